@@ -1,0 +1,29 @@
+// Colour schemes: the choice enumeration, the four colour tables and the colour cycle.
+#pragma once
+
+#include <cstdint>
+
+#include "math/vec3.h"
+
+struct Swarm;
+
+// The colour choice as stored and as listed in the dialog (position = value).
+enum ColorScheme : int8_t {
+    Emerald = 0,
+    Lapis = 1,
+    Amber = 2,
+    Amethyst = 3,
+    Ruby = 4,
+    Random = 5,
+    Cycle = 6,
+};
+
+constexpr int32_t kColorChoiceCount = 7;
+// "Emerald", "Lapis", "Amber", "Amethyst", "Ruby", "Random", "Cycle".
+extern const char* const kColorSchemeNames[kColorChoiceCount];
+
+Vec3 PrimaryColor(int32_t scheme, bool glow);
+Vec3 SecondaryColor(int32_t scheme, bool glow);
+// choice is 0..4 or 6 (Random resolved by the caller).
+void SetUpSwarmColors(Swarm* swarm, int8_t choice, bool glow);
+void AdvanceColorCycle(Swarm* swarm, uint32_t elapsedMicroseconds);
