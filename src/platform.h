@@ -26,3 +26,23 @@ int32_t PlatformStoreQueryDword(PlatformStoreKey* key, const char* name, uint32_
 int32_t PlatformStoreOpenForWrite(PlatformStoreKey** key);
 int32_t PlatformStoreSetDword(PlatformStoreKey* key, const char* name, uint32_t value);
 void PlatformStoreClose(PlatformStoreKey* key);
+
+// The saver window, as the frame driver asks for it. `window` and `deviceContext` are
+// the host's own handles (HWND and HDC on Windows), opaque to the core.
+//
+// The client area's size in pixels.
+void PlatformGetClientSize(void* window, int32_t* width, int32_t* height);
+// Takes the window's device context, chooses its pixel format with PickPixelFormat and
+// kSaverPixelFormatWishes (shell/pixel_format.h), creates the OpenGL context and makes
+// it current. Either handle may come back null; the saver then draws nothing.
+void PlatformCreateRenderingContext(void* window, void** deviceContext, void** renderContext);
+// Makes no context current, deletes the context and gives the device context back.
+void PlatformReleaseRenderingContext(void* window, void* deviceContext, void* renderContext);
+// A timer message to the saver's handler every intervalMs until killed.
+void PlatformStartTimer(void* window, uint32_t timerId, uint32_t intervalMs);
+void PlatformKillTimer(void* window, uint32_t timerId);
+// Shows the back buffer the frame drew.
+void PlatformSwapBuffers(void* deviceContext);
+// The host's default handling of every other saver-window message: closing the saver
+// on user input, and the window system's defaults. Its result is the handler's result.
+intptr_t PlatformDefaultSaverProc(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam);

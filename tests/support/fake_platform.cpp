@@ -1,7 +1,10 @@
 // Fake host for unit tests: the tick count is whatever the test set; exit really exits
-// (tests use death tests for it); diagnostics are collected for inspection.
+// (tests use death tests for it); diagnostics and saver-window calls are collected for
+// inspection.
 #include "support/fake_platform.h"
 
+#include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,6 +13,24 @@
 namespace {
 uint32_t gFakeTick = 0;
 std::string gDiagnostics;
+int32_t gClientWidth = 0;
+int32_t gClientHeight = 0;
+void* gDeviceContext = nullptr;
+void* gRenderContext = nullptr;
+intptr_t gDefaultProcResult = 0;
+std::string gWindowCalls;
+
+void LogCall(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void LogCall(const char* format, ...)
+{
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    gWindowCalls += line;
+    gWindowCalls += '\n';
+}
 }  // namespace
 
 void FakeSetTickCount(uint32_t tick) { gFakeTick = tick; }
@@ -18,6 +39,27 @@ std::string FakeTakeDiagnostics()
 {
     std::string text;
     text.swap(gDiagnostics);
+    return text;
+}
+
+void FakeSetClientSize(int32_t width, int32_t height)
+{
+    gClientWidth = width;
+    gClientHeight = height;
+}
+
+void FakeSetRenderingContext(void* deviceContext, void* renderContext)
+{
+    gDeviceContext = deviceContext;
+    gRenderContext = renderContext;
+}
+
+void FakeSetDefaultProcResult(intptr_t result) { gDefaultProcResult = result; }
+
+std::string FakeTakeWindowCalls()
+{
+    std::string text;
+    text.swap(gWindowCalls);
     return text;
 }
 
@@ -30,4 +72,41 @@ void PlatformDiagnostic(int32_t level, const char* format, int32_t value)
     char text[256];
     std::snprintf(text, sizeof text, format, value);
     gDiagnostics += std::to_string(level) + ":" + text;
+}
+
+void PlatformGetClientSize(void* window, int32_t* width, int32_t* height)
+{
+    LogCall("GetClientSize %p", window);
+    *width = gClientWidth;
+    *height = gClientHeight;
+}
+
+void PlatformCreateRenderingContext(void* window, void** deviceContext, void** renderContext)
+{
+    LogCall("CreateRenderingContext %p", window);
+    *deviceContext = gDeviceContext;
+    *renderContext = gRenderContext;
+}
+
+void PlatformReleaseRenderingContext(void* window, void* deviceContext, void* renderContext)
+{
+    LogCall("ReleaseRenderingContext %p %p %p", window, deviceContext, renderContext);
+}
+
+void PlatformStartTimer(void* window, uint32_t timerId, uint32_t intervalMs)
+{
+    LogCall("StartTimer %p %" PRIu32 " %" PRIu32, window, timerId, intervalMs);
+}
+
+void PlatformKillTimer(void* window, uint32_t timerId)
+{
+    LogCall("KillTimer %p %" PRIu32, window, timerId);
+}
+
+void PlatformSwapBuffers(void* deviceContext) { LogCall("SwapBuffers %p", deviceContext); }
+
+intptr_t PlatformDefaultSaverProc(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    LogCall("DefaultSaverProc %p %" PRIu32 " %" PRIuPTR " %" PRIdPTR, window, message, wParam, lParam);
+    return gDefaultProcResult;
 }
