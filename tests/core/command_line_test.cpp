@@ -1,0 +1,119 @@
+// The saver's command line over a table of argument lists: modes, both prefixes and
+// cases, handles after ":" and as the next argument, and every kind of bad input.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "shell/command_line.h"
+
+namespace {
+
+struct Case {
+    std::vector<const char*> args;  // after the program name
+    int32_t result;
+    SaverMode mode;
+    uint32_t handle;
+};
+
+SaverCommand Parse(const std::vector<const char*>& args, int32_t* result)
+{
+    std::vector<const char*> argv = {"glimmerwing"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    SaverCommand command{};
+    *result = ParseSaverCommandLine(static_cast<int32_t>(argv.size()), argv.data(), &command);
+    return command;
+}
+
+std::string Describe(const std::vector<const char*>& args)
+{
+    std::string text;
+    for (const char* arg : args) text += std::string("[") + arg + "]";
+    return text.empty() ? "(none)" : text;
+}
+
+TEST(CommandLine, ModesAndHandles)
+{
+    const Case cases[] = {
+        {{}, 0, SaverModeConfigure, 0},
+        {{"/s"}, 0, SaverModeFullScreen, 0},
+        {{"-s"}, 0, SaverModeFullScreen, 0},
+        {{"/S"}, 0, SaverModeFullScreen, 0},
+        {{"-p", "1234"}, 0, SaverModePreview, 1234},
+        {{"/P", "1234"}, 0, SaverModePreview, 1234},
+        {{"/p:1234"}, 0, SaverModePreview, 1234},
+        {{"-l", "77"}, 0, SaverModePreview, 77},
+        {{"/L:77"}, 0, SaverModePreview, 77},
+        {{"-p", "0x2a00007"}, 0, SaverModePreview, 0x2a00007},
+        {{"-p:0XABCDEF"}, 0, SaverModePreview, 0xabcdef},
+        {{"-p", "4294967295"}, 0, SaverModePreview, 4294967295u},
+        {{"/c"}, 0, SaverModeConfigure, 0},
+        {{"/C"}, 0, SaverModeConfigure, 0},
+        {{"/c:4660"}, 0, SaverModeConfigure, 4660},
+        {{"-c", "4660"}, 0, SaverModeConfigure, 4660},
+        {{"/c:"}, 0, SaverModeConfigure, 0},
+        {{"/a", "99"}, 0, SaverModePassword, 99},
+        {{"-A:99"}, 0, SaverModePassword, 99},
+        {{"/a"}, 0, SaverModePassword, 0},
+        {{"-window"}, 0, SaverModeWindow, 0},
+        {{"--window"}, 0, SaverModeWindow, 0},
+        {{"-WINDOW"}, 0, SaverModeWindow, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t result = -7;
+        SaverCommand command = Parse(c.args, &result);
+        SCOPED_TRACE(Describe(c.args));
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(command.mode, c.mode);
+        EXPECT_EQ(command.windowHandle, c.handle);
+        EXPECT_EQ(command.error, nullptr);
+    }
+}
+
+TEST(CommandLine, BadInputIsRefusedWithTheArgumentAtFault)
+{
+    struct Bad {
+        std::vector<const char*> args;
+        const char* error;
+        const char* argument;
+    };
+    const Bad cases[] = {
+        {{"/x"}, "unknown option", "/x"},
+        {{"-"}, "unknown option", "-"},
+        {{"/"}, "unknown option", "/"},
+        {{"--"}, "unknown option", "--"},
+        {{"/window"}, "unknown option", "/window"},
+        {{"-sx"}, "unknown option", "-sx"},
+        {{"-windows"}, "unknown option", "-windows"},
+        {{"s"}, "unexpected argument", "s"},
+        {{"-s", "extra"}, "unexpected argument", "extra"},
+        {{"-s:12"}, "full screen takes no window handle", "-s:12"},
+        {{"-s", "-p", "5"}, "more than one mode given", "-p"},
+        {{"/p"}, "missing window handle", "/p"},
+        {{"/p:"}, "missing window handle", "/p:"},
+        {{"-p", "-s"}, "missing window handle", "-p"},
+        {{"-p", "0"}, "malformed window handle", "0"},
+        {{"-p", "12ab"}, "malformed window handle", "12ab"},
+        {{"-p", "-12"}, "missing window handle", "-p"},
+        {{"-p", "+12"}, "malformed window handle", "+12"},
+        {{"-p", " 12"}, "malformed window handle", " 12"},
+        {{"-p", "0x"}, "malformed window handle", "0x"},
+        {{"-p", "0x1g"}, "malformed window handle", "0x1g"},
+        {{"-p:4294967296"}, "malformed window handle", "-p:4294967296"},
+        {{"-p", "0x100000000"}, "malformed window handle", "0x100000000"},
+        {{"-p", "99999999999999999999999"}, "malformed window handle", "99999999999999999999999"},
+        {{"/c:abc"}, "malformed window handle", "/c:abc"},
+        {{"/c", "12x"}, "malformed window handle", "12x"},
+        {{"/a:0"}, "malformed window handle", "/a:0"},
+    };
+    for (const Bad& c : cases) {
+        int32_t result = -7;
+        SaverCommand command = Parse(c.args, &result);
+        SCOPED_TRACE(Describe(c.args));
+        EXPECT_EQ(result, 1);
+        ASSERT_NE(command.error, nullptr);
+        EXPECT_STREQ(command.error, c.error);
+        EXPECT_STREQ(command.errorArgument, c.argument);
+    }
+}
+
+}  // namespace
