@@ -1,0 +1,36 @@
+// The saver window's message handler and the program-wide state it drives: creation
+// sets everything up and starts the frame timer, every timer message runs one frame,
+// destruction releases the context. Every other message goes to the host's default.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/saver_state.h"
+
+// Message numbers the handler acts on. They are the Windows numbers, so the Windows host
+// passes its messages through unchanged; other hosts send the same numbers.
+constexpr uint32_t kSaverMessageCreate = 0x0001;
+constexpr uint32_t kSaverMessageDestroy = 0x0002;
+constexpr uint32_t kSaverMessageTimer = 0x0113;
+// Further numbers a host may send for user input; they reach the default handler.
+constexpr uint32_t kSaverMessageClose = 0x0010;
+constexpr uint32_t kSaverMessageKeyDown = 0x0100;
+constexpr uint32_t kSaverMessageMouseMove = 0x0200;
+constexpr uint32_t kSaverMessageButtonDown = 0x0201;
+
+constexpr uint32_t kFrameTimerId = 1;
+constexpr uint32_t kFrameTimerIntervalMs = 10;
+
+// The one program-wide state, all zero at program start.
+extern SaverState gSaverState;
+
+// Create: 0. Timer (any identifier): one frame, 0. Destroy: 0. Anything else: the
+// result of PlatformDefaultSaverProc with the four arguments unchanged.
+intptr_t ScreenSaverProc(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// Client size, settings, rendering context, rendering state and simulation, and last
+// the frame timer.
+void CreateSaverWindow(SaverState* state, void* window);
+// Timer killed, no context current, context deleted, device context given back. The
+// clock, the swarm and the settings stay until the process ends.
+void DestroySaverWindow(SaverState* state, void* window);
