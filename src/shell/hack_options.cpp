@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "color/color_scheme.h"
+#include "shell/command_line.h"
 
 namespace {
 
 enum OptionWord : int32_t {
     WordRoot,
     WordWindowId,
-    WordWindow,
     WordQuantity,
     WordColors,
     WordGlow,
@@ -30,8 +30,8 @@ const char* const kColorWords[kColorChoiceCount] = {"Emerald", "Lapis", "Amber",
                                                     "Ruby",    "Random", "Cycle"};
 
 const OptionSpec kOptions[WordCount] = {
-    {"root", false},     {"window-id", true}, {"window", false}, {"quantity", true},
-    {"colors", true},    {"glow", false},     {"no-glow", false},
+    {"root", false},  {"window-id", true}, {"quantity", true},
+    {"colors", true}, {"glow", false},     {"no-glow", false},
 };
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -45,8 +45,18 @@ bool EqualIgnoringCase(const char* a, const char* b)
     return *a == '\0' && *b == '\0';
 }
 
-// Finds the option word of arg ("-word", "--word", either with "=value"); sets *inlineValue
-// to the text after "=" or null. Returns WordCount when arg is none of ours.
+// The first length characters of a and b agree, ignoring case.
+bool EqualIgnoringCase(const char* a, const char* b, size_t length)
+{
+    for (size_t i = 0; i < length; ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    }
+    return true;
+}
+
+// Finds the option word of arg: "-word" or "--word", in any case like the saver's other
+// options, either with "=value". Sets *inlineValue to the text after "=" or null.
+// Returns WordCount when arg is none of ours.
 OptionWord MatchOption(const char* arg, const char** inlineValue)
 {
     *inlineValue = nullptr;
@@ -55,7 +65,7 @@ OptionWord MatchOption(const char* arg, const char** inlineValue)
     size_t length = std::strcspn(word, "=");
     for (int32_t i = 0; i < WordCount; ++i) {
         if (std::strlen(kOptions[i].word) == length &&
-            std::strncmp(kOptions[i].word, word, length) == 0) {
+            EqualIgnoringCase(kOptions[i].word, word, length)) {
             if (word[length] == '=') *inlineValue = word + length + 1;
             return static_cast<OptionWord>(i);
         }
@@ -141,32 +151,6 @@ int32_t ParseColorSchemeName(const char* text, int8_t* scheme)
     return 1;
 }
 
-int32_t ParseWindowId(const char* text, uint32_t* id)
-{
-    const char* digits = text;
-    uint32_t base = 10;
-    const char* allowed = "0123456789";
-    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        digits = text + 2;
-        base = 16;
-        allowed = "0123456789abcdefABCDEF";
-    }
-    size_t count = std::strspn(digits, allowed);
-    if (count == 0 || digits[count] != '\0') return 1;
-    uint64_t value = 0;
-    for (size_t i = 0; i < count; ++i) {
-        char c = digits[i];
-        uint32_t digit = (c >= '0' && c <= '9')   ? static_cast<uint32_t>(c - '0')
-                         : (c >= 'a' && c <= 'f') ? static_cast<uint32_t>(c - 'a' + 10)
-                                                  : static_cast<uint32_t>(c - 'A' + 10);
-        value = value * base + digit;
-        if (value > 0xFFFFFFFFu) return 1;
-    }
-    if (value == 0) return 1;
-    *id = static_cast<uint32_t>(value);
-    return 0;
-}
-
 HackParseResult ParseHackOptions(int32_t* argc, char** argv, HackOptions* options,
                                  char* errorText, size_t errorSize)
 {
@@ -187,15 +171,20 @@ HackParseResult ParseHackOptions(int32_t* argc, char** argv, HackOptions* option
             return ReportBadValue(word, value, errorText, errorSize);
         }
         SettingsOverrides& o = options->overrides;
+        if ((word == WordRoot || word == WordWindowId) && options->mode != HackModeNone) {
+            if (errorText != nullptr && errorSize > 0) {
+                std::snprintf(errorText, errorSize,
+                              "-%s: give only one of -root and -window-id, once",
+                              kOptions[word].word);
+            }
+            return HackParseTwoModes;
+        }
         switch (word) {
         case WordRoot:
             options->mode = HackModeRoot;
             break;
-        case WordWindow:
-            options->mode = HackModeWindow;
-            break;
         case WordWindowId:
-            if (ParseWindowId(value, &options->windowId) != 0) {
+            if (ParseWindowHandle(value, &options->windowId) != 0) {
                 return ReportBadValue(word, value, errorText, errorSize);
             }
             options->mode = HackModeWindowId;

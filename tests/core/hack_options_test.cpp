@@ -53,7 +53,6 @@ TEST(HackOptions, ModesAndOverridesInEitherDashForm)
         {{}, HackModeNone, 0, -1, -1, -1, {}},
         {{"-root"}, HackModeRoot, 0, -1, -1, -1, {}},
         {{"--root"}, HackModeRoot, 0, -1, -1, -1, {}},
-        {{"-window"}, HackModeWindow, 0, -1, -1, -1, {}},
         {{"-window-id", "0x1e00007"}, HackModeWindowId, 0x1e00007u, -1, -1, -1, {}},
         {{"--window-id=12345"}, HackModeWindowId, 12345u, -1, -1, -1, {}},
         {{"-root", "-quantity", "0"}, HackModeRoot, 0, 0, -1, -1, {}},
@@ -61,14 +60,14 @@ TEST(HackOptions, ModesAndOverridesInEitherDashForm)
         {{"-colors", "AMETHYST", "-no-glow"}, HackModeNone, 0, -1, Amethyst, 0, {}},
         {{"-no-glow", "--glow"}, HackModeNone, 0, -1, -1, 1, {}},
         {{"-quantity", "007", "-colors=Cycle"}, HackModeNone, 0, 7, Cycle, -1, {}},
-        // the last mode word wins, as with any X program's repeated option
-        {{"-window-id", "5", "-root"}, HackModeRoot, 5, -1, -1, -1, {}},
+        // -window is the saver's own standalone mode: left for its command line
+        {{"-window", "-no-glow"}, HackModeNone, 0, -1, -1, 0, {"-window"}},
         // one-letter modes and unknown words are left for the host, in their order
         {{"/s"}, HackModeNone, 0, -1, -1, -1, {"/s"}},
         {{"/p", "1234", "-glow"}, HackModeNone, 0, -1, -1, 1, {"/p", "1234"}},
         {{"-bogus", "-root", "x"}, HackModeRoot, 0, -1, -1, -1, {"-bogus", "x"}},
         {{"-rooted", "-glowing"}, HackModeNone, 0, -1, -1, -1, {"-rooted", "-glowing"}},
-        {{"-Root"}, HackModeNone, 0, -1, -1, -1, {"-Root"}},
+        {{"-ROOT", "--No-Glow"}, HackModeRoot, 0, -1, -1, 0, {}},
     };
     for (const Case& c : cases) {
         std::string label;
@@ -136,6 +135,20 @@ TEST(HackOptions, BadValuesNameTheOptionAndWhatItAccepts)
     }
 }
 
+TEST(HackOptions, OnlyOneDrawingMode)
+{
+    const std::vector<std::string> cases[] = {
+        {"-window-id", "5", "-root"},
+        {"-root", "--root"},
+        {"-root", "-quantity", "5", "-window-id", "0x10"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        Parsed p = Parse(args);
+        EXPECT_EQ(p.result, HackParseTwoModes) << args.back();
+        EXPECT_NE(p.error.find("only one of -root and -window-id"), std::string::npos) << p.error;
+    }
+}
+
 TEST(HackOptions, ErrorLineShowsTheValueSafelyAndFitsTheBuffer)
 {
     Parsed p = Parse({"-colors", std::string("Re\x1b[2Jd") + std::string(200, 'x')});
@@ -184,35 +197,6 @@ TEST(HackOptions, OverridesLayOverStoredSettingsAndLeaveTheRest)
         EXPECT_EQ(s.quantity, static_cast<float>(percent / 100.0)) << percent;
         EXPECT_EQ(s.colorScheme, Amber);
         EXPECT_FALSE(s.glow);
-    }
-}
-
-TEST(HackOptions, WindowIdForms)
-{
-    struct Case {
-        const char* text;
-        int32_t status;
-        uint32_t id;
-    };
-    const Case cases[] = {
-        {"1", 0, 1},
-        {"4294967295", 0, 0xFFFFFFFFu},
-        {"0xFFFFFFFF", 0, 0xFFFFFFFFu},
-        {"0X2a", 0, 42},
-        {"0x0000002a", 0, 42},
-        {"00042", 0, 42},
-        {"", 1, 0},
-        {"+5", 1, 0},
-        {"5 ", 1, 0},
-        {"0x-1", 1, 0},
-        {"0b101", 1, 0},
-    };
-    for (const Case& c : cases) {
-        uint32_t id = 0;
-        EXPECT_EQ(ParseWindowId(c.text, &id), c.status) << c.text;
-        if (c.status == 0) {
-            EXPECT_EQ(id, c.id) << c.text;
-        }
     }
 }
 

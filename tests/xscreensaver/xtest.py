@@ -1,0 +1,255 @@
+"""Helpers for the XScreenSaver end-to-end tests: a private Xvfb, windows made through
+Xlib (ctypes, so no helper program is needed), screenshots read from xwd, processes
+with deadlines, and the unprivileged user the daemon insists on."""
+
+import contextlib
+import ctypes
+import ctypes.util
+import fcntl
+import os
+import pwd
+import select
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+TEST_USER = "glimmerwing-test"
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def check(condition, message):
+    if not condition:
+        fail(message)
+    print("ok: " + message)
+
+
+# --- X server -------------------------------------------------------------------------
+
+@contextlib.contextmanager
+def xvfb(width=640, height=480, depth=24):
+    """A private Xvfb on a free display (-displayfd), open to every local user (-ac)."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x{depth}",
+         "-ac", "-nolisten", "tcp", "-noreset"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 20
+    while not number.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+        chunk = os.read(read_end, 16) if ready else b""
+        if not chunk:
+            server.kill()
+            fail("Xvfb did not report a display")
+        number += chunk
+    os.close(read_end)
+    try:
+        yield ":" + number.decode().strip()
+    finally:
+        server.terminate()
+        try:
+            server.wait(5)
+        except subprocess.TimeoutExpired:
+            server.kill()
+
+
+class Xlib:
+    """The few Xlib calls the tests need to make and inspect windows of their own."""
+
+    class VisualInfo(ctypes.Structure):
+        _fields_ = [("visual", ctypes.c_void_p), ("visualid", ctypes.c_ulong),
+                    ("screen", ctypes.c_int), ("depth", ctypes.c_int),
+                    ("c_class", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                    ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong),
+                    ("colormap_size", ctypes.c_int), ("bits_per_rgb", ctypes.c_int)]
+
+    class SetWindowAttributes(ctypes.Structure):
+        _fields_ = [("background_pixmap", ctypes.c_ulong), ("background_pixel", ctypes.c_ulong),
+                    ("border_pixmap", ctypes.c_ulong), ("border_pixel", ctypes.c_ulong),
+                    ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                    ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                    ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+                    ("event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                    ("override_redirect", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                    ("cursor", ctypes.c_ulong)]
+
+    def __init__(self, display):
+        self.x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.gl = ctypes.CDLL(ctypes.util.find_library("GL") or "libGL.so.1")
+        x = self.x
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                          ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                                          ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+        x.XCreateWindow.restype = ctypes.c_ulong
+        x.XCreateWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                    ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_int,
+                                    ctypes.c_uint, ctypes.c_void_p, ctypes.c_ulong,
+                                    ctypes.POINTER(Xlib.SetWindowAttributes)]
+        x.XCreateColormap.restype = ctypes.c_ulong
+        x.XCreateColormap.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p,
+                                      ctypes.c_int]
+        x.XGetVisualInfo.restype = ctypes.POINTER(Xlib.VisualInfo)
+        x.XGetVisualInfo.argtypes = [ctypes.c_void_p, ctypes.c_long,
+                                     ctypes.POINTER(Xlib.VisualInfo),
+                                     ctypes.POINTER(ctypes.c_int)]
+        for name in ("XMapWindow", "XDestroyWindow"):
+            getattr(x, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.gl.glXGetConfig.argtypes = [ctypes.c_void_p, ctypes.POINTER(Xlib.VisualInfo),
+                                         ctypes.c_int, ctypes.POINTER(ctypes.c_int)]
+        self.dpy = x.XOpenDisplay(display.encode())
+        if not self.dpy:
+            fail("cannot open display " + display)
+        self.root = x.XDefaultRootWindow(self.dpy)
+
+    def make_window(self, width, height, x=0, y=0, visual=None):
+        """A mapped child of the root; with a VisualInfo, of that visual."""
+        if visual is None:
+            window = self.x.XCreateSimpleWindow(self.dpy, self.root, x, y, width, height, 0, 0,
+                                                0)
+        else:
+            attributes = Xlib.SetWindowAttributes()
+            attributes.colormap = self.x.XCreateColormap(self.dpy, self.root, visual.visual, 0)
+            attributes.background_pixel = 0
+            attributes.border_pixel = 0
+            cw_back_pixel, cw_border_pixel, cw_colormap = 1 << 1, 1 << 3, 1 << 13
+            window = self.x.XCreateWindow(self.dpy, self.root, x, y, width, height, 0,
+                                          visual.depth, 1, visual.visual,
+                                          cw_back_pixel | cw_border_pixel | cw_colormap,
+                                          ctypes.byref(attributes))
+        self.x.XMapWindow(self.dpy, window)
+        self.x.XSync(self.dpy, 0)
+        return window
+
+    def destroy_window(self, window):
+        self.x.XDestroyWindow(self.dpy, window)
+        self.x.XSync(self.dpy, 0)
+
+    def single_buffered_visual(self):
+        """A TrueColor visual whose only OpenGL use is single-buffered: no saver can draw
+        its double-buffered frames straight into a window of it."""
+        count = ctypes.c_int()
+        infos = self.x.XGetVisualInfo(self.dpy, 0, None, ctypes.byref(count))
+        for i in range(count.value):
+            info = infos[i]
+            use_gl, double_buffer = ctypes.c_int(), ctypes.c_int()
+            self.gl.glXGetConfig(self.dpy, ctypes.byref(info), 1, ctypes.byref(use_gl))
+            self.gl.glXGetConfig(self.dpy, ctypes.byref(info), 5, ctypes.byref(double_buffer))
+            if info.c_class == 4 and info.depth == 24 and use_gl.value and not double_buffer.value:
+                return info
+        return None
+
+    def close(self):
+        self.x.XCloseDisplay(self.dpy)
+
+
+# --- screenshots ----------------------------------------------------------------------
+
+def screenshot(display, window="root"):
+    """The root window or the window with that id, read from xwd's ZPixmap dump."""
+    target = ["-root"] if window == "root" else ["-id", str(window)]
+    dump = subprocess.run(["xwd", "-silent", "-display", display] + target,
+                          capture_output=True, timeout=20).stdout
+    if len(dump) < 100:
+        fail("xwd gave no image")
+    fields = struct.unpack(">25I", dump[:100])
+    header_size, width, height = fields[0], fields[4], fields[5]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    masks = fields[14:17]
+    ncolors = fields[19]
+    pixels = dump[header_size + 12 * ncolors:]
+    if bits_per_pixel != 32:
+        fail(f"unexpected screenshot format: {bits_per_pixel} bits per pixel")
+    return Image(width, height, bytes_per_line, pixels, "<" if byte_order == 0 else ">", masks)
+
+
+class Image:
+    def __init__(self, width, height, bytes_per_line, pixels, order, masks):
+        self.width, self.height = width, height
+        self.bytes_per_line, self.pixels, self.order = bytes_per_line, pixels, order
+        self.shifts = [(m & -m).bit_length() - 1 for m in masks]
+
+    def lit_fraction(self, threshold=24, box=None):
+        """Share of pixels whose brightest channel exceeds threshold, in box
+        (x0, y0, x1, y1) or the whole image."""
+        x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
+        lit = 0
+        for y in range(y0, y1):
+            row = self.pixels[y * self.bytes_per_line:(y + 1) * self.bytes_per_line]
+            for (value,) in struct.iter_unpack(self.order + "I", row[x0 * 4:x1 * 4]):
+                if max((value >> s) & 0xFF for s in self.shifts) > threshold:
+                    lit += 1
+        return lit / max(1, (x1 - x0) * (y1 - y0))
+
+    def distinct_colors(self, limit=64):
+        seen = set()
+        for (value,) in struct.iter_unpack(self.order + "I", self.pixels[:self.height *
+                                                                          self.bytes_per_line]):
+            seen.add(value & 0xFFFFFF)
+            if len(seen) >= limit:
+                break
+        return len(seen)
+
+
+# --- processes ------------------------------------------------------------------------
+
+def wait_for(condition, seconds, step=0.05):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(step)
+    return condition()
+
+
+def stop(process, seconds=5):
+    """SIGTERM, then the time it took to exit (None when it had to be killed)."""
+    start = time.monotonic()
+    if process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(seconds)
+        return time.monotonic() - start
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        return None
+
+
+def private_home(owner=None):
+    """A fresh $HOME under /tmp; with owner (a user name) it belongs to that user."""
+    home = tempfile.mkdtemp(prefix="glimmerwing-home-")
+    if owner is not None:
+        entry = pwd.getpwnam(owner)
+        os.chown(home, entry.pw_uid, entry.pw_gid)
+    return home
+
+
+# --- the unprivileged user ------------------------------------------------------------
+
+def ensure_test_user():
+    """The daemon will not launch hacks as root, so the tests run it as a system user
+    made here when absent (under a lock: several tests may ask at once)."""
+    with open("/tmp/glimmerwing-test-user.lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        try:
+            pwd.getpwnam(TEST_USER)
+        except KeyError:
+            subprocess.run(["useradd", "--system", "--no-create-home", "--home-dir",
+                            "/nonexistent", "--shell", "/usr/sbin/nologin", TEST_USER],
+                           check=True)
+    return TEST_USER
