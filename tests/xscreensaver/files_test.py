@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""The files Glimmerwing installs for XScreenSaver: the settings description is valid XML
+that says what the saver does (labels, ranges, defaults equal to the store's, choices in
+the dialog's order) and whose every argument the binary accepts; the man page renders
+without warnings and covers every option; `cmake --install` lays them out."""
+
+import argparse
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import xml.etree.ElementTree as ET
+
+import xtest
+
+COLORS = ["Emerald", "Lapis", "Amber", "Amethyst", "Ruby", "Random", "Cycle"]
+
+
+def check_xml(path):
+    lint = subprocess.run(["xmllint", "--noout", path], capture_output=True, text=True)
+    xtest.check(lint.returncode == 0 and lint.stderr == "", "glimmerwing.xml is well-formed XML "
+                + lint.stderr.strip())
+    root = ET.parse(path).getroot()
+    xtest.check(root.tag == "screensaver" and root.get("name") == "glimmerwing"
+                and root.get("_label") == "Glimmerwing" and root.get("gl") == "yes",
+                "screensaver element: name, label and gl")
+    xtest.check([c.get("arg") for c in root.findall("command")] == ["-root"],
+                "the command draws with -root")
+
+    slider = root.find("number[@id='quantity']")
+    xtest.check(slider is not None and slider.get("type") == "slider"
+                and slider.get("arg") == "-quantity %" and slider.get("_label") == "Butterflies"
+                and slider.get("_low-label") == "Few" and slider.get("_high-label") == "Many"
+                and (slider.get("low"), slider.get("high"), slider.get("default"))
+                == ("0", "100", "50"), "Butterflies slider from Few to Many, 0..100, default 50")
+
+    options = root.findall("select[@id='colors']/option")
+    xtest.check([o.get("_label") for o in options] == COLORS, "Colors list in the dialog's order")
+    defaults = [o.get("_label") for o in options if o.get("arg-set") is None]
+    xtest.check(defaults == ["Cycle"], "Cycle is the one default colour choice")
+    xtest.check(all(o.get("arg-set") == "-colors " + o.get("_label") for o in options
+                    if o.get("arg-set") is not None), "each other colour passes -colors NAME")
+
+    glow = root.find("boolean[@id='glow']")
+    xtest.check(glow is not None and glow.get("_label") == "Glow"
+                and glow.get("arg-unset") == "-no-glow" and glow.get("arg-set") is None,
+                "Glow check box, on by default, -no-glow when cleared")
+    description = root.find("_description")
+    xtest.check(description is not None and len(description.text.strip()) > 40,
+                "a short description")
+
+    # Every argument the settings program may put on the command line, one run each.
+    runs = [["-root"]]
+    low, high, default = slider.get("low"), slider.get("high"), slider.get("default")
+    runs += [["-root"] + slider.get("arg").replace("%", v).split() for v in (low, default, high)]
+    runs += [["-root"] + o.get("arg-set").split() for o in options if o.get("arg-set")]
+    runs += [["-root", glow.get("arg-unset")]]
+    return runs
+
+
+def check_args_accepted(binary, runs):
+    """Each command line runs (no error, no exit) until SIGTERM ends it with status 0."""
+    with xtest.xvfb(320, 240) as display:
+        for args in runs:
+            home = xtest.private_home()
+            env = dict(os.environ, DISPLAY=display, HOME=home)
+            env.pop("XSCREENSAVER_WINDOW", None)
+            env.pop("XDG_CONFIG_HOME", None)
+            saver = subprocess.Popen([binary] + args, env=env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True)
+            time.sleep(0.8)
+            running = saver.poll() is None
+            took = xtest.stop(saver)
+            out, err = saver.communicate()
+            shutil.rmtree(home, ignore_errors=True)
+            xtest.check(running and took is not None and saver.returncode == 0 and err == "",
+                        f"{' '.join(args)} is accepted (exit {saver.returncode}) {err.strip()}")
+
+
+def check_man(path):
+    env = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8")
+    render = subprocess.run(["man", "--warnings", "-l", path], capture_output=True, text=True,
+                            env=env)
+    xtest.check(render.returncode == 0 and render.stderr == "",
+                "man -l renders glimmerwing.6 without warnings " + render.stderr.strip())
+    text = render.stdout.replace("\u2010", "-").replace("\u2011", "-")
+    for word in ["-root", "-window-id", "-window", "-quantity", "-colors", "-glow", "-no-glow",
+                 "/s", "/p", "/l", "/c", "/a", "XSCREENSAVER_WINDOW", "Glimmerwing.reg",
+                 "glimmerwing.xml", "EXIT STATUS", "255", "SIGTERM"] + COLORS:
+        if word not in text:
+            xtest.fail("the man page does not mention " + word)
+    print("ok: the man page covers every mode, option, file and exit status")
+
+
+def check_install(build, binary):
+    prefix = tempfile.mkdtemp(prefix="glimmerwing-prefix-")
+    try:
+        done = subprocess.run(["cmake", "--install", build, "--prefix", prefix],
+                              capture_output=True, text=True)
+        xtest.check(done.returncode == 0, "cmake --install into a temporary prefix "
+                    + done.stderr.strip())
+        wanted = ["share/xscreensaver/config/glimmerwing.xml", "share/man/man6/glimmerwing.6"]
+        programs = ["libexec/xscreensaver/glimmerwing", "bin/glimmerwing"] if binary else []
+        for relative in wanted + programs:
+            path = os.path.join(prefix, relative)
+            xtest.check(os.path.isfile(path), "installed " + relative)
+        for relative in programs:
+            mode = os.stat(os.path.join(prefix, relative)).st_mode
+            xtest.check(mode & stat.S_IXOTH != 0, relative + " may be run by every user")
+    finally:
+        shutil.rmtree(prefix, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--binary")
+    args = parser.parse_args()
+    runs = check_xml(os.path.join(args.source, "data", "glimmerwing.xml"))
+    check_man(os.path.join(args.source, "data", "glimmerwing.6"))
+    check_install(args.build, args.binary)
+    if args.binary:
+        check_args_accepted(args.binary, runs)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
