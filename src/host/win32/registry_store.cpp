@@ -1,0 +1,65 @@
+// The settings store on the real registry: the one key "Software\Quelmark\Glimmerwing"
+// of HKEY_CURRENT_USER, read and written as 32-bit REG_DWORD values.
+#include <windows.h>
+
+#include <cstring>
+
+#include "platform.h"
+
+namespace {
+const char kSettingsKey[] = "Software\\Quelmark\\Glimmerwing";
+
+// The store's key handle is the registry's own HKEY, never dereferenced by the core.
+HKEY ToHkey(PlatformStoreKey* key) { return reinterpret_cast<HKEY>(key); }
+PlatformStoreKey* FromHkey(HKEY key) { return reinterpret_cast<PlatformStoreKey*>(key); }
+}  // namespace
+
+int32_t PlatformStoreOpenForRead(PlatformStoreKey** key)
+{
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_QUERY_VALUE, &opened) !=
+        ERROR_SUCCESS) {
+        return 1;
+    }
+    *key = FromHkey(opened);
+    return 0;
+}
+
+int32_t PlatformStoreQueryDword(PlatformStoreKey* key, const char* name, uint32_t* value)
+{
+    // The data lands over the current value, so a shorter value replaces only its low
+    // bytes; the registry type is not looked at.
+    BYTE bytes[4];
+    std::memcpy(bytes, value, sizeof bytes);
+    DWORD size = sizeof bytes;
+    if (RegQueryValueExA(ToHkey(key), name, nullptr, nullptr, bytes, &size) != ERROR_SUCCESS) {
+        return 1;
+    }
+    std::memcpy(value, bytes, sizeof bytes);
+    return 0;
+}
+
+int32_t PlatformStoreOpenForWrite(PlatformStoreKey** key)
+{
+    HKEY opened = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, &opened, nullptr) != ERROR_SUCCESS) {
+        return 1;
+    }
+    *key = FromHkey(opened);
+    return 0;
+}
+
+int32_t PlatformStoreSetDword(PlatformStoreKey* key, const char* name, uint32_t value)
+{
+    BYTE bytes[4];
+    std::memcpy(bytes, &value, sizeof bytes);  // REG_DWORD is little-endian, as is x86
+    return RegSetValueExA(ToHkey(key), name, 0, REG_DWORD, bytes, sizeof bytes) == ERROR_SUCCESS
+               ? 0
+               : 1;
+}
+
+void PlatformStoreClose(PlatformStoreKey* key)
+{
+    RegCloseKey(ToHkey(key));
+}
