@@ -1,0 +1,107 @@
+// A stand-in for the display settings' preview: a small top-level window whose handle
+// it prints, so that the saver can be started with "/p HANDLE". It reports the saver's
+// child window when it appears ("child W H", with the parent's client size after it),
+// checks a moment later that the child is still there ("alive"), then destroys its own
+// window, which must end the saver, and exits 0. Exits 1 when no child came in time.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+const UINT_PTR kPollTimer = 1;
+const UINT kPollMs = 20;
+const DWORD kChildWaitMs = 30000;  // the saver's process start under Wine is slow
+const DWORD kAliveMs = 1500;       // frames the child must survive before the parent goes
+
+HWND gParent = nullptr;
+DWORD gStart = 0;
+DWORD gChildSeen = 0;
+int gExitStatus = 1;
+
+// One line on stdout, flushed at once: the test reads it while this program runs.
+void Report(const char* line)
+{
+    std::fputs(line, stdout);
+    std::fflush(stdout);
+}
+
+void Poll(HWND window)
+{
+    HWND child = GetWindow(window, GW_CHILD);
+    DWORD now = GetTickCount();
+    if (gChildSeen == 0) {
+        if (child != nullptr) {
+            RECT childRect{}, parentRect{};
+            GetClientRect(child, &childRect);
+            GetClientRect(window, &parentRect);
+            char line[96];
+            std::snprintf(line, sizeof line, "child %ld %ld parent %ld %ld\n", childRect.right,
+                          childRect.bottom, parentRect.right, parentRect.bottom);
+            Report(line);
+            gChildSeen = now;
+        } else if (now - gStart > kChildWaitMs) {
+            Report("no child\n");
+            DestroyWindow(window);
+        }
+        return;
+    }
+    if (now - gChildSeen >= kAliveMs) {
+        if (child != nullptr && IsWindow(child)) {
+            Report("alive\n");
+            gExitStatus = 0;
+        } else {
+            Report("child gone early\n");
+        }
+        DestroyWindow(window);
+    }
+}
+
+LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_TIMER:
+        Poll(window);
+        return 0;
+    case WM_DESTROY:
+        KillTimer(window, kPollTimer);
+        PostQuitMessage(gExitStatus);
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+}  // namespace
+
+int main()
+{
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = ParentProc;
+    windowClass.hInstance = instance;
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    windowClass.lpszClassName = "GlimmerwingPreviewParent";
+    RegisterClassA(&windowClass);
+    // The size of the little monitor of the display settings.
+    gParent = CreateWindowExA(0, windowClass.lpszClassName, "Preview", WS_OVERLAPPEDWINDOW,
+                              20, 20, 168, 140, nullptr, nullptr, instance, nullptr);
+    if (gParent == nullptr) {
+        Report("cannot create the window\n");
+        return 1;
+    }
+    ShowWindow(gParent, SW_SHOWNORMAL);
+    gStart = GetTickCount();
+    SetTimer(gParent, kPollTimer, kPollMs, nullptr);
+    char line[64];
+    // Window handles carry 32 significant bits, which is what the command line takes.
+    std::snprintf(line, sizeof line, "hwnd %lu\n",
+                  static_cast<unsigned long>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gParent))));
+    Report(line);
+
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
