@@ -1,0 +1,62 @@
+// The configuration dialog's behaviour over a record of its controls (dialog_logic.h).
+#include "settings/dialog_logic.h"
+
+#include <cmath>
+
+#include "color/color_scheme.h"
+
+DialogControls DialogControlsFor(const Settings* settings)
+{
+    DialogControls controls{};
+    controls.trackbarPosition =
+        static_cast<int32_t>(std::lround(static_cast<double>(settings->quantity) * 100.0));
+    controls.listSelection = settings->colorScheme;
+    controls.checkState = settings->glow ? kChecked : kUnchecked;
+    return controls;
+}
+
+DialogControls DefaultDialogControls()
+{
+    DialogControls controls{};
+    controls.trackbarPosition = 50;
+    controls.listSelection = Cycle;
+    controls.checkState = kChecked;
+    return controls;
+}
+
+void ReadDialogControls(const DialogControls* controls, Settings* settings)
+{
+    uint32_t position = static_cast<uint32_t>(controls->trackbarPosition);
+    if (position > static_cast<uint32_t>(kTrackbarMax)) {
+        settings->quantity = 0.5f;
+    } else {
+        settings->quantity = static_cast<float>(position / 100.0);
+    }
+    uint32_t selection = static_cast<uint32_t>(controls->listSelection);
+    settings->colorScheme =
+        selection > static_cast<uint32_t>(Cycle) ? int8_t{Cycle} : static_cast<int8_t>(selection);
+    settings->glow = controls->checkState != kUnchecked;
+}
+
+void OpenSettingsDialog(Settings* settings, DialogControls* controls)
+{
+    LoadSettings(settings);
+    *controls = DialogControlsFor(settings);
+}
+
+DialogOutcome RunDialogCommand(int32_t id, DialogControls* controls, Settings* settings)
+{
+    switch (id) {
+    case kIdOk:
+        ReadDialogControls(controls, settings);
+        SaveSettings(settings);
+        return DialogEndsWithOk;
+    case kIdCancel:
+        return DialogEndsWithCancel;
+    case kIdReset:
+        *controls = DefaultDialogControls();
+        return DialogStaysOpen;
+    default:
+        return DialogIgnored;
+    }
+}

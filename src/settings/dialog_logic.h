@@ -1,0 +1,60 @@
+// What the configuration dialog does, apart from any toolkit: the control ids, the
+// three controls' states as a plain record, and what opening the dialog, OK, Cancel
+// and "Reset" do to them and to the Settings. Each host reads its real controls into
+// the record, calls these, and writes the record back.
+#pragma once
+
+#include <cstdint>
+
+#include "settings/settings.h"
+
+constexpr int32_t kDialogTemplateId = 2003;
+constexpr int32_t kIdOk = 1;
+constexpr int32_t kIdCancel = 2;
+constexpr int32_t kIdQuantityTrackbar = 1000;
+constexpr int32_t kIdReset = 1009;
+constexpr int32_t kIdButterfliesLabel = 1010;
+constexpr int32_t kIdColorsLabel = 1011;
+constexpr int32_t kIdFewLabel = 1013;
+constexpr int32_t kIdManyLabel = 1014;
+constexpr int32_t kIdGlowCheckBox = 1021;
+constexpr int32_t kIdColorList = 1022;
+constexpr int32_t kIdStatic = -1;
+
+// Trackbar range and tick spacing.
+constexpr int32_t kTrackbarMin = 0;
+constexpr int32_t kTrackbarMax = 100;
+constexpr int32_t kTrackbarTickEvery = 10;
+
+// Check box states, as the platform reports them.
+constexpr int32_t kUnchecked = 0;
+constexpr int32_t kChecked = 1;
+constexpr int32_t kIndeterminate = 2;
+
+// The states of the three controls that carry settings.
+struct DialogControls {
+    int32_t trackbarPosition;  // 0..100 as shown
+    int32_t listSelection;     // list position = ColorScheme value; -1 when none
+    int32_t checkState;        // kUnchecked, kChecked or kIndeterminate
+};
+
+enum DialogOutcome : int32_t {
+    DialogIgnored = 0,     // not a command of this dialog: leave it to the platform
+    DialogStaysOpen = 1,   // handled; the controls may have changed
+    DialogEndsWithOk = 2,  // settings read from the controls and saved
+    DialogEndsWithCancel = 3,
+};
+
+// The controls showing the given settings.
+DialogControls DialogControlsFor(const Settings* settings);
+// What "Reset" shows: 50, "Cycle", checked.
+DialogControls DefaultDialogControls();
+// The settings the controls stand for, with the replacements for a position above 100
+// or no selection; glow stays on unless the box is unchecked.
+void ReadDialogControls(const DialogControls* controls, Settings* settings);
+
+// Opening the dialog: loads the settings and gives the controls' first states.
+void OpenSettingsDialog(Settings* settings, DialogControls* controls);
+// A command from control `id`: OK reads the controls and saves, Cancel stores nothing,
+// "Reset" puts the controls back to their defaults; any other id is ignored.
+DialogOutcome RunDialogCommand(int32_t id, DialogControls* controls, Settings* settings);

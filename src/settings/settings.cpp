@@ -1,0 +1,80 @@
+// Settings: the defaults, and their move to and from the per-user store.
+#include "settings/settings.h"
+
+#include <cmath>
+
+#include "color/color_scheme.h"
+#include "platform.h"
+
+namespace {
+
+constexpr uint32_t kDefaultQuantity = 50;  // percent
+constexpr uint32_t kDefaultColor = Cycle;
+constexpr uint32_t kDefaultGlow = 1;
+
+// quantity x 100 rounded to the nearest integer, so that a loaded 0..100 is written
+// back unchanged. Values no dialog produces (NaN, far out of range) are pinned rather
+// than converted with undefined results.
+uint32_t QuantityPercent(float quantity)
+{
+    double percent = std::round(static_cast<double>(quantity) * 100.0);
+    if (!(percent >= -2147483648.0)) {
+        return percent < 0 ? 0x80000000u : kDefaultQuantity;  // -inf, or NaN
+    }
+    if (percent > 2147483647.0) {
+        return 0x7fffffffu;
+    }
+    return static_cast<uint32_t>(static_cast<int32_t>(percent));
+}
+
+}  // namespace
+
+Settings DefaultSettings()
+{
+    Settings settings{};
+    settings.quantity = 0.5f;
+    settings.size = 4.0f;
+    settings.speed = 10.0f;
+    settings.colorScheme = Cycle;
+    settings.glow = true;
+    return settings;
+}
+
+void LoadSettings(Settings* settings)
+{
+    uint32_t quantity = kDefaultQuantity;
+    uint32_t color = kDefaultColor;
+    uint32_t glow = kDefaultGlow;
+    PlatformStoreKey* key = nullptr;
+    if (PlatformStoreOpenForRead(&key) == 0) {
+        // A value that cannot be read keeps its default.
+        PlatformStoreQueryDword(key, "Quantity", &quantity);
+        PlatformStoreQueryDword(key, "Color", &color);
+        PlatformStoreQueryDword(key, "Glow", &glow);
+        PlatformStoreClose(key);
+    }
+    if (quantity > 100) {
+        quantity = kDefaultQuantity;
+    }
+    if (color >= static_cast<uint32_t>(kColorChoiceCount)) {
+        color = kDefaultColor;
+    }
+    settings->quantity = static_cast<float>(quantity / 100.0);
+    settings->size = 4.0f;
+    settings->speed = 10.0f;
+    settings->colorScheme = static_cast<int8_t>(color & 0xffu);
+    settings->glow = (glow & 0xffu) != 0;
+}
+
+void SaveSettings(const Settings* settings)
+{
+    PlatformStoreKey* key = nullptr;
+    if (PlatformStoreOpenForWrite(&key) != 0) {
+        return;  // nothing is written; the host has said why
+    }
+    PlatformStoreSetDword(key, "Quantity", QuantityPercent(settings->quantity));
+    PlatformStoreSetDword(key, "Color",
+                          static_cast<uint32_t>(static_cast<int32_t>(settings->colorScheme)));
+    PlatformStoreSetDword(key, "Glow", settings->glow ? 1u : 0u);
+    PlatformStoreClose(key);
+}

@@ -1,0 +1,177 @@
+// The .reg reader and editor over bytes: what each data form reads as, which lines
+// belong to the key, and that an edit changes only the lines it must.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "settings/reg_file.h"
+
+namespace {
+
+const char kKey[] = "HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing";
+
+std::string WithKey(const std::string& lines)
+{
+    return "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\n" + lines;
+}
+
+std::string Set(const std::string& text, const char* name, uint32_t value)
+{
+    RegBuffer out{};
+    EXPECT_EQ(RegSetDword(text.data(), text.size(), kKey, name, value, &out), 0);
+    std::string result(out.data ? out.data : "", out.size);
+    RegBufferFree(&out);
+    return result;
+}
+
+TEST(RegFile, DataFormsAsTheRegistryHandsThemOut)
+{
+    struct Case {
+        const char* line;
+        RegLookup lookup;
+        size_t size;
+        std::vector<uint8_t> head;
+    } cases[] = {
+        {"\"Quantity\"=dword:00000035", RegValueFound, 4, {0x35, 0, 0, 0}},
+        {"\"Quantity\"=dword:FFFFFFFF", RegValueFound, 4, {0xff, 0xff, 0xff, 0xff}},
+        {"\"quantity\" = DWORD:2a  ", RegValueFound, 4, {0x2a, 0, 0, 0}},
+        {"\"Quantity\"=hex:05", RegValueFound, 1, {0x05}},
+        {"\"Quantity\"=hex(4):35,00,00,00", RegValueFound, 4, {0x35, 0, 0, 0}},
+        {"\"Quantity\"=hex(b):01,02,03,04,05,06,07,08", RegValueFound, 8, {1, 2, 3, 4}},
+        {"\"Quantity\"=hex:", RegValueFound, 0, {}},
+        {"\"Quantity\"=hex:01,\\\n  02,\\\r\n  03", RegValueFound, 3, {1, 2, 3}},
+        {"\"Quantity\"=\"ab\"", RegValueFound, 3, {'a', 'b', 0}},
+        {"\"Quantity\"=\"a\\\"\\\\\"", RegValueFound, 4, {'a', '"', '\\', 0}},
+        {"\"Quantity\"=\"\"", RegValueFound, 1, {0}},
+        {"\"Quantity\"=-", RegValueMissing, 0, {}},
+        {"\"Quantity\"=dword:123456789", RegValueUnparsable, 0, {}},
+        {"\"Quantity\"=dword:", RegValueUnparsable, 0, {}},
+        {"\"Quantity\"=dword:12g4", RegValueUnparsable, 0, {}},
+        {"\"Quantity\"=hex:1,234", RegValueUnparsable, 0, {}},
+        {"\"Quantity\"=hex(:01", RegValueUnparsable, 0, {}},
+        {"\"Quantity\"=\"open", RegValueUnparsable, 0, {}},
+        {"\"Quantity\"=\"a\" b", RegValueUnparsable, 0, {}},
+        {"\"Quantity\"=", RegValueUnparsable, 0, {}},
+        {"\"Quantity\"=qword:5", RegValueUnparsable, 0, {}},
+        {"\"Quantity\"", RegValueMissing, 0, {}},
+        {"\"Quantity2\"=dword:00000001", RegValueMissing, 0, {}},
+        {"Quantity=dword:00000001", RegValueMissing, 0, {}},
+    };
+    for (const Case& c : cases) {
+        std::string text = WithKey(std::string(c.line) + "\n");
+        RegValueData data{};
+        SCOPED_TRACE(c.line);
+        ASSERT_EQ(RegFindValue(text.data(), text.size(), kKey, "Quantity", &data), c.lookup);
+        if (c.lookup == RegValueFound) {
+            EXPECT_EQ(data.size, c.size);
+            EXPECT_EQ(std::vector<uint8_t>(data.head, data.head + c.head.size()), c.head);
+        }
+    }
+}
+
+TEST(RegFile, OnlyTheKeysOwnSectionsCountAndTheLastAssignmentWins)
+{
+    const std::string text =
+        "REGEDIT4\n"
+        "\"Color\"=dword:00000001\n"                            // before any section
+        "[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing\\Sub]\n"
+        "\"Color\"=dword:00000002\n"
+        "[hkey_current_user\\software\\quelmark\\glimmerwing]\n"  // case does not matter
+        "\"Color\"=dword:00000003\n"
+        "[-HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\n"
+        "\"Color\"=dword:00000004\n"
+        "[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\n"
+        "\"Color\"=dword:00000005\n"
+        "; \"Glow\"=dword:00000009\n"
+        "[HKEY_CURRENT_USER\\Software\\Other]\n"
+        "\"Glow\"=dword:00000001\n";
+    RegValueData data{};
+    ASSERT_EQ(RegFindValue(text.data(), text.size(), kKey, "Color", &data), RegValueFound);
+    EXPECT_EQ(data.head[0], 5);
+    EXPECT_EQ(RegFindValue(text.data(), text.size(), kKey, "Glow", &data), RegValueMissing);
+    EXPECT_TRUE(RegHasKey(text.data(), text.size(), kKey));
+    const std::string other = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quelmark]\n";
+    EXPECT_FALSE(RegHasKey(other.data(), other.size(), kKey));
+
+    // A later deletion wins over an earlier value; a later value over a deletion.
+    std::string deleted = WithKey("\"Glow\"=dword:00000001\n\"Glow\"=-\n");
+    EXPECT_EQ(RegFindValue(deleted.data(), deleted.size(), kKey, "Glow", &data), RegValueMissing);
+    std::string bad = WithKey("\"Glow\"=dword:00000001\n\"Glow\"=dword:xyz\n");
+    EXPECT_EQ(RegFindValue(bad.data(), bad.size(), kKey, "Glow", &data), RegValueUnparsable);
+}
+
+TEST(RegFile, Headers)
+{
+    struct Case {
+        std::string text;
+        bool parsable;
+        bool blank;
+    } cases[] = {
+        {"REGEDIT4\n", true, false},
+        {"REGEDIT4", true, false},
+        {"REGEDIT4  \r\n[x]\r\n", true, false},
+        {"\xEF\xBB\xBFWindows Registry Editor Version 5.00\n", true, false},
+        {"regedit4\n", false, false},
+        {"REGEDIT5\n", false, false},
+        {std::string("REGEDIT4\n\0\n", 11), false, false},
+        {"\xFF\xFEW\0i\0n\0", false, false},  // UTF-16: not read
+        {"", false, true},
+        {" \n\r\n\t", false, true},
+        {"[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\n", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(RegIsParsable(c.text.data(), c.text.size()), c.parsable);
+        EXPECT_EQ(RegIsBlank(c.text.data(), c.text.size()), c.blank);
+    }
+}
+
+TEST(RegFile, EditsChangeOnlyTheirOwnLines)
+{
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"fresh file", "",
+         "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\n"
+         "\"Quantity\"=dword:00000035\n"},
+        {"replaced in place, every other byte kept",
+         WithKey("; note\n\"Before\"=\"x\"\n\"Quantity\"=hex:01,\\\n  02\n\"After\"=dword:1\n"),
+         WithKey("; note\n\"Before\"=\"x\"\n\"Quantity\"=dword:00000035\n\"After\"=dword:1\n")},
+        {"every assignment replaced",
+         WithKey("\"quantity\"=dword:00000001\n\"Quantity\"=-\n"),
+         WithKey("\"Quantity\"=dword:00000035\n\"Quantity\"=dword:00000035\n")},
+        {"added after the key's last value, before blank lines",
+         WithKey("\"Color\"=dword:00000002\n\n[HKEY_CURRENT_USER\\Other]\n\"Quantity\"=dword:9\n"),
+         WithKey("\"Color\"=dword:00000002\n\"Quantity\"=dword:00000035\n\n"
+                 "[HKEY_CURRENT_USER\\Other]\n\"Quantity\"=dword:9\n")},
+        {"added to a last line without a newline", WithKey("\"Color\"=dword:00000002"),
+         WithKey("\"Color\"=dword:00000002\n\"Quantity\"=dword:00000035\n")},
+        {"new section after other keys",
+         "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Other]\r\n\"A\"=dword:00000001",
+         "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Other]\r\n\"A\"=dword:00000001\r\n\r\n"
+         "[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\r\n\"Quantity\"=dword:00000035\r\n"},
+        {"CRLF kept on a replaced line", "REGEDIT4\r\n[" + std::string(kKey) + "]\r\n\"Quantity\"=dword:1\r\n",
+         "REGEDIT4\r\n[" + std::string(kKey) + "]\r\n\"Quantity\"=dword:00000035\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string after = Set(c.before, "Quantity", 0x35);
+        EXPECT_EQ(after, c.after);
+        RegValueData data{};
+        ASSERT_EQ(RegFindValue(after.data(), after.size(), kKey, "Quantity", &data), RegValueFound);
+        EXPECT_EQ(data.head[0], 0x35);
+    }
+}
+
+TEST(RegFile, ThreeWritesGiveTheUsualFile)
+{
+    std::string text = Set(Set(Set("", "Quantity", 50), "Color", 6), "Glow", 1);
+    EXPECT_EQ(text,
+              "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\n"
+              "\"Quantity\"=dword:00000032\n\"Color\"=dword:00000006\n\"Glow\"=dword:00000001\n");
+    EXPECT_EQ(Set(text, "Color", 6), text);
+}
+
+}  // namespace

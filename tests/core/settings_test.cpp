@@ -1,0 +1,178 @@
+// LoadSettings and SaveSettings over the in-memory store: defaults, ranges, the byte
+// rules for odd values, the read and write order, and the round trip.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "settings/settings.h"
+#include "support/fake_store.h"
+
+namespace {
+
+class SettingsStore : public ::testing::Test {
+protected:
+    void SetUp() override { FakeStoreReset(); }
+};
+
+void ExpectDefaults(const Settings& s)
+{
+    EXPECT_FLOAT_EQ(s.quantity, 0.5f);
+    EXPECT_EQ(s.colorScheme, 6);
+    EXPECT_TRUE(s.glow);
+    EXPECT_EQ(s.size, 4.0f);
+    EXPECT_EQ(s.speed, 10.0f);
+}
+
+TEST_F(SettingsStore, DefaultsWithoutKeyOrWhenKeyCannotBeOpened)
+{
+    Settings s{};
+    LoadSettings(&s);
+    ExpectDefaults(s);
+    EXPECT_EQ(FakeStoreLog(), "read;");
+
+    FakeStorePutDword("Quantity", 10);
+    FakeStoreFailOpenForRead(true);
+    Settings t{};
+    LoadSettings(&t);
+    ExpectDefaults(t);
+
+    Settings d = DefaultSettings();
+    ExpectDefaults(d);
+}
+
+TEST_F(SettingsStore, ReadsInOrderAndClosesTheKey)
+{
+    FakeStoreCreateKey();
+    Settings s{};
+    LoadSettings(&s);
+    ExpectDefaults(s);
+    EXPECT_EQ(FakeStoreLog(), "read;Quantity?;Color?;Glow?;close;");
+}
+
+struct ValueCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    float quantity;
+    int8_t color;
+    bool glow;
+};
+
+TEST_F(SettingsStore, ValuesAndTheirRanges)
+{
+    auto dword = [](uint32_t v) {
+        return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    };
+    const ValueCase cases[] = {
+        {"Quantity", dword(0), 0.0f, 6, true},
+        {"Quantity", dword(53), 0.53f, 6, true},
+        {"Quantity", dword(100), 1.0f, 6, true},
+        {"Quantity", dword(101), 0.5f, 6, true},
+        {"Quantity", dword(4294967295u), 0.5f, 6, true},
+        {"Color", dword(5), 0.5f, 5, true},
+        {"Color", dword(6), 0.5f, 6, true},
+        {"Color", dword(7), 0.5f, 6, true},
+        {"Color", dword(0), 0.5f, 0, true},
+        {"Color", dword(4294967295u), 0.5f, 6, true},
+        {"Glow", dword(0), 0.5f, 6, false},
+        {"Glow", dword(2), 0.5f, 6, true},
+        {"Glow", dword(256), 0.5f, 6, false},
+        // Shorter data lands on the low bytes of the default (50 = 0x32, 6, 1).
+        {"Quantity", {0x05}, 0.05f, 6, true},
+        {"Quantity", {0x00, 0x01}, 0.5f, 6, true},  // 256: out of range
+        {"Color", {0x03, 0x00}, 0.5f, 3, true},
+        {"Glow", {}, 0.5f, 6, true},
+        {"Glow", {0x00}, 0.5f, 6, false},
+        // Longer than 4 bytes: the value cannot be read and keeps its default.
+        {"Quantity", {20, 0, 0, 0, 0}, 0.5f, 6, true},
+        {"Glow", {0, 0, 0, 0, 0, 0, 0, 0}, 0.5f, 6, true},
+    };
+    for (const ValueCase& c : cases) {
+        FakeStoreReset();
+        FakeStorePutBytes(c.name, c.bytes);
+        Settings s{};
+        LoadSettings(&s);
+        SCOPED_TRACE(std::string(c.name) + " with " + std::to_string(c.bytes.size()) + " bytes");
+        EXPECT_FLOAT_EQ(s.quantity, c.quantity);
+        EXPECT_EQ(s.colorScheme, c.color);
+        EXPECT_EQ(s.glow, c.glow);
+        EXPECT_EQ(s.size, 4.0f);
+        EXPECT_EQ(s.speed, 10.0f);
+    }
+}
+
+TEST_F(SettingsStore, MissingColorStillReadsTheOthers)
+{
+    FakeStorePutDword("Quantity", 20);
+    FakeStorePutDword("Glow", 0);
+    Settings s{};
+    LoadSettings(&s);
+    EXPECT_FLOAT_EQ(s.quantity, 0.2f);
+    EXPECT_EQ(s.colorScheme, 6);
+    EXPECT_FALSE(s.glow);
+}
+
+TEST_F(SettingsStore, SavesInOrder)
+{
+    Settings s = DefaultSettings();
+    s.quantity = 0.27f;
+    s.colorScheme = 2;
+    s.glow = false;
+    SaveSettings(&s);
+    EXPECT_EQ(FakeStoreLog(), "write;Quantity=27;Color=2;Glow=0;close;");
+}
+
+TEST_F(SettingsStore, SaveSkippedWhenTheKeyCannotBeCreated)
+{
+    FakeStoreFailOpenForWrite(true);
+    Settings s = DefaultSettings();
+    SaveSettings(&s);
+    EXPECT_EQ(FakeStoreLog(), "write;");
+    EXPECT_FALSE(FakeStoreHasKey());
+}
+
+TEST_F(SettingsStore, EveryQuantityComesBackUnchanged)
+{
+    for (uint32_t q = 0; q <= 100; ++q) {
+        for (uint32_t color = 0; color <= 6; color += 3) {
+            FakeStoreReset();
+            FakeStorePutDword("Quantity", q);
+            FakeStorePutDword("Color", color);
+            FakeStorePutDword("Glow", 7);
+            Settings s{};
+            LoadSettings(&s);
+            SaveSettings(&s);
+            uint32_t value = 0;
+            ASSERT_TRUE(FakeStoreGetDword("Quantity", &value));
+            EXPECT_EQ(value, q);
+            ASSERT_TRUE(FakeStoreGetDword("Color", &value));
+            EXPECT_EQ(value, color);
+            ASSERT_TRUE(FakeStoreGetDword("Glow", &value));
+            EXPECT_EQ(value, 1u);
+        }
+    }
+}
+
+TEST_F(SettingsStore, QuantitiesNoDialogProducesAreWrittenSafely)
+{
+    struct Case {
+        float quantity;
+        uint32_t written;
+    } cases[] = {
+        {0.996f, 100},  // rounds to nearest
+        {0.004f, 0},
+        {1.5f, 150},
+        {std::numeric_limits<float>::quiet_NaN(), 50},
+        {std::numeric_limits<float>::infinity(), 0x7fffffffu},
+    };
+    for (const Case& c : cases) {
+        FakeStoreReset();
+        Settings s = DefaultSettings();
+        s.quantity = c.quantity;
+        SaveSettings(&s);
+        uint32_t value = 0;
+        ASSERT_TRUE(FakeStoreGetDword("Quantity", &value));
+        EXPECT_EQ(value, c.written) << c.quantity;
+    }
+}
+
+}  // namespace

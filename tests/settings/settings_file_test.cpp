@@ -1,0 +1,298 @@
+// The settings file store in temporary folders: what reading gives for files on disk,
+// what saving writes, and that no save ever loses or corrupts what was there.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "settings/settings.h"
+
+namespace {
+
+const char kHeader[] = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\n";
+
+int RemoveEntry(const char* path, const struct stat*, int, FTW*) { return remove(path); }
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+class SettingsFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/gwsettings-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        chmod(root.c_str(), 0755);  // the unprivileged child below must get in
+        config = root + "/config";
+        folder = config + "/Quelmark";
+        file = folder + "/Glimmerwing.reg";
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    }
+    void TearDown() override { nftw(root.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
+
+    void Store(const std::string& text)
+    {
+        mkdir(config.c_str(), 0755);
+        mkdir(folder.c_str(), 0755);
+        WriteFile(file, text);
+    }
+
+    static Settings Load()
+    {
+        Settings s{};
+        LoadSettings(&s);
+        return s;
+    }
+
+    static void Save(int32_t quantity, int8_t color, bool glow)
+    {
+        Settings s = DefaultSettings();
+        s.quantity = static_cast<float>(quantity / 100.0);
+        s.colorScheme = color;
+        s.glow = glow;
+        SaveSettings(&s);
+    }
+
+    std::string root, config, folder, file;
+};
+
+TEST_F(SettingsFile, ReadingFilesOnDisk)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        float quantity;
+        int8_t color;
+        bool glow;
+    } cases[] = {
+        {"usual file", std::string(kHeader) +
+             "\"Quantity\"=dword:00000035\n\"Color\"=dword:00000002\n\"Glow\"=dword:00000000\n",
+         0.53f, 2, false},
+        {"other value types",
+         std::string(kHeader) + "\"Quantity\"=hex(4):14,00,00,00\n\"Color\"=\"3\"\n\"Glow\"=hex:00,01\n",
+         0.2f, 6 /* "3" reads as 0x33 */, false},
+        {"over-long and unparsable values keep defaults",
+         std::string(kHeader) + "\"Quantity\"=hex:01,02,03,04,05\n\"Color\"=dword:zz\n", 0.5f, 6, true},
+        {"Windows line ends and header",
+         "Windows Registry Editor Version 5.00\r\n\r\n"
+         "[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\r\n\"Quantity\"=dword:00000064\r\n",
+         1.0f, 6, true},
+        {"no key", "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Other]\n\"Quantity\"=dword:1\n",
+         0.5f, 6, true},
+        {"not a .reg file", "Quantity=20\n", 0.5f, 6, true},
+        {"empty file", "", 0.5f, 6, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store(c.text);
+        Settings s = Load();
+        EXPECT_FLOAT_EQ(s.quantity, c.quantity);
+        EXPECT_EQ(s.colorScheme, c.color);
+        EXPECT_EQ(s.glow, c.glow);
+    }
+}
+
+TEST_F(SettingsFile, NoFileGivesDefaultsAndCreatesNothing)
+{
+    Settings s = Load();
+    EXPECT_FLOAT_EQ(s.quantity, 0.5f);
+    EXPECT_EQ(s.colorScheme, 6);
+    EXPECT_TRUE(s.glow);
+    EXPECT_FALSE(Exists(config));
+}
+
+TEST_F(SettingsFile, SaveCreatesFoldersAndAPrivateFile)
+{
+    Save(53, 1, false);
+    EXPECT_EQ(ReadFile(file), std::string(kHeader) +
+                                  "\"Quantity\"=dword:00000035\n\"Color\"=dword:00000001\n"
+                                  "\"Glow\"=dword:00000000\n");
+    struct stat info;
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    Settings s = Load();
+    EXPECT_FLOAT_EQ(s.quantity, 0.53f);
+    EXPECT_EQ(s.colorScheme, 1);
+    EXPECT_FALSE(s.glow);
+}
+
+TEST_F(SettingsFile, HomeConfigWhenXdgConfigHomeIsNotAbsolute)
+{
+    setenv("XDG_CONFIG_HOME", "relative/config", 1);
+    std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", root.c_str(), 1);
+    Save(10, 0, true);
+    setenv("HOME", oldHome.c_str(), 1);
+    EXPECT_TRUE(Exists(root + "/.config/Quelmark/Glimmerwing.reg"));
+    EXPECT_FALSE(Exists("relative"));
+}
+
+TEST_F(SettingsFile, EveryQuantityComesBackThroughTheFile)
+{
+    for (int32_t q = 0; q <= 100; ++q) {
+        Store(std::string(kHeader) + "\"Quantity\"=dword:" + [q] {
+            char hex[9];
+            snprintf(hex, sizeof hex, "%08x", q);
+            return std::string(hex);
+        }() + "\n");
+        Settings s = Load();
+        SaveSettings(&s);
+        char expected[64];
+        snprintf(expected, sizeof expected, "\"Quantity\"=dword:%08x\n", q);
+        ASSERT_NE(ReadFile(file).find(expected), std::string::npos) << q;
+    }
+}
+
+TEST_F(SettingsFile, OtherKeysValuesAndLinesSurviveASave)
+{
+    const std::string before =
+        "REGEDIT4\r\n\r\n; kept by hand\r\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Other]\r\n"
+        "\"Quantity\"=dword:00000001\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\r\n\"Extra\"=\"keep me\"\r\n"
+        "\"Glow\"=hex:00,\\\r\n  00\r\n\"Quantity\"=dword:00000010\r\n\"Later\"=dword:00000007\r\n";
+    Store(before);
+    Save(77, 4, true);
+    EXPECT_EQ(ReadFile(file),
+              "REGEDIT4\r\n\r\n; kept by hand\r\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Other]\r\n"
+              "\"Quantity\"=dword:00000001\r\n\r\n"
+              "[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\r\n\"Extra\"=\"keep me\"\r\n"
+              "\"Glow\"=dword:00000001\r\n\"Quantity\"=dword:0000004d\r\n\"Later\"=dword:00000007\r\n"
+              "\"Color\"=dword:00000004\r\n");
+    EXPECT_FALSE(Exists(file + ".bak"));
+}
+
+TEST_F(SettingsFile, AMalformedFileIsKeptAsBackup)
+{
+    const std::string garbage("\xff\xfeR\0E\0G\0 not a settings file\n", 30);
+    Store(garbage);
+    Save(30, 2, true);
+    EXPECT_EQ(ReadFile(file + ".bak"), garbage);
+    Settings s = Load();
+    EXPECT_FLOAT_EQ(s.quantity, 0.3f);
+    EXPECT_EQ(s.colorScheme, 2);
+    // The new file is parsable, so a further save leaves the backup alone.
+    Save(40, 3, false);
+    EXPECT_EQ(ReadFile(file + ".bak"), garbage);
+    EXPECT_FLOAT_EQ(Load().quantity, 0.4f);
+}
+
+TEST_F(SettingsFile, SymbolicLinkStaysALink)
+{
+    Store("");
+    std::string target = root + "/dotfiles.reg";
+    WriteFile(target, std::string(kHeader) + "\"Quantity\"=dword:00000005\n");
+    unlink(file.c_str());
+    ASSERT_EQ(symlink(target.c_str(), file.c_str()), 0);
+    Save(60, 6, true);
+    struct stat info;
+    ASSERT_EQ(lstat(file.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_NE(ReadFile(target).find("\"Quantity\"=dword:0000003c"), std::string::npos);
+}
+
+// Runs a save in a child whose stderr goes to a file; as root the child drops to an
+// unprivileged user, since root may write anywhere. Returns what it printed.
+std::string SaveInUnprivilegedChild(const std::string& errPath)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        dup2(fd, 2);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(3);
+        }
+        Settings s = DefaultSettings();
+        s.quantity = 0.99f;
+        SaveSettings(&s);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return ReadFile(errPath);
+}
+
+TEST_F(SettingsFile, AnUnwritableFolderKeepsTheOldFileAndSaysWhy)
+{
+    const std::string old = std::string(kHeader) + "\"Quantity\"=dword:00000011\n";
+    Store(old);
+    chmod(file.c_str(), 0644);
+    chmod(folder.c_str(), 0555);
+    std::string err = SaveInUnprivilegedChild(root + "/stderr.txt");
+    chmod(folder.c_str(), 0755);
+    EXPECT_EQ(ReadFile(file), old);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find(file), std::string::npos) << err;
+    EXPECT_NE(err.find("Permission denied"), std::string::npos) << err;
+    DIR* dir = opendir(folder.c_str());
+    int entries = 0;
+    while (readdir(dir) != nullptr) ++entries;
+    closedir(dir);
+    EXPECT_EQ(entries, 3);  // ., .. and the file: no temporary left behind
+}
+
+TEST_F(SettingsFile, AFolderThatCannotBeCreatedSaysWhy)
+{
+    mkdir(config.c_str(), 0755);
+    WriteFile(folder, "a file where the folder should be");
+    std::string err = SaveInUnprivilegedChild(root + "/stderr.txt");
+    EXPECT_EQ(ReadFile(folder), "a file where the folder should be");
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find(file), std::string::npos) << err;
+    EXPECT_NE(err.find("Not a directory"), std::string::npos) << err;
+}
+
+TEST_F(SettingsFile, AnInterruptedSaveLeavesTheOldOrTheNewFile)
+{
+    Save(11, 1, true);
+    const std::string first = ReadFile(file);
+    Save(22, 2, false);
+    const std::string second = ReadFile(file);
+    for (int round = 0; round < 60; ++round) {
+        pid_t child = fork();
+        if (child == 0) {
+            for (int i = 0;; ++i) {
+                Save(i % 2 ? 11 : 22, i % 2 ? 1 : 2, i % 2 != 0);
+            }
+        }
+        usleep(static_cast<useconds_t>(200 + (round * 397) % 3000));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        std::string now = ReadFile(file);
+        ASSERT_TRUE(now == first || now == second) << now;
+    }
+}
+
+}  // namespace
