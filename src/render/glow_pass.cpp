@@ -1,0 +1,134 @@
+// The glow pass: the butterflies rendered small into a square, shrunk to half, blurred
+// across and then down by shifted additive copies, stretched behind the frame, and the
+// butterflies drawn sharp on top.
+#include "render/butterfly_pose.h"
+#include "render/draw.h"
+#include "render/opengl.h"
+
+namespace {
+
+const float kBlurStep = 0.0015f;  // texture units of the half-size image per tap
+const int kBlurTaps = 4;          // on each side of the centre
+
+// Redefines the texture's image as the side by side square at the frame's lower left.
+void CopyFrameInto(uint32_t texture, int32_t side) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, side, side, 0);
+}
+
+void DrawShrunk() {
+    glDisable(GL_BLEND);
+    glBegin(GL_QUADS);
+    DrawTextureWindowQuad(1, 1, 0, 0);  // in the current colour: the last butterfly's
+    glEnd();
+    glEnable(GL_BLEND);
+}
+
+void BlurAcross(float step) {
+    glColor4f(1, 1, 1, 0.2f);
+    glBlendFunc(GL_SRC_ALPHA, GL_ZERO);
+    glBegin(GL_QUADS);
+    DrawTextureWindowQuad(1, 1, 0, 0);
+    glEnd();
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glBegin(GL_QUADS);
+    for (int k = 1; k <= kBlurTaps; ++k) {
+        const float offset = static_cast<float>(k) * step;
+        DrawTextureWindowQuad(1, 1, offset, 0);
+        DrawTextureWindowQuad(1, 1, -offset, 0);
+    }
+    glEnd();
+}
+
+// Adds on top of the horizontal result still in the frame: no replacing quad first.
+void BlurDown(float step) {
+    glColor4f(1, 1, 1, 0.2f);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glBegin(GL_QUADS);
+    for (int k = 1; k <= kBlurTaps; ++k) {
+        const float offset = static_cast<float>(k) * step;
+        DrawTextureWindowQuad(1, 1, 0, offset);
+        DrawTextureWindowQuad(1, 1, 0, -offset);
+    }
+    glEnd();
+}
+
+void DrawBackground(int32_t w, int32_t h) {
+    glViewport(0, 0, w, h);
+    glDisable(GL_BLEND);
+    glBegin(GL_QUADS);
+    DrawPlacedQuad(1, 1, 0, 0);
+    glEnd();
+    glEnable(GL_BLEND);
+}
+
+}  // namespace
+
+void DrawTextureWindowQuad(float sw, float sh, float s0, float t0) {
+    glTexCoord2f(s0, t0);
+    glVertex3f(0, 1, -1);
+    glTexCoord2f(s0, t0 + sh);
+    glVertex3f(0, 0, -1);
+    glTexCoord2f(s0 + sw, t0 + sh);
+    glVertex3f(1, 0, -1);
+    glTexCoord2f(s0 + sw, t0);
+    glVertex3f(1, 1, -1);
+}
+
+void DrawPlacedQuad(float qw, float qh, float x0, float y0) {
+    glTexCoord2f(0, 0);
+    glVertex3f(x0, y0 + qh, -1);
+    glTexCoord2f(0, 1);
+    glVertex3f(x0, y0, -1);
+    glTexCoord2f(1, 1);
+    glVertex3f(x0 + qw, y0, -1);
+    glTexCoord2f(1, 0);
+    glVertex3f(x0 + qw, y0 + qh, -1);
+}
+
+void DrawSwarmWithGlow(const Swarm* swarm, const TextureSet* textures,
+                       const DisplayListSet* lists, float frameFade) {
+    const int32_t w = swarm->viewWidth;
+    const int32_t h = swarm->viewHeight;
+    const int32_t p = GlowSize(w, h);
+    const int32_t q = GlowHalfSize(w, h);
+    const ViewMultipliers view = ComputeViewMultipliers(w, h);
+
+    // A window under 2 pixels on its smaller side has no half-size image to blur.
+    if (!swarm->glow || q < 1) {
+        DrawButterflies(swarm, textures, lists, frameFade);
+        return;
+    }
+
+    glViewport(0, 0, p, p);
+    DrawButterflies(swarm, textures, lists, frameFade);
+
+    CopyFrameInto(textures->glowTargetA, p);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, 1, 1, 0, 0.1, 100);  // y runs downwards: the copies come out upright
+
+    glViewport(0, 0, q, q);
+    DrawShrunk();
+    CopyFrameInto(textures->glowTargetB, q);
+
+    // Offsets scaled by the other axis' multiplier reach the same distance in window
+    // pixels once the half-size image is stretched over the window.
+    BlurAcross(kBlurStep * view.my);
+    CopyFrameInto(textures->glowTargetB, q);
+    BlurDown(kBlurStep * view.mx);
+    CopyFrameInto(textures->glowTargetB, q);
+
+    DrawBackground(w, h);
+
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+
+    DrawButterflies(swarm, textures, lists, frameFade);
+}
