@@ -34,11 +34,12 @@ def check(condition, message):
 
 @contextlib.contextmanager
 def xvfb(width=640, height=480, depth=24):
-    """A private Xvfb on a free display (-displayfd), open to every local user (-ac)."""
+    """A private Xvfb on a free display (-displayfd), open to every local user (-ac),
+    with a black root window (-br) so that only what is drawn lights up."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
         ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x{depth}",
-         "-ac", "-nolisten", "tcp", "-noreset"],
+         "-ac", "-br", "-nolisten", "tcp", "-noreset"],
         pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""

@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""The hack modes and settings options of the real binary in Xvfb: -root into
+$XSCREENSAVER_WINDOW and into the root window, -window-id into a window made here (also
+one whose visual cannot take the saver's frames), input that does not end them, SIGTERM
+that does, -quantity 100 lighting more than -quantity 0, the store file left as it was,
+and the error line and status of each bad value."""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+import xtest
+
+STORE = (b"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\r\n"
+         b"\"Quantity\"=dword:00000032\r\n\"Color\"=dword:00000004\r\n"
+         b"\"Glow\"=dword:00000001\r\n")
+
+
+class Saver:
+    """One run of the binary with a private $HOME holding a store file."""
+
+    def __init__(self, binary, display, args, extra_env=None):
+        self.home = xtest.private_home()
+        self.store = os.path.join(self.home, ".config", "Quelmark", "Glimmerwing.reg")
+        os.makedirs(os.path.dirname(self.store))
+        with open(self.store, "wb") as f:
+            f.write(STORE)
+        os.utime(self.store, (1_000_000_000, 1_000_000_000))
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("XSCREENSAVER_WINDOW", "XDG_CONFIG_HOME")}
+        env.update(DISPLAY=display, HOME=self.home)
+        env.update(extra_env or {})
+        self.process = subprocess.Popen([binary] + args, env=env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True)
+
+    def running(self):
+        return self.process.poll() is None
+
+    def finish(self):
+        """SIGTERM; checks the prompt clean exit and that the store was not touched."""
+        took = xtest.stop(self.process)
+        out, err = self.process.communicate()
+        with open(self.store, "rb") as f:
+            untouched = f.read() == STORE and os.stat(self.store).st_mtime == 1_000_000_000
+        left = sorted(os.listdir(os.path.dirname(self.store)))
+        shutil.rmtree(self.home, ignore_errors=True)
+        return took, self.process.returncode, err, untouched and left == ["Glimmerwing.reg"]
+
+
+def lit_after_warmup(display, window, box=None, shots=3):
+    """Mean lit share of a window over a few screenshots once the flock has faded in."""
+    time.sleep(2.0)
+    total = 0.0
+    for _ in range(shots):
+        total += xtest.screenshot(display, window).lit_fraction(box=box)
+        time.sleep(0.4)
+    return total / shots
+
+
+def check_clean_end(saver, what):
+    took, status, err, untouched = saver.finish()
+    xtest.check(took is not None and took < 1.0 and status == 0,
+                f"{what}: SIGTERM ends it promptly with status 0 (status {status}) {err.strip()}")
+    xtest.check(untouched, f"{what}: the store file is byte for byte untouched")
+
+
+def check_bad_values(binary):
+    percent = "a whole percent from 0 to 100"
+    names = "one of Emerald, Lapis, Amber, Amethyst, Ruby, Random, Cycle"
+    window = "a window id, decimal or 0x hex, from 1 to 4294967295"
+    cases = [
+        (["-root", "-quantity", "101"], "-quantity", percent),
+        (["-root", "-quantity", "-3"], "-quantity", percent),
+        (["-root", "--quantity=half"], "-quantity", percent),
+        (["-root", "-quantity"], "-quantity", percent),
+        (["-root", "-colors", "Teal"], "-colors", names),
+        (["-root", "-colors"], "-colors", names),
+        (["-window-id", "0"], "-window-id", window),
+        (["-window-id", "0x1g"], "-window-id", window),
+        (["-window-id", "99999999999"], "-window-id", window),
+        (["-window-id"], "-window-id", window),
+        (["-root", "-window-id", "5"], "-window-id", "only one of -root and -window-id"),
+    ]
+    env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+    for args, option, accepted in cases:
+        run = subprocess.run([binary] + args, capture_output=True, text=True, env=env,
+                             timeout=10)
+        lines = run.stderr.splitlines()
+        xtest.check(run.returncode == 255 and len(lines) == 1 and option in lines[0]
+                    and accepted in lines[0] and run.stdout == "",
+                    f"{' '.join(args)}: status {run.returncode}, {run.stderr.strip()!r}")
+
+
+def check_root_modes(binary, display, xlib):
+    # -root with $XSCREENSAVER_WINDOW: only that window lights up.
+    window = xlib.make_window(240, 180, 200, 150)
+    saver = Saver(binary, display, ["-root"], {"XSCREENSAVER_WINDOW": hex(window)})
+    inside = lit_after_warmup(display, window)
+    outside = xtest.screenshot(display).lit_fraction(box=(0, 0, 640, 140))
+    xtest.check(saver.running() and inside > 0.005 and outside == 0.0,
+                f"-root draws into $XSCREENSAVER_WINDOW only ({inside:.4f} lit inside, "
+                f"{outside:.4f} above it)")
+    subprocess.run(["xdotool", "mousemove", "--sync", "300", "200", "mousemove", "--sync",
+                    "500", "400", "click", "1", "key", "Escape", "key", "q"],
+                   env=dict(os.environ, DISPLAY=display), timeout=10)
+    time.sleep(0.5)
+    xtest.check(saver.running(), "-root: pointer motion, a click and keys do not end it")
+    check_clean_end(saver, "-root into $XSCREENSAVER_WINDOW")
+    xlib.destroy_window(window)
+
+    # -root without it: the root window itself.
+    saver = Saver(binary, display, ["--root"])
+    lit = lit_after_warmup(display, "root")
+    xtest.check(saver.running() and lit > 0.005, f"-root draws into the root window ({lit:.4f})")
+    check_clean_end(saver, "-root into the root window")
+
+
+def check_window_id(binary, display, xlib):
+    window = xlib.make_window(240, 180, 40, 40)
+    for form in (hex(window), str(window)):
+        saver = Saver(binary, display, ["-window-id", form])
+        lit = lit_after_warmup(display, window, shots=1)
+        xtest.check(saver.running() and lit > 0.005,
+                    f"-window-id {form} draws into the given window ({lit:.4f})")
+        subprocess.run(["xdotool", "mousemove", "--sync", "100", "100", "click", "1", "key",
+                        "space"], env=dict(os.environ, DISPLAY=display), timeout=10)
+        time.sleep(0.3)
+        xtest.check(saver.running(), f"-window-id {form}: input does not end it")
+        check_clean_end(saver, "-window-id " + form)
+    xlib.destroy_window(window)
+
+    visual = xlib.single_buffered_visual()
+    if visual is None:
+        xtest.fail("this X server offers no single-buffered-only visual to test with")
+    window = xlib.make_window(240, 180, 40, 40, visual)
+    saver = Saver(binary, display, ["-window-id", hex(window)])
+    lit = lit_after_warmup(display, window, shots=1)
+    tree = subprocess.run(["xwininfo", "-display", display, "-children", "-id", hex(window)],
+                          capture_output=True, text=True).stdout
+    xtest.check(saver.running() and lit > 0.005 and "1 child" in tree,
+                f"a window of a visual without a suitable configuration gets a child window "
+                f"of the saver's own that fills it ({lit:.4f} lit)")
+    check_clean_end(saver, "-window-id into a single-buffered window")
+    xlib.destroy_window(window)
+
+    run = subprocess.run([binary, "-window-id", "0x7ffffff0"], capture_output=True, text=True,
+                         env=dict(os.environ, DISPLAY=display), timeout=10)
+    lines = run.stderr.splitlines()
+    xtest.check(run.returncode not in (0, -6, -11) and len(lines) == 1 and "0x7ffffff0" in lines[0],
+                f"-window-id of no window: one clear line, status {run.returncode}: "
+                f"{run.stderr.strip()!r}")
+
+
+def check_quantity(binary, display, xlib):
+    window = xlib.make_window(320, 240, 0, 0)
+    lit = {}
+    for percent in ("0", "100"):
+        saver = Saver(binary, display, ["-window-id", hex(window), "-quantity", percent,
+                                        "-colors", "amber", "-no-glow"])
+        lit[percent] = lit_after_warmup(display, window)
+        check_clean_end(saver, "-quantity " + percent)
+    xtest.check(lit["100"] > 2.0 * lit["0"] > 0.0,
+                f"-quantity 100 lights clearly more than -quantity 0 "
+                f"({lit['100']:.4f} against {lit['0']:.4f})")
+    xlib.destroy_window(window)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    args = parser.parse_args()
+    check_bad_values(args.binary)
+    with xtest.xvfb(640, 480) as display:
+        xlib = xtest.Xlib(display)
+        check_root_modes(args.binary, display, xlib)
+        check_window_id(args.binary, display, xlib)
+        check_quantity(args.binary, display, xlib)
+        xlib.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
