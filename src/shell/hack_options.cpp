@@ -25,10 +25,6 @@ struct OptionSpec {
     bool takesValue;
 };
 
-// The colour choices in ColorScheme order (the dialog's list order).
-const char* const kColorWords[kColorChoiceCount] = {"Emerald", "Lapis", "Amber", "Amethyst",
-                                                    "Ruby",    "Random", "Cycle"};
-
 const OptionSpec kOptions[WordCount] = {
     {"root", false},  {"window-id", true}, {"quantity", true},
     {"colors", true}, {"glow", false},     {"no-glow", false},
@@ -143,7 +139,7 @@ int32_t ParsePercent(const char* text, int32_t* percent)
 int32_t ParseColorSchemeName(const char* text, int8_t* scheme)
 {
     for (int32_t i = 0; i < kColorChoiceCount; ++i) {
-        if (EqualIgnoringCase(text, kColorWords[i])) {
+        if (EqualIgnoringCase(text, kColorSchemeNames[i])) {
             *scheme = static_cast<int8_t>(i);
             return 0;
         }

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "color/color_scheme.h"
+#include "settings/settings.h"
 #include "shell/hack_options.h"
+#include "support/fake_store.h"
 
 namespace {
 
@@ -166,10 +168,16 @@ TEST(HackOptions, ErrorLineShowsTheValueSafelyAndFitsTheBuffer)
     EXPECT_STREQ(tiny, "-quanti");
 }
 
-TEST(HackOptions, OverridesLayOverStoredSettingsAndLeaveTheRest)
+TEST(HackOptions, OverridesLayOverStoredSettingsAndNeverWriteTheStore)
 {
-    // As LoadSettings leaves them for a store holding Quantity 53, Color Amber, Glow 0.
-    const Settings stored = {static_cast<float>(53 / 100.0), 4.0f, 10.0f, Amber, false};
+    FakeStoreReset();
+    FakeStoreCreateKey();
+    FakeStorePutDword("Quantity", 53);
+    FakeStorePutDword("Color", Amber);
+    FakeStorePutDword("Glow", 0);
+    Settings stored{};
+    LoadSettings(&stored);
+    ASSERT_EQ(stored.quantity, static_cast<float>(53 / 100.0));
 
     Settings s = stored;
     SettingsOverrides none{};
@@ -188,16 +196,24 @@ TEST(HackOptions, OverridesLayOverStoredSettingsAndLeaveTheRest)
     EXPECT_EQ(s.size, 4.0f);
     EXPECT_EQ(s.speed, 10.0f);
 
-    // Every percent gives the same float a stored Quantity of that percent gives.
+    // Every percent gives the float a stored Quantity of that percent gives.
     for (int32_t percent = 0; percent <= 100; ++percent) {
+        FakeStorePutDword("Quantity", static_cast<uint32_t>(percent));
+        Settings expected{};
+        LoadSettings(&expected);
         Parsed q = Parse({"-quantity", std::to_string(percent)});
         ASSERT_EQ(q.result, HackParseOk);
         s = stored;
         ApplySettingsOverrides(&q.options.overrides, &s);
-        EXPECT_EQ(s.quantity, static_cast<float>(percent / 100.0)) << percent;
+        EXPECT_EQ(s.quantity, expected.quantity) << percent;
         EXPECT_EQ(s.colorScheme, Amber);
         EXPECT_FALSE(s.glow);
     }
+    // Only reads: the store was never opened for writing.
+    EXPECT_EQ(FakeStoreLog().find("write"), std::string::npos) << FakeStoreLog();
+    uint32_t color = 0;
+    ASSERT_TRUE(FakeStoreGetDword("Color", &color));
+    EXPECT_EQ(color, static_cast<uint32_t>(Amber));
 }
 
 }  // namespace
