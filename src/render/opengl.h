@@ -1,4 +1,4 @@
-// OpenGL 1.1 and GLU for the core. On Windows the system headers want two calling
+// OpenGL 1.1 and GLU for the core. On Windows the system headers want the calling
 // convention macros that otherwise come from windows.h, which the core never includes.
 #pragma once
 
@@ -8,6 +8,9 @@
 #endif
 #ifndef WINGDIAPI
 #define WINGDIAPI __declspec(dllimport)
+#endif
+#ifndef CALLBACK
+#define CALLBACK __stdcall
 #endif
 #endif
 
