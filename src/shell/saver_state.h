@@ -7,6 +7,7 @@
 #include "render/textures.h"
 #include "settings/settings.h"
 #include "shell/frame_clock.h"
+#include "shell/hack_options.h"
 #include "swarm/swarm.h"
 
 struct SaverState {
@@ -19,4 +20,5 @@ struct SaverState {
     Swarm* swarm;            // likewise
     TextureSet textures;
     DisplayListSet displayLists;
+    SettingsOverrides overrides;  // command-line values laid over the loaded settings
 };

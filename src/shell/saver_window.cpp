@@ -12,6 +12,7 @@ void CreateSaverWindow(SaverState* state, void* window)
 {
     PlatformGetClientSize(window, &state->windowWidth, &state->windowHeight);
     LoadSettings(&state->settings);
+    ApplySettingsOverrides(&state->overrides, &state->settings);  // this run only
     CreateRenderingContext(state, window);
     SetUpRenderingState(state, state->windowWidth, state->windowHeight);
     // Last, so that no frame runs against a half-built state.
