@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""glimmerwing-render end to end: real PNG files, numbered frames, bad input refused."""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import zlib
+
+RENDER = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/glimmerwing-render"
+
+
+def read_png(path):
+    """(width, height, rows of RGB bytes) of an 8-bit RGB, non-interlaced PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG file"
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    assert (depth, colour, interlace) == (8, 2, 0), header
+    raw = zlib.decompress(idat)
+    stride, rows, previous = width * 3, [], bytearray(width * 3)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 3] if i >= 3 else 0
+            b = previous[i]
+            c = previous[i - 3] if i >= 3 else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        previous = line
+    return width, height, rows
+
+
+def run(*args):
+    return subprocess.run([RENDER, *args], capture_output=True, text=True, timeout=120)
+
+
+class RenderTool(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.dir = self.tmp.name
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def test_renders_the_last_frame_as_a_png(self):
+        out = self.path("frame.png")
+        result = run("--seed", "3", "--color", "Ruby", "--frames", "50", "--view", "320x240",
+                     "--out", out)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout + result.stderr, "")
+        width, height, rows = read_png(out)
+        self.assertEqual((width, height), (320, 240))
+        lit = [(r, g, b) for row in rows for r, g, b in zip(row[0::3], row[1::3], row[2::3])
+               if max(r, g, b) > 40]
+        self.assertGreater(len(lit), 500)
+        # Ruby is red: the lit pixels are mostly red.
+        self.assertGreater(sum(1 for r, g, b in lit if r > g and r > b), len(lit) * 0.8)
+        # Same options, same picture; the glow changes it.
+        again = self.path("again.png")
+        self.assertEqual(run("--seed", "3", "--color", "Ruby", "--frames", "50", "--view",
+                             "320x240", "--out", again).returncode, 0)
+        with open(out, "rb") as a, open(again, "rb") as b:
+            self.assertEqual(a.read(), b.read())
+        dull = self.path("dull.png")
+        self.assertEqual(run("--seed", "3", "--color", "Ruby", "--frames", "50", "--view",
+                             "320x240", "--glow", "off", "--out=" + dull).returncode, 0)
+        self.assertNotEqual(read_png(dull)[2], rows)
+
+    def test_every_printed_frame_gets_its_numbered_file(self):
+        result = run("--frames", "10", "--every", "5", "--view", "64x48",
+                     "--out", self.path("f%d.png"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["f0.png", "f10.png", "f5.png"])
+        for name in os.listdir(self.dir):
+            self.assertEqual(read_png(self.path(name))[:2], (64, 48))
+
+    def test_bad_input_is_one_line_exit_2_and_no_file(self):
+        out = self.path("x.png")
+        cases = [
+            ["--bogus", "--out", out],
+            ["--frames", "5"],
+            ["--out="],
+            ["--out"],
+            ["--frames", "4", "--every", "2", "--out", out],
+            ["--view", "9000x10", "--out", out],
+            ["--view", "0x5", "--out", out],
+            ["--quantity", "2", "--out", out],
+            ["--step-ms", "0", "--out", out],
+        ]
+        for args in cases:
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stdout, "")
+                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                self.assertTrue(result.stderr.startswith("glimmerwing-render: "))
+                self.assertEqual(os.listdir(self.dir), [])
+
+    def test_an_unwritable_path_fails_without_leaving_a_file(self):
+        result = run("--view", "32x32", "--out", self.path("missing/x.png"))
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+        self.assertEqual(os.listdir(self.dir), [])
+
+    def test_percent_signs_other_than_frame_numbers_stay_as_written(self):
+        result = run("--view", "16x16", "--out", self.path("%s%x%n-%d.png"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(os.listdir(self.dir), ["%s%x%n-0.png"])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,96 @@
+// glimmerwing-render: builds the swarm exactly as glimmerwing-sim does, advances it by
+// the same frame steps, and draws the last frame (with --every K, every frame the sim
+// would print) through the saver's real drawing code into PNG files.
+// Exit status: 0 done, 1 set-up, rendering or output failure, 2 bad command line.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "offscreen_context.h"
+#include "offscreen_frame.h"
+#include "png_file.h"
+#include "render/display_lists.h"
+#include "render/textures.h"
+#include "render_options.h"
+#include "settings/settings.h"
+#include "swarm/flight.h"
+#include "swarm/random.h"
+#include "swarm/setup.h"
+#include "swarm/swarm_storage.h"
+
+namespace {
+
+Swarm gSwarm;
+
+struct Renderer {
+    OffscreenContext context;
+    TextureSet textures;
+    DisplayListSet lists;
+    unsigned char* pixels;
+};
+
+int32_t DrawAndWrite(Renderer* r, const std::string& pattern, uint64_t frame) {
+    DrawOffscreenFrame(&gSwarm, &r->textures, &r->lists);
+    ReadOffscreenPixels(&r->context, r->pixels);
+    const std::string path = OutputPathFor(pattern, frame);
+    char error[512];
+    if (WritePngFile(path.c_str(), r->pixels, r->context.width, r->context.height, error,
+                     sizeof error) != 0) {
+        std::fprintf(stderr, "glimmerwing-render: %s\n", error);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    RenderOptions options;
+    char error[256];
+    if (ParseRenderOptions(argc, argv, &options, error, sizeof error) != 0) {
+        std::fprintf(stderr, "glimmerwing-render: %s (try --help)\n", error);
+        return 2;
+    }
+    if (options.sim.help) {
+        std::fputs(kRenderUsage, stdout);
+        std::fputs(kSimUsage, stdout);
+        return 0;
+    }
+    const SimOptions& sim = options.sim;
+
+    // The saver's settings with the tool's choices; size and speed are fixed.
+    Settings settings{sim.quantity, 4.0f, 10.0f, sim.colorScheme, sim.glow};
+    SeedRandom(sim.seed);
+    if (BuildSwarm(&gSwarm, &settings, sim.viewWidth, sim.viewHeight) != 0) {
+        return 1;  // the diagnostic hook has said why on stderr
+    }
+
+    Renderer r{};
+    if (CreateOffscreenContext(&r.context, sim.viewWidth, sim.viewHeight) != 0) return 1;
+    r.pixels = static_cast<unsigned char*>(
+        std::malloc(static_cast<size_t>(sim.viewWidth) * static_cast<size_t>(sim.viewHeight) * 4));
+    if (r.pixels == nullptr) {
+        std::fprintf(stderr, "glimmerwing-render: no memory for a %dx%d picture\n", sim.viewWidth,
+                     sim.viewHeight);
+        return 1;
+    }
+    // As the saver's window creation: textures and lists, then the fixed state.
+    CreateTextures(&r.textures, sim.viewWidth, sim.viewHeight);
+    CreateDisplayLists(&r.lists);
+    SetUpOffscreenRendering(sim.viewWidth, sim.viewHeight);
+
+    const uint64_t frames = sim.explicitSteps ? sim.stepsMs.size() : sim.frames;
+    int32_t status = 0;
+    if (sim.every > 0 || frames == 0) status = DrawAndWrite(&r, options.out, 0);
+    for (uint64_t frame = 1; frame <= frames && status == 0; ++frame) {
+        const uint32_t stepMs = sim.explicitSteps ? sim.stepsMs[frame - 1] : sim.stepMs;
+        UpdateSwarm(&gSwarm, stepMs * 1000u);
+        if ((sim.every > 0 && frame % sim.every == 0) || frame == frames) {
+            status = DrawAndWrite(&r, options.out, frame);
+        }
+    }
+    std::free(r.pixels);
+    DestroyOffscreenContext(&r.context);
+    ReleaseSwarm(&gSwarm);
+    return status;
+}
