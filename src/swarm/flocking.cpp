@@ -9,6 +9,16 @@ namespace {
 constexpr float kCohesionRadiusSquared = 0.0625f;  // 0.25 squared, compared in float
 constexpr double kSeparationRadiusSquared = 0.01;  // 0.1 squared, compared in double
 
+// Vec3LengthSquared(Vec3Sub(a, b)) written out, with the same float operations in the
+// same order (the project never fuses them), so the hot loop makes no calls.
+inline float DistanceSquared(Vec3 a, Vec3 b)
+{
+    float dx = a.x - b.x;
+    float dy = a.y - b.y;
+    float dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
 int32_t Clamp09(int32_t slab) { return slab < 0 ? 0 : (slab > 9 ? 9 : slab); }
 
 // Calls visit(neighbour, squaredDistance) for every other butterfly listed in the cells
@@ -27,23 +37,25 @@ void ScanNeighbours(const Swarm* swarm, int32_t index, int32_t radius, Visit vis
     int32_t x0 = Clamp09(ix - radius), x1 = Clamp09(ix + radius);
     int32_t y0 = Clamp09(iy - radius), y1 = Clamp09(iy + radius);
     int32_t z0 = Clamp09(iz - radius), z1 = Clamp09(iz + radius);
-    Vec3 position = swarm->butterflies[index].position;
+    if (grid.cellCount < 1000) {
+        return;  // not a 10 x 10 x 10 grid: nothing to search
+    }
+    const Vec3 position = swarm->butterflies[index].position;
+    const Butterfly* const butterflies = swarm->butterflies;
+    const int32_t count = swarm->count;
+    const int32_t maxSteps = grid.entryCount;
     for (int32_t kx = x0; kx <= x1; ++kx) {
         for (int32_t ky = y0; ky <= y1; ++ky) {
+            GridEntry* const* row = grid.cellHeads + 100 * kx + 10 * ky;
             for (int32_t kz = z0; kz <= z1; ++kz) {
-                int32_t k = 100 * kx + 10 * ky + kz;
-                if (k >= grid.cellCount) {
-                    continue;
-                }
                 int32_t steps = 0;
-                for (const GridEntry* e = grid.cellHeads[k]; e != nullptr && steps < grid.entryCount;
+                for (const GridEntry* e = row[kz]; e != nullptr && steps < maxSteps;
                      e = e->next, ++steps) {
-                    if (e->index == index || e->index < 0 || e->index >= swarm->count) {
+                    int32_t j = e->index;
+                    if (j == index || j < 0 || j >= count) {
                         continue;
                     }
-                    const Butterfly& neighbour = swarm->butterflies[e->index];
-                    float d2 = Vec3LengthSquared(Vec3Sub(position, neighbour.position));
-                    visit(neighbour, d2);
+                    visit(butterflies[j], DistanceSquared(position, butterflies[j].position));
                 }
             }
         }

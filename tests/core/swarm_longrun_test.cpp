@@ -1,0 +1,105 @@
+// A long run: 150 butterflies through 100,000 frames whose steps range from 1 ms to the
+// clock's 60,000 ms, with every invariant of the records checked after every frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "swarm/flight.h"
+#include "swarm_test_support.h"
+
+namespace {
+
+bool IsFinite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Every entry is on at most one list, at most once, lists are acyclic, each listed
+// entry records the cell it is listed under, and every active butterfly is listed.
+::testing::AssertionResult GridIsSound(const Swarm& s, std::vector<int32_t>* seenIn)
+{
+    const NeighbourGrid& g = s.grid;
+    seenIn->assign(static_cast<size_t>(g.entryCount), -1);
+    for (int32_t c = 0; c < g.cellCount; ++c) {
+        int32_t steps = 0;
+        for (const GridEntry* e = g.cellHeads[c]; e != nullptr; e = e->next) {
+            if (++steps > g.entryCount) {
+                return ::testing::AssertionFailure() << "cycle in cell " << c;
+            }
+            int32_t i = static_cast<int32_t>(e - g.entries);
+            if (i < 0 || i >= g.entryCount || e->index != i) {
+                return ::testing::AssertionFailure() << "foreign entry in cell " << c;
+            }
+            if ((*seenIn)[i] != -1) {
+                return ::testing::AssertionFailure()
+                       << "entry " << i << " in cells " << (*seenIn)[i] << " and " << c;
+            }
+            if (e->cell != c) {
+                return ::testing::AssertionFailure()
+                       << "entry " << i << " records cell " << e->cell << ", listed in " << c;
+            }
+            (*seenIn)[i] = c;
+        }
+    }
+    for (int32_t i = 0; i < s.count; ++i) {
+        if (s.butterflies[i].active != 0 && (*seenIn)[i] == -1) {
+            return ::testing::AssertionFailure() << "active butterfly " << i << " not listed";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ButterflyIsSound(const Butterfly& b)
+{
+    if (!IsFinite(b.position) || !IsFinite(b.velocity) || !IsFinite(b.spawnDirection) ||
+        !IsFinite(b.heading) || !std::isfinite(b.fade) || !std::isfinite(b.wingPhase)) {
+        return ::testing::AssertionFailure() << "not finite";
+    }
+    float speed = std::sqrt(Vec3LengthSquared(b.velocity));
+    if (speed > b.maxSpeed * (1.0f + 1e-6f)) {  // the clamp's own rounding only
+        return ::testing::AssertionFailure() << "speed " << speed << " > " << b.maxSpeed;
+    }
+    if (!(b.fade >= 0.0f && b.fade <= 1.0f)) {
+        return ::testing::AssertionFailure() << "fade " << b.fade;
+    }
+    if (!(b.wingPhase >= 0.0f && b.wingPhase < 360.0f)) {
+        return ::testing::AssertionFailure() << "wingPhase " << b.wingPhase;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(SwarmLongRun, InvariantsHoldAfterEveryFrame)
+{
+    OwnedSwarm owned;
+    SeedRandom(20261222);
+    ASSERT_EQ(CreateSwarm(owned.get(), 150, 1e-7f, 0.12f, 800, 600, Cycle, true), 0);
+    Swarm& s = owned.swarm;
+    std::vector<int32_t> seenIn;
+    ASSERT_TRUE(GridIsSound(s, &seenIn));
+
+    // Steps from a generator of the test's own, so the swarm's draws stay untouched:
+    // mostly 10 ms, often 1 ms, sometimes anything up to 1 s, and about 20 times 60 s.
+    uint32_t pick = 12345;
+    int respawns = 0;
+    for (int frame = 1; frame <= 100000; ++frame) {
+        pick = pick * 1664525u + 1013904223u;
+        uint32_t roll = pick >> 8;
+        uint32_t stepMs = 10;
+        if (roll % 5000 == 0) {
+            stepMs = 60000;
+        } else if (roll % 10 == 1) {
+            stepMs = 1;
+        } else if (roll % 50 == 2) {
+            stepMs = 1 + (roll / 1000) % 1000;
+        }
+        UpdateSwarm(&s, stepMs * 1000u);
+        for (int32_t i = 0; i < s.count; ++i) {
+            ASSERT_TRUE(ButterflyIsSound(s.butterflies[i])) << "butterfly " << i << ", frame " << frame;
+            respawns += s.butterflies[i].fade == 0.0f ? 1 : 0;
+        }
+        ASSERT_TRUE(GridIsSound(s, &seenIn)) << "frame " << frame;
+        ASSERT_NE(s.currentScheme, s.nextScheme) << "frame " << frame;
+        ASSERT_LE(s.cycleClock, s.cyclePeriod) << "frame " << frame;
+    }
+    EXPECT_GT(respawns, 0);  // the long steps did carry butterflies out of the box
+}
+
+}  // namespace
