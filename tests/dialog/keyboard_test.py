@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""The dialog mode end to end, by keyboard alone: the program under test opens the
+dialog in a private Xvfb, xdotool types into it (Tab order, space, Enter, Escape), and
+the settings file afterwards says what was stored.
+
+usage: keyboard_test.py PROGRAM [ARGS...]"""
+
+import os
+import select
+import subprocess
+import sys
+import tempfile
+import time
+
+HEADER = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\n"
+STORED = HEADER + ('"Quantity"=dword:00000035\n"Color"=dword:00000002\n'
+                   '"Glow"=dword:00000000\n')
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+         "-nolisten", "tcp", "-noreset"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 20
+    while not number.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+        chunk = os.read(read_end, 16) if ready else b""
+        if not chunk:
+            server.kill()
+            fail("Xvfb did not report a display")
+        number += chunk
+    os.close(read_end)
+    return server, ":" + number.decode().strip()
+
+
+def xdotool(env, *args):
+    return subprocess.run(["xdotool", *args], env=env, check=True, timeout=20,
+                          stdout=subprocess.PIPE, text=True).stdout
+
+
+def run_dialog(program, env, keys, settings_file):
+    """Opens the dialog, types `keys` (xdotool key names, one step each) and waits for
+    the program to end. Returns the settings file's text afterwards (None: no file)."""
+    dialog = subprocess.Popen(program, env=env, stderr=subprocess.PIPE, text=True)
+    try:
+        window = None
+        deadline = time.monotonic() + 20
+        while window is None and time.monotonic() < deadline:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                    "^Glimmerwing Setup$"], env=env, stdout=subprocess.PIPE,
+                                   text=True, timeout=20).stdout.split()
+            window = found[0] if found else None
+            if window is None:
+                time.sleep(0.05)
+        if window is None:
+            fail("the dialog window did not appear")
+        xdotool(env, "windowfocus", "--sync", window)
+        time.sleep(0.2)
+        for key in keys:
+            xdotool(env, "key", "--clearmodifiers", key)
+            time.sleep(0.05)
+        status = dialog.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        dialog.kill()
+        fail(f"the dialog did not close after {keys}")
+    err = dialog.stderr.read()
+    if status != 0:
+        fail(f"exit status {status} after {keys}: {err}")
+    if not os.path.exists(settings_file):
+        return None
+    with open(settings_file) as f:
+        return f.read()
+
+
+def check(condition, message):
+    if not condition:
+        fail(message)
+    print("ok: " + message)
+
+
+def main():
+    program = sys.argv[1:]
+    if not program:
+        fail(__doc__)
+    server, display = start_xvfb()
+    try:
+        with tempfile.TemporaryDirectory() as config:
+            env = dict(os.environ, DISPLAY=display, XDG_CONFIG_HOME=config, NO_AT_BRIDGE="1")
+            env.pop("GTK_CSD", None)
+            folder = os.path.join(config, "Quelmark")
+            settings_file = os.path.join(folder, "Glimmerwing.reg")
+            os.makedirs(folder)
+
+            def store(text):
+                with open(settings_file, "w") as f:
+                    f.write(text)
+
+            # OK, Cancel, trackbar: End then Left gives 99; Reset, Glow: space checks it;
+            # the list: Home then Down gives "Lapis"; Enter on the list is OK.
+            store(STORED)
+            text = run_dialog(program, env, ["Tab", "Tab", "End", "Left", "Tab", "Tab",
+                                             "space", "Tab", "Home", "Down", "Return"],
+                              settings_file)
+            check(text == HEADER + '"Quantity"=dword:00000063\n"Color"=dword:00000001\n'
+                  '"Glow"=dword:00000001\n', "Tab order, keys and Enter store what was typed")
+
+            store(STORED)
+            text = run_dialog(program, env, ["Tab", "Tab", "Home", "Escape"], settings_file)
+            check(text == STORED, "Escape stores nothing")
+
+            # Reset by space on the focused button, back to OK with Shift+Tab, Enter.
+            store(STORED)
+            text = run_dialog(program, env, ["Tab", "Tab", "Tab", "space", "shift+Tab",
+                                             "shift+Tab", "shift+Tab", "Return"], settings_file)
+            check(text == HEADER + '"Quantity"=dword:00000032\n"Color"=dword:00000006\n'
+                  '"Glow"=dword:00000001\n', '"Reset" then OK stores 50, 6, 1')
+
+            # Enter on the focused Cancel button is Cancel; with no file none is made.
+            os.remove(settings_file)
+            text = run_dialog(program, env, ["Tab", "Return"], settings_file)
+            check(text is None, "Cancel with no settings file creates none")
+    finally:
+        server.terminate()
+        server.wait(10)
+
+
+if __name__ == "__main__":
+    main()
