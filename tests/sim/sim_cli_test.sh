@@ -32,7 +32,9 @@ determinism() {
     [[ -s "$work/a" ]] || fail "no output for: $args"
   done
   # A recorded run: any change to the simulation's arithmetic or draw order shows here,
-  # and so does a build (optimised, sanitised) that rounds differently.
+  # and so does a build (optimised, sanitised) that rounds differently. When a change of
+  # the simulation is intended, record the run anew with the same arguments into
+  # tests/sim/expected_seed1.txt.
   "$sim" --seed 1 --quantity 0 --color Cycle --steps-ms 10,1,60000,10 --every 1 >"$work/recorded"
   cmp -s "$work/recorded" "$here/expected_seed1.txt" ||
     fail "the recorded run differs: $(diff "$here/expected_seed1.txt" "$work/recorded" | head -5)"
