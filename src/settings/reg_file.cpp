@@ -352,6 +352,18 @@ bool EndsWithNewline(const RegBuffer* out)
     return out->size > 0 && out->data[out->size - 1] == '\n';
 }
 
+// True when the buffer's last line ends in a backslash, so that a following line
+// would be read as part of it.
+bool EndsWithContinuation(const RegBuffer* out)
+{
+    size_t end = out->size;
+    if (end > 0 && out->data[end - 1] == '\n') --end;
+    size_t begin = end;
+    while (begin > 0 && out->data[begin - 1] != '\n') --begin;
+    end = TrimRight(out->data, begin, end);
+    return end > begin && out->data[end - 1] == '\\';
+}
+
 // True when the buffer ends in an empty line (or is empty).
 bool EndsWithBlankLine(const RegBuffer* out)
 {
@@ -473,6 +485,10 @@ int32_t RegSetDword(const char* text, size_t size, const char* keyPath, const ch
     } else if (haveKey) {
         failed |= RegBufferAppend(out, text, insertAt);
         if (!EndsWithNewline(out)) {
+            failed |= AppendText(out, newline);
+        }
+        if (EndsWithContinuation(out)) {
+            // Hex data cut off by the end of the text would run on into the new line.
             failed |= AppendText(out, newline);
         }
         failed |= AppendValueLine(out, name, value);

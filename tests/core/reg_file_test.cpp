@@ -152,6 +152,8 @@ TEST(RegFile, EditsChangeOnlyTheirOwnLines)
          "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Other]\r\n\"A\"=dword:00000001",
          "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Other]\r\n\"A\"=dword:00000001\r\n\r\n"
          "[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\r\n\"Quantity\"=dword:00000035\r\n"},
+        {"hex data cut off by the end of the text", WithKey("\"A\"=hex:01,\\"),
+         WithKey("\"A\"=hex:01,\\\n\n\"Quantity\"=dword:00000035\n")},
         {"CRLF kept on a replaced line", "REGEDIT4\r\n[" + std::string(kKey) + "]\r\n\"Quantity\"=dword:1\r\n",
          "REGEDIT4\r\n[" + std::string(kKey) + "]\r\n\"Quantity\"=dword:00000035\r\n"},
     };
