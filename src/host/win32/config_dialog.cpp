@@ -1,0 +1,101 @@
+// The program's configuration dialog on template 2003: the dialog procedure moves the
+// three controls to and from the shared dialog logic's record, which owns what opening,
+// OK, Cancel and "Reset" mean.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "color/color_scheme.h"
+#include "saver_library.h"
+#include "settings/dialog_logic.h"
+#include "settings/settings.h"
+
+namespace {
+
+// The dialog runs in a process of its own; these settings matter only for OK.
+Settings gDialogSettings{};
+
+LRESULT SendToControl(HWND dialog, int32_t id, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return SendMessageA(GetDlgItem(dialog, id), message, wParam, lParam);
+}
+
+void ShowControls(HWND dialog, const DialogControls* controls)
+{
+    SendToControl(dialog, kIdQuantityTrackbar, TBM_SETPOS, TRUE, controls->trackbarPosition);
+    SendToControl(dialog, kIdColorList, CB_SETCURSEL,
+                  static_cast<WPARAM>(static_cast<intptr_t>(controls->listSelection)), 0);
+    SendToControl(dialog, kIdGlowCheckBox, BM_SETCHECK,
+                  static_cast<WPARAM>(controls->checkState), 0);
+}
+
+DialogControls ReadControls(HWND dialog)
+{
+    DialogControls controls{};
+    controls.trackbarPosition =
+        static_cast<int32_t>(SendToControl(dialog, kIdQuantityTrackbar, TBM_GETPOS, 0, 0));
+    controls.listSelection =
+        static_cast<int32_t>(SendToControl(dialog, kIdColorList, CB_GETCURSEL, 0, 0));
+    controls.checkState =
+        static_cast<int32_t>(SendToControl(dialog, kIdGlowCheckBox, BM_GETCHECK, 0, 0));
+    return controls;
+}
+
+void InitDialog(HWND dialog)
+{
+    DialogControls controls{};
+    OpenSettingsDialog(&gDialogSettings, &controls);  // loads the stored settings
+
+    INITCOMMONCONTROLSEX classes{};
+    classes.dwSize = sizeof classes;
+    classes.dwICC = ICC_BAR_CLASSES | ICC_USEREX_CLASSES;
+    InitCommonControlsEx(&classes);
+
+    SendToControl(dialog, kIdQuantityTrackbar, TBM_SETRANGEMIN, FALSE, kTrackbarMin);
+    SendToControl(dialog, kIdQuantityTrackbar, TBM_SETRANGEMAX, FALSE, kTrackbarMax);
+    SendToControl(dialog, kIdQuantityTrackbar, TBM_SETTICFREQ, kTrackbarTickEvery, 0);
+    SendToControl(dialog, kIdQuantityTrackbar, TBM_SETPOS, TRUE, controls.trackbarPosition);
+    for (const char* name : kColorSchemeNames) {  // in ColorScheme order: position = value
+        SendToControl(dialog, kIdColorList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    }
+    SendToControl(dialog, kIdColorList, CB_SETCURSEL,
+                  static_cast<WPARAM>(static_cast<intptr_t>(controls.listSelection)), 0);
+    SendToControl(dialog, kIdGlowCheckBox, BM_SETCHECK,
+                  static_cast<WPARAM>(controls.checkState), 0);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wParam,
+                                            LPARAM lParam)
+{
+    (void)lParam;
+    switch (message) {
+    case WM_INITDIALOG:
+        InitDialog(dialog);
+        return TRUE;  // the focus goes to the first control that takes it
+    case WM_COMMAND: {
+        DialogControls controls = ReadControls(dialog);
+        switch (RunDialogCommand(LOWORD(wParam), &controls, &gDialogSettings)) {
+        case DialogEndsWithOk:
+            EndDialog(dialog, TRUE);
+            return TRUE;
+        case DialogEndsWithCancel:
+            EndDialog(dialog, FALSE);
+            return TRUE;
+        case DialogStaysOpen:
+            ShowControls(dialog, &controls);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    }
+    default:
+        return FALSE;
+    }
+}
+
+BOOL WINAPI RegisterDialogClasses(HANDLE instance)
+{
+    (void)instance;
+    return TRUE;  // the dialog uses the common controls' classes only
+}

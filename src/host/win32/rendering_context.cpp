@@ -1,0 +1,87 @@
+// The saver window's OpenGL context on WGL: its own device context, the pixel format
+// chosen by scoring every format the device describes, the context made current; and
+// its release at window destruction. Results are not examined: without a context the
+// saver simply draws nothing.
+#include <windows.h>
+
+#include <new>
+
+#include "platform.h"
+#include "shell/pixel_format.h"
+
+namespace {
+
+PIXELFORMATDESCRIPTOR BlankDescriptor()
+{
+    PIXELFORMATDESCRIPTOR descriptor{};
+    descriptor.nSize = sizeof descriptor;
+    descriptor.nVersion = 1;
+    return descriptor;
+}
+
+PixelFormatDescription DescribeFormat(HDC deviceContext, int index)
+{
+    PIXELFORMATDESCRIPTOR descriptor = BlankDescriptor();
+    DescribePixelFormat(deviceContext, index, sizeof descriptor, &descriptor);
+    PixelFormatDescription format{};
+    format.flags = descriptor.dwFlags;  // the description uses the descriptor's own bits
+    format.pixelType =
+        descriptor.iPixelType == PFD_TYPE_COLORINDEX ? kPixelTypeColorIndex : kPixelTypeRgba;
+    format.colorBits = descriptor.cColorBits;
+    format.depthBits = descriptor.cDepthBits;
+    return format;
+}
+
+}  // namespace
+
+// The 1-based index of the device's best format for the wishes (each -1 for "any"), 0
+// when the device describes none.
+int32_t PickPixelFormat(HDC deviceContext, int32_t wantedColorBits, int32_t wantedDepthBits,
+                        int32_t wantedDoubleBuffer, int32_t wantedAcceleration)
+{
+    PIXELFORMATDESCRIPTOR first = BlankDescriptor();
+    int count = DescribePixelFormat(deviceContext, 1, sizeof first, &first);
+    if (count <= 0) return 0;
+    // Once per window: the list lives only while the formats are scored.
+    PixelFormatDescription* formats = new (std::nothrow) PixelFormatDescription[count];
+    if (formats == nullptr) return 0;
+    for (int i = 0; i < count; ++i) {
+        formats[i] = DescribeFormat(deviceContext, i + 1);
+    }
+    const PixelFormatWishes wishes = {wantedColorBits, wantedDepthBits, wantedDoubleBuffer,
+                                      wantedAcceleration};
+    int32_t best = PickPixelFormat(formats, count, &wishes);
+    delete[] formats;
+    return best;
+}
+
+void PlatformCreateRenderingContext(void* window, void** deviceContext, void** renderContext)
+{
+    PIXELFORMATDESCRIPTOR descriptor = BlankDescriptor();
+    descriptor.dwFlags = PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    descriptor.iPixelType = PFD_TYPE_RGBA;
+    descriptor.cColorBits = 16;
+
+    HDC dc = GetDC(static_cast<HWND>(window));
+    int32_t index = PickPixelFormat(dc, kSaverPixelFormatWishes.wantedColorBits,
+                                    kSaverPixelFormatWishes.wantedDepthBits,
+                                    kSaverPixelFormatWishes.wantedDoubleBuffer,
+                                    kSaverPixelFormatWishes.wantedAcceleration);
+    SetPixelFormat(dc, index, &descriptor);
+    HGLRC context = wglCreateContext(dc);
+    wglMakeCurrent(dc, context);
+    *deviceContext = dc;
+    *renderContext = context;
+}
+
+void PlatformReleaseRenderingContext(void* window, void* deviceContext, void* renderContext)
+{
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(static_cast<HGLRC>(renderContext));
+    ReleaseDC(static_cast<HWND>(window), static_cast<HDC>(deviceContext));
+}
+
+void PlatformSwapBuffers(void* deviceContext)
+{
+    SwapBuffers(static_cast<HDC>(deviceContext));
+}

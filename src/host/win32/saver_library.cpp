@@ -1,0 +1,210 @@
+// Our screen saver library for Windows: WinMain reads the mode from the shared command
+// line parser and runs it. Full screen and preview share one window class whose
+// procedure hands every message to the program's ScreenSaverProc, after the library's
+// own bookkeeping: the preview ends when its parent goes, and no frame runs once the
+// saver is closing.
+#include "saver_library.h"
+
+#include <cstdlib>
+
+#include "resource_ids.h"
+#include "shell/command_line.h"
+#include "shell/saver_window.h"
+
+namespace {
+
+// The class name the platform's own library gives its saver window, which other
+// programs look for.
+const char kSaverClassName[] = "WindowsScreenSaverClass";
+// Pointer motion up to this many pixels from where it was first seen is jitter.
+const LONG kPointerSlackPixels = 4;
+
+struct SaverLibrary {
+    HINSTANCE instance;
+    HWND parent;        // the preview's parent window; null in full screen
+    bool preview;
+    bool closing;       // a close was requested: no further frames
+    bool pointerKnown;  // the first pointer position has been seen
+    POINT pointer;
+};
+SaverLibrary gLibrary{};
+
+HWND WindowFromHandle(uint32_t handle)
+{
+    // Window handles are 32-bit values, sign-extended into a 64-bit HWND.
+    return reinterpret_cast<HWND>(static_cast<intptr_t>(static_cast<int32_t>(handle)));
+}
+
+void RequestClose(HWND window)
+{
+    if (gLibrary.closing) return;
+    gLibrary.closing = true;
+    PostMessageA(window, WM_CLOSE, 0, 0);
+}
+
+// Closes on pointer motion beyond the slack from the first position seen; the window
+// system sends a motion message when the window appears, with the pointer unmoved.
+void NotePointerMotion(HWND window, LPARAM lParam)
+{
+    POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    if (!gLibrary.pointerKnown) {
+        gLibrary.pointerKnown = true;
+        gLibrary.pointer = at;
+        return;
+    }
+    if (std::labs(at.x - gLibrary.pointer.x) > kPointerSlackPixels ||
+        std::labs(at.y - gLibrary.pointer.y) > kPointerSlackPixels) {
+        RequestClose(window);
+    }
+}
+
+LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_TIMER:
+        if (gLibrary.preview && !IsWindow(gLibrary.parent)) {
+            DestroyWindow(window);  // the preview's parent went away
+            return 0;
+        }
+        if (gLibrary.closing) return 0;
+        Sleep(0);  // give the rest of the time slice to others before each frame
+        break;
+    case WM_DESTROY: {
+        LRESULT result = ScreenSaverProc(window, message, wParam, lParam);
+        PostQuitMessage(0);
+        return result;
+    }
+    default:
+        break;
+    }
+    return ScreenSaverProc(window, message, wParam, lParam);
+}
+
+int RunMessageLoop()
+{
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
+// Full screen over every monitor (parent null), or a child filling the preview parent.
+int RunSaver(HWND parent)
+{
+    WNDCLASSA windowClass{};
+    windowClass.style = CS_OWNDC | CS_DBLCLKS;  // a device context of its own per window
+    windowClass.lpfnWndProc = SaverWindowProc;
+    windowClass.hInstance = gLibrary.instance;
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszClassName = kSaverClassName;
+    if (RegisterClassA(&windowClass) == 0) return -1;
+
+    HWND window;
+    if (parent != nullptr) {
+        if (!IsWindow(parent)) return -1;
+        gLibrary.parent = parent;
+        gLibrary.preview = true;
+        RECT client{};
+        GetClientRect(parent, &client);
+        window = CreateWindowExA(0, kSaverClassName, "Preview", WS_CHILD | WS_VISIBLE, 0, 0,
+                                 client.right, client.bottom, parent, nullptr,
+                                 gLibrary.instance, nullptr);
+    } else {
+        window = CreateWindowExA(WS_EX_TOPMOST, kSaverClassName, "Screen saver",
+                                 WS_POPUP | WS_VISIBLE, GetSystemMetrics(SM_XVIRTUALSCREEN),
+                                 GetSystemMetrics(SM_YVIRTUALSCREEN),
+                                 GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                                 GetSystemMetrics(SM_CYVIRTUALSCREEN), nullptr, nullptr,
+                                 gLibrary.instance, nullptr);
+        if (window != nullptr) {
+            ShowCursor(FALSE);
+            SetForegroundWindow(window);
+            SetFocus(window);
+        }
+    }
+    if (window == nullptr) return -1;
+    return RunMessageLoop();
+}
+
+int RunConfiguration(HWND parent)
+{
+    if (RegisterDialogClasses(gLibrary.instance) == 0) return 0;
+    INT_PTR result = DialogBoxParamA(gLibrary.instance,
+                                     MAKEINTRESOURCEA(GLIMMERWING_DIALOG_CONFIG), parent,
+                                     ScreenSaverConfigureDialog, 0);
+    return result == -1 ? -1 : 0;  // -1: the dialog could not be shown
+}
+
+// The password of a screen saver belongs to the logon session on every Windows since
+// NT; only the old systems' mpr.dll offers a change dialog, so use it when it is there.
+int RunPasswordChange(HWND parent)
+{
+    HMODULE mpr = LoadLibraryExA("mpr.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (mpr == nullptr) return 0;
+    using PasswordChange = DWORD(WINAPI*)(LPCSTR, HWND, DWORD, LPVOID);
+    FARPROC entry = GetProcAddress(mpr, "PwdChangePasswordA");
+    if (entry != nullptr) {
+        reinterpret_cast<PasswordChange>(reinterpret_cast<void*>(entry))("SCRSAVE", parent, 0,
+                                                                         nullptr);
+    }
+    FreeLibrary(mpr);
+    return 0;
+}
+
+}  // namespace
+
+LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_SCREENSAVE) {
+        return 0;  // this is the screen saver: do not start another
+    }
+    if (!gLibrary.preview) {
+        switch (message) {
+        case WM_SETCURSOR:
+            SetCursor(nullptr);
+            return TRUE;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_LBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_XBUTTONDOWN:
+            RequestClose(window);
+            return 0;
+        case WM_MOUSEMOVE:
+            NotePointerMotion(window, lParam);
+            return 0;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) == WA_INACTIVE) RequestClose(window);
+            break;
+        case WM_ACTIVATEAPP:
+            if (wParam == FALSE) RequestClose(window);
+            break;
+        default:
+            break;
+        }
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+{
+    gLibrary.instance = instance;
+    SaverCommand command{};
+    if (ParseSaverCommandLine(__argc, __argv, &command) != 0) return -1;
+    HWND given = command.windowHandle != 0 ? WindowFromHandle(command.windowHandle) : nullptr;
+    switch (command.mode) {
+    case SaverModeConfigure:
+        return RunConfiguration(given != nullptr ? given : GetForegroundWindow());
+    case SaverModeFullScreen:
+        return RunSaver(nullptr);
+    case SaverModePreview:
+        return RunSaver(given);
+    case SaverModePassword:
+        return RunPasswordChange(given);
+    default:
+        return -1;  // the trial window of the Linux host has no place here
+    }
+}
