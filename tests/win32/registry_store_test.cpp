@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform.h"
+#include "settings/settings.h"
 
 namespace {
 const char kKey[] = "Software\\Quelmark\\Glimmerwing";
@@ -81,6 +82,42 @@ TEST_F(RegistryStore, ValuesOfOtherSizesAndTypes)
     EXPECT_EQ(PlatformStoreQueryDword(key, "Binary", &value), 0);
     EXPECT_EQ(value, 42u);  // the type is not looked at
     PlatformStoreClose(key);
+}
+
+// The settings record over the real registry: what other programs may have stored,
+// read back with the ranges applied, and saved as whole numbers.
+TEST_F(RegistryStore, SettingsLoadAndSaveThroughTheRegistry)
+{
+    struct Case {
+        DWORD quantity, color, glow;
+        float wantQuantity;
+        int8_t wantColor;
+        bool wantGlow;
+    } cases[] = {
+        {53, 2, 1, 0.53f, 2, true},
+        {101, 7, 256, 0.5f, 6, false},
+        {0xFFFFFFFFu, 0xFFFFFFFFu, 2, 0.5f, 6, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.quantity);
+        StoreRaw("Quantity", REG_DWORD, &c.quantity, 4);
+        StoreRaw("Color", REG_DWORD, &c.color, 4);
+        StoreRaw("Glow", REG_DWORD, &c.glow, 4);
+        Settings settings{};
+        LoadSettings(&settings);
+        EXPECT_FLOAT_EQ(settings.quantity, c.wantQuantity);
+        EXPECT_EQ(settings.colorScheme, c.wantColor);
+        EXPECT_EQ(settings.glow, c.wantGlow);
+        SaveSettings(&settings);
+        PlatformStoreKey* key = nullptr;
+        ASSERT_EQ(PlatformStoreOpenForRead(&key), 0);
+        uint32_t quantity = 0, glow = 9;
+        PlatformStoreQueryDword(key, "Quantity", &quantity);
+        PlatformStoreQueryDword(key, "Glow", &glow);
+        PlatformStoreClose(key);
+        EXPECT_EQ(quantity, static_cast<uint32_t>(c.wantQuantity * 100.0f + 0.5f));
+        EXPECT_EQ(glow, c.wantGlow ? 1u : 0u);
+    }
 }
 
 }  // namespace

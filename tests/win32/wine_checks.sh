@@ -1,16 +1,105 @@
 #!/usr/bin/env bash
 # The Wine part of the Windows build's checks: in one throwaway Wine environment (see
 # wine_env.sh), the cross-built tests of BUILD_DIR through CTest, then the smoke test of
-# glimmerwing.scr. Usage: tests/win32/wine_checks.sh BUILD_DIR
+# glimmerwing.scr in its modes:
+#   /s  draws butterflies over the whole screen (screenshot) and ends on a key, status 0;
+#   /p  runs as a child of a window of preview_parent and ends when that window goes
+#       (Wine does not show a child painted by another process: checked through the
+#       processes, not pixels);
+#   /c  shows the dialog, driven by the keyboard; OK stores the three values, Escape
+#       stores nothing;
+#   an unknown option ends with status -1.
+# Usage: tests/win32/wine_checks.sh BUILD_DIR   (screenshots land in BUILD_DIR/wine-smoke)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: wine_checks.sh BUILD_DIR}" && pwd)
+bin=$build/bin
+scr=$bin/glimmerwing.scr
+out=$build/wine-smoke
 source "$here/wine_env.sh"
 
+fail()
+{
+    echo "wine_checks: FAILED: $*" >&2
+    exit 1
+}
+
 started=$SECONDS
+rm -rf "$out"
+mkdir -p "$out"
 wine_env_start
 echo "wine_checks: Wine ready on $DISPLAY after $((SECONDS - started)) s"
 
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+
+# --- an unknown option: status -1 (255 as the shell sees it)
+status=0
+wine_run 30 "$scr" /x || status=$?
+[[ $status == 255 ]] || fail "/x ended with status $status, not -1"
+echo "wine_checks: /x ends with -1"
+
+# --- /s: butterflies over the whole screen, then a key ends it with status 0
+shot()
+{
+    xwd -root -silent -display "$DISPLAY" >"$out/fullscreen.xwd" 2>/dev/null &&
+        python3 "$here/screen_check.py" "$out/fullscreen.xwd" >"$out/fullscreen.txt"
+}
+wine_run 90 "$scr" /s &
+saver=$!
+wait_until 45 shot || {
+    cat "$out/fullscreen.txt" >&2 || true
+    fail "/s showed no butterflies over the screen"
+}
+cat "$out/fullscreen.txt"
+kill -0 "$saver" 2>/dev/null || fail "/s ended before the key press"
+xdotool key space
+status=0
+wine_wait_pid 30 "$saver" || status=$?
+[[ $status == 0 ]] || fail "/s ended with status $status after a key press"
+echo "wine_checks: /s drew butterflies and ended on a key"
+
+# --- /p: a child of the helper's window until that window is destroyed
+wine_run 90 "$bin/preview_parent.exe" >"$out/preview.txt" &
+parent=$!
+wait_until 45 grep -q '^hwnd ' "$out/preview.txt" || fail "preview_parent printed no handle"
+handle=$(sed -n 's/^hwnd \([0-9]*\).*/\1/p' "$out/preview.txt")
+wine_run 90 "$scr" /p "$handle" &
+saver=$!
+status=0
+wine_wait_pid 60 "$parent" || status=$?
+tr -d '\r' <"$out/preview.txt"
+[[ $status == 0 ]] || fail "the preview child did not appear or did not live (helper status $status)"
+grep -q '^child \([0-9]*\) \([0-9]*\) parent \1 \2' <(tr -d '\r' <"$out/preview.txt") ||
+    fail "the preview child does not fill its parent's client area"
+status=0
+wine_wait_pid 30 "$saver" || status=$?
+[[ $status == 0 ]] || fail "/p ended with status $status when its parent went"
+echo "wine_checks: /p ran in the parent window and ended with it"
+
+# --- /c: the dialog by keyboard; OK stores, Escape does not
+key='HKCU\Software\Quelmark\Glimmerwing'
+query() { wine_run 30 reg query "$key" 2>/dev/null | tr -d '\r'; }
+dialog()  # runs /c and presses the given keys once the dialog is up
+{
+    wine_run 90 "$scr" /c &
+    local pid=$! status=0
+    wait_until 45 xdotool search --name '^Glimmerwing Setup$' >/dev/null ||
+        fail "/c showed no dialog"
+    xdotool key --delay 50 "$@"
+    wine_wait_pid 30 "$pid" || status=$?
+    [[ $status == 0 ]] || fail "/c ended with status $status"
+}
+wine_run 30 reg delete "$key" /f >/dev/null 2>&1 || true
+# From OK (the first control): the trackbar to "Many", glow off, the list to "Emerald".
+dialog Tab Tab End Tab Tab space Tab Home Return
+query >"$out/registry.txt"
+cat "$out/registry.txt"
+for value in 'Quantity +REG_DWORD +0x64' 'Color +REG_DWORD +0x0' 'Glow +REG_DWORD +0x0'; do
+    grep -Eq "^ +$value\$" "$out/registry.txt" || fail "OK did not store $value"
+done
+# Escape cancels: a changed glow is not stored.
+dialog Tab Tab Tab Tab space Escape
+query | diff -u "$out/registry.txt" - || fail "Escape changed the stored settings"
+echo "wine_checks: /c stored the dialog's values on OK and nothing on Escape"
 
 echo "wine_checks: passed in $((SECONDS - started)) s"

@@ -66,7 +66,8 @@ wine_env_start()
     WINE_ENV_DIR=$(mktemp -d "${TMPDIR:-/tmp}/glimmerwing-wine.XXXXXX")
     trap wine_env_stop EXIT
 
-    Xvfb -displayfd 3 -screen 0 "${WINE_SCREEN:-640x480x24}" -nolisten tcp \
+    # -retro: the root shows its black and white weave, so a covering window is seen.
+    Xvfb -displayfd 3 -screen 0 "${WINE_SCREEN:-640x480x24}" -nolisten tcp -retro \
         3>"$WINE_ENV_DIR/display" 2>"$WINE_ENV_DIR/xvfb.log" &
     WINE_XVFB_PID=$!
     if ! wait_until 20 _display_ready; then

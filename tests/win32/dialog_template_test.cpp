@@ -1,0 +1,255 @@
+// The resources compiled into glimmerwing.scr, read back from the program itself: the
+// configuration dialog 2003 against its table, control by control in template order,
+// and the saver's description string in each language table.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "resource_ids.h"
+#include "settings/dialog_template.h"
+
+namespace {
+
+// Loads glimmerwing.scr, which lands next to this test program, as a data file.
+HMODULE LoadSaverModule()
+{
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string name(path, length);
+    name.erase(name.find_last_of("\\/") + 1);
+    name += "glimmerwing.scr";
+    return LoadLibraryExA(name.c_str(), nullptr,
+                          LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+}
+
+std::vector<uint8_t> LoadResourceBytes(HMODULE module, LPCSTR type, LPCSTR name, WORD language)
+{
+    HRSRC found = FindResourceExA(module, type, name, language);
+    if (found == nullptr) {
+        return {};
+    }
+    HGLOBAL loaded = LoadResource(module, found);
+    const auto* data = static_cast<const uint8_t*>(LockResource(loaded));
+    return std::vector<uint8_t>(data, data + SizeofResource(module, found));
+}
+
+// A cursor over a template: little-endian words, UTF-16 strings, ordinals.
+struct Reader {
+    const std::vector<uint8_t>& bytes;
+    size_t at = 0;
+    bool overrun = false;
+
+    uint32_t Take(size_t size)
+    {
+        uint32_t value = 0;
+        if (at + size > bytes.size()) {
+            overrun = true;
+            return 0;
+        }
+        std::memcpy(&value, bytes.data() + at, size);
+        at += size;
+        return value;
+    }
+    uint16_t Word() { return static_cast<uint16_t>(Take(2)); }
+    uint32_t Dword() { return Take(4); }
+    int16_t Short() { return static_cast<int16_t>(Word()); }
+    // A text; ASCII is all the templates hold.
+    std::string Text()
+    {
+        std::string text;
+        for (uint16_t c = Word(); c != 0 && !overrun; c = Word()) {
+            text += c < 128 ? static_cast<char>(c) : '?';
+        }
+        return text;
+    }
+    // A name or an ordinal (0xFFFF then the number), the ordinal written as "#N".
+    std::string NameOrOrdinal()
+    {
+        size_t start = at;
+        if (Word() == 0xFFFF) {
+            return "#" + std::to_string(Word());
+        }
+        at = start;
+        return Text();
+    }
+    void AlignDword() { at = (at + 3) & ~static_cast<size_t>(3); }
+};
+
+std::string Upper(std::string text)
+{
+    for (char& c : text) {
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// A control's class in one spelling: class names are case-insensitive, and the
+// predefined classes may come as ordinals.
+std::string ClassName(const std::string& raw)
+{
+    if (raw == "#128") return "BUTTON";
+    if (raw == "#130") return "STATIC";
+    if (raw == "#133") return "COMBOBOX";
+    return Upper(raw);
+}
+
+struct ControlRow {
+    int32_t id;
+    const char* className;
+    std::string text;
+    DWORD style;  // beyond WS_CHILD | WS_VISIBLE
+    DWORD exStyle;
+    int16_t x, y, width, height;
+};
+
+std::vector<ControlRow> ExpectedControls()
+{
+    return {
+        {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 50, 154, 50, 14},
+        {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 112, 154, 50, 14},
+        {1000, "msctls_trackbar32", "", TBS_AUTOTICKS | WS_TABSTOP, WS_EX_TRANSPARENT, 52, 87,
+         100, 20},
+        {-1, "STATIC", "Glimmerwing 1.0.0b0", SS_LEFT | WS_GROUP, 0, 39, 15, 91, 8},
+        {-1, "STATIC", GLIMMERWING_CONTACT, SS_CENTER | WS_GROUP, 0, 27, 24, 116, 8},
+        {1010, "STATIC", "Butterflies:", SS_LEFT | WS_GROUP, 0, 16, 91, 36, 8},
+        {1013, "STATIC", "Few", SS_LEFTNOWORDWRAP | WS_GROUP, 0, 54, 79, 15, 10},
+        {1014, "STATIC", "Many", SS_LEFTNOWORDWRAP | WS_GROUP, 0, 134, 79, 18, 10},
+        {1009, "BUTTON", "Reset", BS_PUSHBUTTON | WS_TABSTOP, 0, 59, 124, 50, 14},
+        {1021, "BUTTON", "Glow", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 57, 65, 31, 10},
+        {1011, "STATIC", "Colors:", SS_LEFT | WS_GROUP, 0, 28, 47, 24, 8},
+        {1022, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 58, 45, 64, 86},
+    };
+}
+
+class SaverResources : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        module = LoadSaverModule();
+        ASSERT_NE(module, nullptr) << "glimmerwing.scr not found next to the test";
+    }
+    void TearDown() override
+    {
+        if (module != nullptr) FreeLibrary(module);
+    }
+    HMODULE module = nullptr;
+};
+
+TEST_F(SaverResources, DialogMatchesItsTableControlByControl)
+{
+    std::vector<uint8_t> bytes = LoadResourceBytes(module, RT_DIALOG,
+                                                   MAKEINTRESOURCEA(GLIMMERWING_DIALOG_CONFIG),
+                                                   MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
+    ASSERT_FALSE(bytes.empty()) << "no language-neutral dialog 2003";
+    Reader in{bytes};
+
+    // The extended template's header.
+    EXPECT_EQ(in.Word(), 1);       // version
+    EXPECT_EQ(in.Word(), 0xFFFF);  // extended signature
+    EXPECT_EQ(in.Dword(), 0u);     // help id
+    EXPECT_EQ(in.Dword(), 0u);     // extended style
+    EXPECT_EQ(in.Dword(), static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME |
+                                             DS_SETFONT | DS_FIXEDSYS));
+    uint16_t count = in.Word();
+    EXPECT_EQ(in.Short(), 0);
+    EXPECT_EQ(in.Short(), 0);
+    EXPECT_EQ(in.Short(), 169);
+    EXPECT_EQ(in.Short(), 175);
+    EXPECT_EQ(in.NameOrOrdinal(), "");  // no menu
+    EXPECT_EQ(in.NameOrOrdinal(), "");  // the standard dialog class
+    EXPECT_EQ(in.Text(), "Glimmerwing Setup");
+    EXPECT_EQ(in.Word(), 8);           // points
+    EXPECT_EQ(in.Word(), 400);         // weight
+    EXPECT_EQ(in.Take(1), 0u);         // not italic
+    EXPECT_EQ(in.Take(1), 1u);         // character set
+    EXPECT_EQ(in.Text(), "MS Shell Dlg");
+
+    std::vector<ControlRow> expected = ExpectedControls();
+    ASSERT_EQ(count, expected.size());
+    for (const ControlRow& row : expected) {
+        SCOPED_TRACE("control " + std::to_string(row.id) + " \"" + row.text + "\"");
+        in.AlignDword();
+        EXPECT_EQ(in.Dword(), 0u);  // help id
+        EXPECT_EQ(in.Dword(), row.exStyle);
+        EXPECT_EQ(in.Dword(), WS_CHILD | WS_VISIBLE | row.style);
+        EXPECT_EQ(in.Short(), row.x);
+        EXPECT_EQ(in.Short(), row.y);
+        EXPECT_EQ(in.Short(), row.width);
+        EXPECT_EQ(in.Short(), row.height);
+        EXPECT_EQ(static_cast<int32_t>(in.Dword()), row.id);
+        EXPECT_EQ(ClassName(in.NameOrOrdinal()), Upper(row.className));
+        EXPECT_EQ(in.NameOrOrdinal(), row.text);
+        uint16_t extra = in.Word();
+        EXPECT_EQ(extra, 0);  // no creation data
+        in.at += extra;
+    }
+    EXPECT_FALSE(in.overrun);
+    EXPECT_EQ((in.at + 3) & ~static_cast<size_t>(3), (bytes.size() + 3) & ~static_cast<size_t>(3))
+        << "bytes left after the last control";
+}
+
+// The Linux dialog is laid out from the portable table: both must say the same.
+TEST(SaverResourcesTable, AgreesWithThePortableLayoutTable)
+{
+    std::vector<ControlRow> rows = ExpectedControls();
+    ASSERT_EQ(rows.size(), static_cast<size_t>(kDialogControlCount));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const DialogControlTemplate& portable = kDialogControls[i];
+        SCOPED_TRACE("control " + std::to_string(i));
+        EXPECT_EQ(rows[i].id, portable.id);
+        std::string text = portable.text == nullptr                ? ""
+                           : portable.text == kDialogContactText ? GLIMMERWING_CONTACT
+                                                                  : portable.text;
+        EXPECT_EQ(rows[i].text, text);
+        EXPECT_EQ(rows[i].x, portable.x);
+        EXPECT_EQ(rows[i].y, portable.y);
+        EXPECT_EQ(rows[i].width, portable.width);
+        EXPECT_EQ(rows[i].height, portable.height);
+        EXPECT_EQ((rows[i].style & WS_TABSTOP) != 0, portable.tabStop);
+    }
+    EXPECT_STREQ(kDialogTitle, "Glimmerwing Setup");
+    EXPECT_EQ(kDialogWidth, 169);
+    EXPECT_EQ(kDialogHeight, 175);
+}
+
+// String n lives in block n / 16 + 1 as the (n % 16)th of sixteen counted strings.
+std::string LoadStringIn(HMODULE module, uint32_t id, WORD language)
+{
+    std::vector<uint8_t> bytes =
+        LoadResourceBytes(module, RT_STRING, MAKEINTRESOURCEA(id / 16 + 1), language);
+    if (bytes.empty()) {
+        return "(no table)";
+    }
+    Reader in{bytes};
+    for (uint32_t i = 0; i < id % 16; ++i) {
+        in.at += 2u * in.Word();
+    }
+    std::string text;
+    for (uint16_t n = in.Word(); n > 0 && !in.overrun; --n) {
+        text += static_cast<char>(in.Word());
+    }
+    return text;
+}
+
+TEST_F(SaverResources, DescriptionStringInEachLanguageTable)
+{
+    struct Case {
+        WORD language;
+        const char* text;
+    } cases[] = {
+        {MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), "My Screen Saver #1"},
+        {MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH), "NA"},
+        {MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT), "NA"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LoadStringIn(module, GLIMMERWING_STRING_DESCRIPTION, c.language), c.text)
+            << "language " << std::hex << c.language;
+    }
+}
+
+}  // namespace
