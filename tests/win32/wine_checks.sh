@@ -24,6 +24,16 @@ fail()
     exit 1
 }
 
+# True once the X input focus is on the window titled exactly $1: keys sent before
+# then would be lost.
+has_focus()
+{
+    local window focus
+    window=$(xdotool search --name "^$1\$" 2>/dev/null | head -n1) || return 1
+    focus=$(xdotool getwindowfocus 2>/dev/null) || return 1
+    [[ -n "$window" && "$focus" == "$window" ]]
+}
+
 started=$SECONDS
 rm -rf "$out"
 mkdir -p "$out"
@@ -52,6 +62,7 @@ wait_until 45 shot || {
 }
 cat "$out/fullscreen.txt"
 kill -0 "$saver" 2>/dev/null || fail "/s ended before the key press"
+wait_until 20 has_focus 'Screen saver' || fail "/s never had the keyboard focus"
 xdotool key space
 status=0
 wine_wait_pid 30 "$saver" || status=$?
@@ -83,8 +94,7 @@ dialog()  # runs /c and presses the given keys once the dialog is up
 {
     wine_run 90 "$scr" /c &
     local pid=$! status=0
-    wait_until 45 xdotool search --name '^Glimmerwing Setup$' >/dev/null ||
-        fail "/c showed no dialog"
+    wait_until 45 has_focus 'Glimmerwing Setup' || fail "/c showed no dialog with the focus"
     xdotool key --delay 50 "$@"
     wine_wait_pid 30 "$pid" || status=$?
     [[ $status == 0 ]] || fail "/c ended with status $status"
