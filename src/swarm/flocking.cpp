@@ -27,8 +27,9 @@ template <typename Visit>
 void ScanNeighbours(const Swarm* swarm, int32_t index, int32_t radius, Visit visit)
 {
     const NeighbourGrid& grid = swarm->grid;
-    if (index < 0 || index >= swarm->count || index >= grid.entryCount) {
-        return;
+    if (index < 0 || index >= swarm->count || index >= grid.entryCount ||
+        grid.cellCount < 1000) {
+        return;  // no such butterfly, or not a 10 x 10 x 10 grid: nothing to search
     }
     int32_t cell = grid.entries[index].cell;
     int32_t ix = cell / 100;
@@ -37,9 +38,6 @@ void ScanNeighbours(const Swarm* swarm, int32_t index, int32_t radius, Visit vis
     int32_t x0 = Clamp09(ix - radius), x1 = Clamp09(ix + radius);
     int32_t y0 = Clamp09(iy - radius), y1 = Clamp09(iy + radius);
     int32_t z0 = Clamp09(iz - radius), z1 = Clamp09(iz + radius);
-    if (grid.cellCount < 1000) {
-        return;  // not a 10 x 10 x 10 grid: nothing to search
-    }
     const Vec3 position = swarm->butterflies[index].position;
     const Butterfly* const butterflies = swarm->butterflies;
     const int32_t count = swarm->count;
