@@ -1,7 +1,11 @@
 // Takes a picture of the real dialog window in a private Xvfb (docs/dialog.png comes
-// from here): dialog_picture OUTPUT.png. There is no window manager, so the picture is
-// the window's inside, without a title bar.
+// from here): dialog_picture OUTPUT.png. When openbox is installed it runs as the
+// window manager, so that the picture has a title bar with the close button.
+#include <fcntl.h>
 #include <gtk/gtk.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -20,6 +24,15 @@ int main(int argc, char** argv)
     if (StartXvfb(&server) != 0) {
         return 1;
     }
+    pid_t manager = fork();
+    if (manager == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     int status = 1;
     // Defaults on show, whatever the user running this has stored.
     setenv("XDG_CONFIG_HOME", "/nonexistent", 1);
@@ -32,9 +45,10 @@ int main(int argc, char** argv)
                 while (gtk_events_pending()) gtk_main_iteration();
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
-            GdkWindow* window = gtk_widget_get_window(dialog.window);
-            GdkPixbuf* picture = gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
-                                                            gdk_window_get_height(window));
+            GdkRectangle frame;
+            gdk_window_get_frame_extents(gtk_widget_get_window(dialog.window), &frame);
+            GdkPixbuf* picture = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), frame.x,
+                                                            frame.y, frame.width, frame.height);
             GError* error = nullptr;
             if (picture != nullptr && gdk_pixbuf_save(picture, argv[1], "png", &error, nullptr)) {
                 std::printf("%s: %dx%d\n", argv[1], gdk_pixbuf_get_width(picture),
@@ -46,6 +60,10 @@ int main(int argc, char** argv)
             if (picture != nullptr) g_object_unref(picture);
             DestroyConfigDialog(&dialog);
         }
+    }
+    if (manager > 0) {
+        kill(manager, SIGTERM);
+        waitpid(manager, nullptr, 0);
     }
     StopXvfb(&server);
     return status;

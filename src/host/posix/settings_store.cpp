@@ -21,6 +21,7 @@
 struct PlatformStoreKey {
     bool writable;
     bool keepBackup;     // the old file could not be parsed: keep it as .bak
+    bool editFailed;     // out of memory while editing: nothing is written
     RegBuffer text;      // the file's text, edited in place by each write
     RegBuffer original;  // the unparsable old file, for the backup
     char path[PATH_MAX];
@@ -301,6 +302,7 @@ int32_t PlatformStoreSetDword(PlatformStoreKey* key, const char* name, uint32_t 
     RegBuffer edited{};
     if (RegSetDword(key->text.data, key->text.size, kKeyPath, name, value, &edited) != 0) {
         RegBufferFree(&edited);
+        key->editFailed = true;
         return 1;
     }
     RegBufferFree(&key->text);
@@ -313,7 +315,9 @@ void PlatformStoreClose(PlatformStoreKey* key)
     if (key == nullptr) {
         return;
     }
-    if (key->writable && key->text.size > 0) {
+    if (key->editFailed) {
+        ReportSaveFailure(key->path, std::strerror(ENOMEM));
+    } else if (key->writable && key->text.size > 0) {
         int error = 0;
         if (key->keepBackup) {
             char backup[PATH_MAX + 8];

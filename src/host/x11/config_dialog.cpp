@@ -305,8 +305,13 @@ int32_t CreateConfigDialog(ConfigDialog* dialog)
 void ShowConfigDialog(ConfigDialog* dialog, unsigned long parentWindow)
 {
     gtk_widget_show_all(dialog->layout);
+    gtk_widget_realize(dialog->window);
+    // A dialog frame: title and close button, no minimising or maximising.
+    GdkWindow* window = gtk_widget_get_window(dialog->window);
+    gdk_window_set_decorations(window, GdkWMDecoration(GDK_DECOR_BORDER | GDK_DECOR_TITLE |
+                                                       GDK_DECOR_MENU));
+    gdk_window_set_functions(window, GdkWMFunction(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
     if (parentWindow != 0) {
-        gtk_widget_realize(dialog->window);
         SetForeignParent(dialog, parentWindow);
     }
     gtk_window_present(GTK_WINDOW(dialog->window));

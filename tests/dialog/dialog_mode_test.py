@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""The dialog mode end to end, by keyboard alone: the program under test opens the
-dialog in a private Xvfb, xdotool types into it (Tab order, space, Enter, Escape), and
-the settings file afterwards says what was stored.
+"""The dialog mode end to end: the program under test opens the dialog in a private
+Xvfb; xdotool types into it by keyboard alone (Tab order, space, Enter, Escape), and
+last, under a real window manager, presses the frame's close button with the mouse.
+The settings file afterwards says what was stored.
 
-usage: keyboard_test.py PROGRAM [ARGS...]"""
+usage: dialog_mode_test.py PROGRAM [ARGS...]"""
 
 import os
 import select
@@ -47,9 +48,33 @@ def xdotool(env, *args):
                           stdout=subprocess.PIPE, text=True).stdout
 
 
-def run_dialog(program, env, keys, settings_file):
-    """Opens the dialog, types `keys` (xdotool key names, one step each) and waits for
-    the program to end. Returns the settings file's text afterwards (None: no file)."""
+def frame_of(env, window):
+    """The window manager's frame around a window: its outermost ancestor below the root."""
+    while True:
+        tree = subprocess.run(["xwininfo", "-tree", "-id", window], env=env, check=True,
+                              stdout=subprocess.PIPE, text=True, timeout=20).stdout
+        root = tree.split("Root window id: ")[1].split()[0]
+        parent = tree.split("Parent window id: ")[1].split()[0]
+        if parent == root:
+            return window
+        window = parent
+
+
+def click_close_button(env, window):
+    """Clicks the close button at the right end of the frame's title bar."""
+    info = subprocess.run(["xwininfo", "-id", frame_of(env, window)], env=env, check=True,
+                          stdout=subprocess.PIPE, text=True, timeout=20).stdout
+    field = lambda name: int(info.split(name + ":")[1].split()[0])
+    x = field("Absolute upper-left X") + field("Width") - 10
+    y = field("Absolute upper-left Y") + 9
+    xdotool(env, "mousemove", "--sync", str(x), str(y))
+    xdotool(env, "click", "1")
+
+
+def run_dialog(program, env, keys, settings_file, close=False):
+    """Opens the dialog, types `keys` (xdotool key names, one step each), then clicks
+    the close button if asked, and waits for the program to end. Returns the settings
+    file's text afterwards (None: no file)."""
     dialog = subprocess.Popen(program, env=env, stderr=subprocess.PIPE, text=True)
     try:
         window = None
@@ -68,6 +93,8 @@ def run_dialog(program, env, keys, settings_file):
         for key in keys:
             xdotool(env, "key", "--clearmodifiers", key)
             time.sleep(0.05)
+        if close:
+            click_close_button(env, window)
         status = dialog.wait(timeout=20)
     except subprocess.TimeoutExpired:
         dialog.kill()
@@ -128,6 +155,19 @@ def main():
             os.remove(settings_file)
             text = run_dialog(program, env, ["Tab", "Return"], settings_file)
             check(text is None, "Cancel with no settings file creates none")
+
+            # The window manager's close button, after "Reset": nothing is stored.
+            manager = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                time.sleep(0.5)
+                store(STORED)
+                text = run_dialog(program, env, ["Tab", "Tab", "Tab", "space"], settings_file,
+                                  close=True)
+                check(text == STORED, "the close button stores nothing")
+            finally:
+                manager.terminate()
+                manager.wait(10)
     finally:
         server.terminate()
         server.wait(10)
