@@ -10,10 +10,21 @@ namespace {
 const float kBlurStep = 0.0015f;  // texture units of the half-size image per tap
 const int kBlurTaps = 4;          // on each side of the centre
 
-// Redefines the texture's image as the side by side square at the frame's lower left.
+// Makes the texture's image the side by side square at the frame's lower left. When
+// the image already has that size (every frame after the first) the pixels are copied
+// into it in place, which gives the same texels without the driver reallocating the
+// texture's storage on every copy.
 void CopyFrameInto(uint32_t texture, int32_t side) {
     glBindTexture(GL_TEXTURE_2D, texture);
-    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, side, side, 0);
+    GLint width = 0;
+    GLint height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    if (width == side && height == side) {
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, side, side);
+    } else {
+        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, side, side, 0);
+    }
 }
 
 void DrawShrunk() {

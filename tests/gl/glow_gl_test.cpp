@@ -96,6 +96,25 @@ TEST(GlowPass, LeavesTargetsAtTheirSizesAndTheFrameStateRestored) {
     }
 }
 
+TEST(GlowPass, CopiesIntoTargetsOfTheRightSizeGiveTheSamePixels) {
+    // Targets made for a larger window: the first frame must redefine both (A from 512
+    // to 256, B from 512 to 128), later frames copy into them in place.
+    const int32_t w = 640, h = 480;
+    GlScene scene;
+    ASSERT_TRUE(OpenScene(&scene, w, h, true));
+    CreateTextures(&scene.textures, 1024, 768);
+    AddButterfly(&scene, Vec3Set(0.3f, 0.6f, 0.2f), Vec3Set(1.0f, 0.6f, 0.2f));
+    AddButterfly(&scene, Vec3Set(0.7f, 0.4f, 0.8f), Vec3Set(1.0f, 0.6f, 0.2f));
+    RenderScene(&scene);
+    const std::vector<unsigned char> first = scene.pixels;
+    EXPECT_EQ(WidthOf(scene.textures.glowTargetA), 256);
+    EXPECT_EQ(WidthOf(scene.textures.glowTargetB), 128);
+    RenderScene(&scene);
+    EXPECT_EQ(scene.pixels, first);
+    EXPECT_GT(MeasureLit(&scene, 8).count, 100);
+    CloseScene(&scene);
+}
+
 TEST(GlowPass, WindowsUnderTwoPixelsDrawWithoutGlow) {
     struct Case {
         int32_t w, h;
