@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Compares the CPU cost of a Glimmerwing frame with two XScreenSaver hacks from Debian's
+# xscreensaver-gl, side by side in one run on Mesa's software renderer at 1920x1080:
+#   glblur   (renders small, blurs and stretches, as the glow pass does) against a
+#            frame with glow; the goal is at most a quarter of its CPU per frame;
+#   glschool (a flock without blur) against a frame without glow; goal: at most half.
+# The hacks run full screen on their own Xvfb with a preloaded swap counter that
+# measures the CPU time of the whole process (all renderer threads) per frame; our
+# frame is bench_frame's (UpdateSwarm, clear, drawing, glFinish; process CPU time).
+#
+#   bench/compare_frame.sh [BUILD_DIR]      (default build; exit 1 when a goal is missed)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+frames=${FRAMES:-60}
+hacks=/usr/libexec/xscreensaver
+counter=$build/bench/libframe_counter.so
+for need in "$build/bin/bench_frame" "$counter" "$hacks/glblur" "$hacks/glschool"; do
+  [[ -e "$need" ]] || { echo "compare_frame: $need is missing (build, and install xscreensaver-gl)" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display and writes its number to the descriptor given.
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 15 display <&3 || { echo "compare_frame: Xvfb did not start" >&2; exit 2; }
+exec 3<&-
+
+# CPU-ms per frame of one hack, after 10 frames of warm-up.
+hack_cpu_ms() {
+  local out=$work/$1.txt
+  DISPLAY=:$display FRAME_COUNTER_WARMUP=10 FRAME_COUNTER_FRAMES=$frames FRAME_COUNTER_OUT=$out \
+    LD_PRELOAD=$PWD/$counter timeout 300 "$hacks/$1" -root -delay 0 >/dev/null 2>&1 || true
+  [[ -s "$out" ]] || { echo "compare_frame: $1 reported no frames" >&2; exit 2; }
+  awk '{ printf "%.1f %.1f\n", $4 / $2, $2 * 1000 / $6 }' "$out"
+}
+
+read -r blur_cpu blur_fps < <(hack_cpu_ms glblur)
+read -r school_cpu school_fps < <(hack_cpu_ms glschool)
+"$build/bin/bench_frame" --benchmark_filter='BM_Frame/w:1920/h:1080/' --benchmark_min_time=3 \
+  --benchmark_format=json >"$work/frame.json" 2>/dev/null
+
+python3 - "$work/frame.json" "$blur_cpu" "$blur_fps" "$school_cpu" "$school_fps" <<'PY'
+import json, sys
+runs = {("glow:1" in b["name"]): b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+blur_cpu, blur_fps, school_cpu, school_fps = map(float, sys.argv[2:])
+def ms(b, key):
+    return b[key] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+rows = [
+    ("glimmerwing, glow on", ms(runs[True], "cpu_time"), 1000 / ms(runs[True], "real_time")),
+    ("glblur", blur_cpu, blur_fps),
+    ("glimmerwing, glow off", ms(runs[False], "cpu_time"), 1000 / ms(runs[False], "real_time")),
+    ("glschool", school_cpu, school_fps),
+]
+print("1920x1080, Mesa llvmpipe, 150 butterflies")
+print(f"{'program':24} {'CPU-ms/frame':>13} {'frames/s':>9}")
+for name, cpu, fps in rows:
+    print(f"{name:24} {cpu:13.1f} {fps:9.1f}")
+glow_ratio = rows[0][1] / blur_cpu
+plain_ratio = rows[2][1] / school_cpu
+print(f"glow on / glblur:    {glow_ratio:.2f} (goal at most 0.25)")
+print(f"glow off / glschool: {plain_ratio:.2f} (goal at most 0.50)")
+sys.exit(0 if glow_ratio <= 0.25 and plain_ratio <= 0.5 else 1)
+PY
