@@ -4,7 +4,9 @@ Xvfb; xdotool types into it by keyboard alone (Tab order, space, Enter, Escape),
 last, under a real window manager, presses the frame's close button with the mouse.
 The settings file afterwards says what was stored.
 
-usage: dialog_mode_test.py PROGRAM [ARGS...]"""
+usage: dialog_mode_test.py PROGRAM [ARGS...]
+With "/c" as the last argument, the transient case runs the program with "/c:WINDOW";
+without it, the window id is added as one more argument."""
 
 import os
 import select
@@ -71,7 +73,20 @@ def click_close_button(env, window):
     xdotool(env, "click", "1")
 
 
-def run_dialog(program, env, keys, settings_file, close=False):
+def with_parent(program, window):
+    if program[-1].lower() in ("/c", "-c"):
+        return program[:-1] + [program[-1] + ":" + str(int(window))]
+    return program + [str(int(window))]
+
+
+def transient_for(env, window):
+    text = subprocess.run(["xprop", "-id", window, "WM_TRANSIENT_FOR"], env=env, check=True,
+                          stdout=subprocess.PIPE, text=True, timeout=20).stdout
+    words = text.split()
+    return int(words[-1], 16) if words and words[-1].startswith("0x") else None
+
+
+def run_dialog(program, env, keys, settings_file, close=False, inspect=None):
     """Opens the dialog, types `keys` (xdotool key names, one step each), then clicks
     the close button if asked, and waits for the program to end. Returns the settings
     file's text afterwards (None: no file)."""
@@ -88,6 +103,8 @@ def run_dialog(program, env, keys, settings_file, close=False):
                 time.sleep(0.05)
         if window is None:
             fail("the dialog window did not appear")
+        if inspect is not None:
+            inspect(window)
         xdotool(env, "windowfocus", "--sync", window)
         time.sleep(0.2)
         for key in keys:
@@ -155,6 +172,37 @@ def main():
             os.remove(settings_file)
             text = run_dialog(program, env, ["Tab", "Return"], settings_file)
             check(text is None, "Cancel with no settings file creates none")
+
+            # The saver without any option opens the dialog too.
+            if program[-1].lower() in ("/c", "-c"):
+                store(STORED)
+                text = run_dialog(program[:-1], env, ["Tab", "Tab", "End", "Escape"],
+                                  settings_file)
+                check(text == STORED, "no option opens the dialog; Escape stores nothing")
+
+            # Transient for the window given on the command line.
+            parent = subprocess.Popen(["xlogo", "-geometry", "200x200+0+0"], env=env,
+                                      stderr=subprocess.DEVNULL)
+            try:
+                parent_id = None
+                deadline = time.monotonic() + 20
+                while parent_id is None and time.monotonic() < deadline:
+                    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class",
+                                            "xlogo"], env=env, stdout=subprocess.PIPE,
+                                           text=True, timeout=20).stdout.split()
+                    parent_id = int(found[0]) if found else None
+                    time.sleep(0.05)
+                if parent_id is None:
+                    fail("xlogo did not appear")
+                seen = []
+                store(STORED)
+                text = run_dialog(with_parent(program, parent_id), env, ["Escape"], settings_file,
+                                  inspect=lambda w: seen.append(transient_for(env, w)))
+                check(seen == [parent_id] and text == STORED,
+                      "the dialog is transient for the given window")
+            finally:
+                parent.terminate()
+                parent.wait(10)
 
             # The window manager's close button, after "Reset": nothing is stored.
             manager = subprocess.Popen(["openbox", "--sm-disable"], env=env,
