@@ -3,6 +3,7 @@
 # wine_env.sh), the cross-built tests of BUILD_DIR through CTest, then the smoke test of
 # glimmerwing.scr in its modes:
 #   /s  draws butterflies over the whole screen (screenshot) and ends on a key, status 0;
+#       a second run ignores pointer jitter and ends on real pointer motion;
 #   /p  runs as a child of a window of preview_parent and ends when that window goes
 #       (Wine does not show a child painted by another process: checked through the
 #       processes, not pixels);
@@ -68,6 +69,20 @@ status=0
 wine_wait_pid 30 "$saver" || status=$?
 [[ $status == 0 ]] || fail "/s ended with status $status after a key press"
 echo "wine_checks: /s drew butterflies and ended on a key"
+
+# --- /s again: pointer jitter of a pixel or two is ignored, real motion ends it
+wine_run 90 "$scr" /s &
+saver=$!
+wait_until 45 shot || fail "the second /s showed no butterflies"
+wait_until 20 has_focus 'Screen saver' || fail "the second /s never had the keyboard focus"
+xdotool mousemove_relative -- 2 1
+sleep 1  # it must still be running a second later
+kill -0 "$saver" 2>/dev/null || fail "/s ended on a 2-pixel pointer jitter"
+xdotool mousemove_relative -- 40 30
+status=0
+wine_wait_pid 30 "$saver" || status=$?
+[[ $status == 0 ]] || fail "/s ended with status $status after pointer motion"
+echo "wine_checks: /s ignored jitter and ended on pointer motion"
 
 # --- /p: a child of the helper's window until that window is destroyed
 wine_run 90 "$bin/preview_parent.exe" >"$out/preview.txt" &

@@ -94,7 +94,7 @@ int RunMessageLoop()
 int RunSaver(HWND parent)
 {
     WNDCLASSA windowClass{};
-    windowClass.style = CS_OWNDC | CS_DBLCLKS;  // a device context of its own per window
+    windowClass.style = CS_OWNDC;  // a device context of its own for each window
     windowClass.lpfnWndProc = SaverWindowProc;
     windowClass.hInstance = gLibrary.instance;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
