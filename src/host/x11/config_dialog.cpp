@@ -161,7 +161,7 @@ GtkWidget* MakeList()
     return list;
 }
 
-GtkWidget* MakeControl(ConfigDialog* dialog, const DialogControlTemplate& control)
+GtkWidget* MakeControl(const DialogControlTemplate& control)
 {
     const char* text = control.text == kDialogContactText ? GLIMMERWING_CONTACT : control.text;
     switch (control.kind) {
@@ -180,7 +180,6 @@ GtkWidget* MakeControl(ConfigDialog* dialog, const DialogControlTemplate& contro
     case DialogDropDownList:
         return MakeList();
     }
-    (void)dialog;
     return nullptr;
 }
 
@@ -275,7 +274,7 @@ int32_t CreateConfigDialog(ConfigDialog* dialog)
 
     for (int32_t i = 0; i < kDialogControlCount; ++i) {
         const DialogControlTemplate& control = kDialogControls[i];
-        GtkWidget* widget = MakeControl(dialog, control);
+        GtkWidget* widget = MakeControl(control);
         dialog->controls[i] = widget;
         RememberControl(dialog, control.id, widget);
         // A drop-down list's height is that of its open list; closed, it takes the
