@@ -1,0 +1,187 @@
+// The event loop: X events become saver-window messages, a timer message comes on a
+// fixed 10 ms schedule (a slow frame leaves one tick pending, never a burst), and a
+// signal or the closing rules end the loop.
+#include "host/x11/x11_event_loop.h"
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <initializer_list>
+
+#include "shell/saver_window.h"
+
+namespace {
+
+int gSignalPipe[2] = {-1, -1};
+volatile sig_atomic_t gSignalled = 0;
+
+void NoteSignal(int)
+{
+    int saved = errno;
+    gSignalled = 1;
+    char byte = 1;
+    ssize_t ignored = write(gSignalPipe[1], &byte, 1);  // wakes the loop's poll
+    (void)ignored;
+    errno = saved;
+}
+
+uint64_t NowNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+int32_t Distance(int32_t a, int32_t b) { return a > b ? a - b : b - a; }
+
+bool MovedFarFromStart(const X11SaverWindow* host, const XMotionEvent* motion)
+{
+    if (!host->pointerStartKnown) return false;
+    return Distance(motion->x_root, host->pointerStartX) > kMotionCloseThreshold ||
+           Distance(motion->y_root, host->pointerStartY) > kMotionCloseThreshold;
+}
+
+// One X event as a saver-window message, through the core's handler.
+void DispatchEvent(X11SaverWindow* host, XEvent* event)
+{
+    intptr_t eventParam = reinterpret_cast<intptr_t>(event);
+    switch (event->type) {
+    case KeyPress: {
+        KeySym key = XLookupKeysym(&event->xkey, 0);
+        ScreenSaverProc(host, kSaverMessageKeyDown, static_cast<uintptr_t>(key), eventParam);
+        break;
+    }
+    case ButtonPress:
+        ScreenSaverProc(host, kSaverMessageButtonDown, event->xbutton.button, eventParam);
+        break;
+    case MotionNotify:
+        ScreenSaverProc(host, kSaverMessageMouseMove, 0, eventParam);
+        break;
+    case ClientMessage:
+        if (event->xclient.message_type == host->wmProtocols &&
+            static_cast<Atom>(event->xclient.data.l[0]) == host->wmDeleteWindow) {
+            ScreenSaverProc(host, kSaverMessageClose, 0, eventParam);
+        } else {
+            ScreenSaverProc(host, kX11MessageOtherEvent, 0, eventParam);
+        }
+        break;
+    case DestroyNotify:
+        // The given window, or the saver's own window with it.
+        if (event->xdestroywindow.window == host->parent || event->xdestroywindow.window == host->window) {
+            ScreenSaverProc(host, kSaverMessageClose, 0, eventParam);
+        }
+        break;
+    default:
+        ScreenSaverProc(host, kX11MessageOtherEvent, 0, eventParam);
+        break;
+    }
+}
+
+void DispatchPendingEvents(X11SaverWindow* host)
+{
+    while (!host->closing && XPending(host->display) > 0) {
+        XEvent event{};
+        XNextEvent(host->display, &event);
+        DispatchEvent(host, &event);
+    }
+}
+
+void RunDueTick(X11SaverWindow* host, uint64_t now)
+{
+    uint64_t due = host->nextTickNs;
+    if (now < due) return;
+    ScreenSaverProc(host, kSaverMessageTimer, host->timerId, 0);
+    if (!host->timerRunning) return;
+    // The schedule stays on due + k * interval. Slots missed while the frame ran
+    // collapse into one pending tick: the latest missed slot, due at once.
+    uint64_t after = NowNs();
+    uint64_t interval = host->timerIntervalNs;
+    uint64_t next = due + interval;
+    if (next <= after) next = due + interval * ((after - due) / interval);
+    host->nextTickNs = next;
+}
+
+}  // namespace
+
+int32_t InstallSignalHandlers()
+{
+    if (pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
+    struct sigaction action{};
+    action.sa_handler = NoteSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        if (sigaction(signal, &action, nullptr) != 0) return 1;
+    }
+    return 0;
+}
+
+void StartFrameTimer(X11SaverWindow* host, uint32_t timerId, uint32_t intervalMs)
+{
+    host->timerId = timerId;
+    host->timerIntervalNs = static_cast<uint64_t>(intervalMs > 0 ? intervalMs : 1) * 1000000u;
+    host->nextTickNs = NowNs() + host->timerIntervalNs;
+    host->timerRunning = true;
+}
+
+intptr_t DefaultSaverProc(X11SaverWindow* host, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    const XEvent* event = reinterpret_cast<const XEvent*>(lParam);
+    switch (host->kind) {
+    case X11WindowFullScreen:
+        if (message == kSaverMessageKeyDown || message == kSaverMessageButtonDown) {
+            host->closing = true;
+        } else if (message == kSaverMessageMouseMove && event != nullptr &&
+                   MovedFarFromStart(host, &event->xmotion)) {
+            host->closing = true;
+        } else if (message == kSaverMessageClose) {
+            host->closing = true;
+        } else if (message == kX11MessageOtherEvent && event != nullptr &&
+                   event->type == VisibilityNotify && event->xvisibility.state != VisibilityUnobscured) {
+            XRaiseWindow(host->display, host->window);  // stays above all others
+        }
+        break;
+    case X11WindowInside:
+        if (message == kSaverMessageClose) host->closing = true;
+        break;
+    case X11WindowStandalone:
+        if (message == kSaverMessageClose) host->closing = true;
+        if (message == kSaverMessageKeyDown && (wParam == XK_Escape || wParam == XK_q || wParam == XK_Q)) {
+            host->closing = true;
+        }
+        break;
+    }
+    return 0;
+}
+
+void RunSaverLoop(X11SaverWindow* host)
+{
+    const int xFd = ConnectionNumber(host->display);
+    while (!host->closing && !gSignalled) {
+        DispatchPendingEvents(host);
+        if (host->closing || gSignalled) break;
+        uint64_t now = NowNs();
+        if (host->timerRunning && now >= host->nextTickNs) {
+            RunDueTick(host, now);
+            continue;  // serve the connection before the next tick
+        }
+        XFlush(host->display);
+        pollfd fds[2] = {{xFd, POLLIN, 0}, {gSignalPipe[0], POLLIN, 0}};
+        timespec timeout{};
+        const timespec* wait = nullptr;  // no timer: sleep until an event or a signal
+        if (host->timerRunning) {
+            uint64_t left = host->nextTickNs - now;
+            timeout.tv_sec = static_cast<time_t>(left / 1000000000u);
+            timeout.tv_nsec = static_cast<long>(left % 1000000000u);
+            wait = &timeout;
+        }
+        nfds_t count = gSignalPipe[0] >= 0 ? 2 : 1;
+        if (ppoll(fds, count, wait, nullptr) < 0 && errno != EINTR) break;
+        if ((fds[0].revents & (POLLHUP | POLLERR)) != 0) break;  // the server went away
+    }
+}

@@ -1,0 +1,62 @@
+// The X11 saver window: the display connection, the framebuffer configuration chosen by
+// the pixel-format scoring, and the window itself in one of its kinds. A pointer to
+// this record is the `window` and the `deviceContext` the core passes back to the host.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <GL/glx.h>
+
+#include <cstdint>
+
+enum X11WindowKind : int32_t {
+    X11WindowFullScreen = 0,  // covers the X screen, above all others; closes on input
+    X11WindowInside = 1,      // a child filling a given window; ends when that goes away
+    X11WindowStandalone = 2,  // an ordinary 1280 by 720 top-level window
+};
+
+constexpr int32_t kStandaloneWidth = 1280;
+constexpr int32_t kStandaloneHeight = 720;
+
+struct X11SaverWindow {
+    Display* display;
+    int screen;
+    X11WindowKind kind;
+    Window parent;    // the given window (inside), else the root
+    Window window;    // the saver's own window
+    Colormap colormap;
+    Cursor blankCursor;
+    bool haveConfig;  // false when no framebuffer configuration could be chosen
+    GLXFBConfig config;
+    XVisualInfo* visual;  // of config, or null
+    GLXContext context;
+    Atom wmProtocols;
+    Atom wmDeleteWindow;
+    bool keyboardGrabbed;
+    bool pointerGrabbed;
+    int32_t pointerStartX;  // root coordinates at start (full screen)
+    int32_t pointerStartY;
+    bool pointerStartKnown;
+    // Frame timer: a fixed schedule in CLOCK_MONOTONIC nanoseconds.
+    bool timerRunning;
+    uint32_t timerId;
+    uint64_t timerIntervalNs;
+    uint64_t nextTickNs;
+    // Closing: set by the default handler or a signal; the loop then ends.
+    bool closing;
+};
+
+// Opens the display named by $DISPLAY and installs error handlers that never end the
+// process on a protocol error. Returns 0, or 1 after printing one line.
+int32_t OpenSaverDisplay(X11SaverWindow* host);
+// Chooses the framebuffer configuration of the screen with the pixel-format scoring.
+void ChooseFramebufferConfig(X11SaverWindow* host);
+// Creates and maps the window of the given kind (parent only for X11WindowInside), with
+// the visual of the chosen framebuffer configuration.
+// Returns 0, or 1 after printing one line (a parent that is not a window).
+int32_t CreateHostWindow(X11SaverWindow* host, X11WindowKind kind, Window parent);
+// Ungrabs, destroys the window and closes the display.
+void DestroyHostWindow(X11SaverWindow* host);
+
+// Waits for the server to answer every request sent so far and returns how many X
+// errors arrived since the last call. Protocol errors are counted, never fatal.
+int32_t TakeXErrorCount(Display* display);
