@@ -2,7 +2,7 @@
 // set-up, and one frame per timer tick.
 #include "shell/frame_driver.h"
 
-#include <GL/gl.h>
+#include "render/opengl.h"
 
 #include <new>
 

@@ -1,5 +1,6 @@
 // The Linux saver program: reads the command line, then runs the saver full screen,
-// inside a given window or in a window of its own, or answers the other modes.
+// inside a given window (preview, or as an XScreenSaver hack), in a window of its own,
+// or answers the other modes.
 #include <X11/Xlib.h>
 
 #include <cerrno>
@@ -9,11 +10,14 @@
 #include "host/x11/x11_event_loop.h"
 #include "host/x11/x11_saver_window.h"
 #include "shell/command_line.h"
+#include "shell/hack_options.h"
 #include "shell/saver_window.h"
 
 namespace {
 
-const char kUsage[] = "usage: %s [-s | -p WINDOW | -l WINDOW | -c[:WINDOW] | -a WINDOW | -window]\n";
+const char kUsage[] =
+    "usage: %s [-s | -p WINDOW | -l WINDOW | -c[:WINDOW] | -a WINDOW | -window | -root | "
+    "-window-id WINDOW] [-quantity 0..100] [-colors NAME] [-glow | -no-glow]\n";
 
 int RunSaver(X11WindowKind kind, Window parent)
 {
@@ -24,6 +28,7 @@ int RunSaver(X11WindowKind kind, Window parent)
         DestroyHostWindow(&host);
         return 1;
     }
+    if (parent == None && kind == X11WindowInside) parent = DefaultRootWindow(host.display);
     if (CreateHostWindow(&host, kind, parent) != 0) {
         DestroyHostWindow(&host);
         return 1;
@@ -35,17 +40,45 @@ int RunSaver(X11WindowKind kind, Window parent)
     return 0;
 }
 
+// -root: the window the daemon made for the hack, else the root window itself (None).
+int RunAsRootHack()
+{
+    const char* given = std::getenv("XSCREENSAVER_WINDOW");
+    uint32_t window = 0;
+    if (given != nullptr && given[0] != '\0' && ParseWindowHandle(given, &window) != 0) {
+        std::fprintf(stderr, "%s: XSCREENSAVER_WINDOW is not a window id: \"%s\"\n",
+                     program_invocation_short_name, given);
+        return 1;
+    }
+    return RunSaver(X11WindowInside, static_cast<Window>(window));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // XScreenSaver's option words first; the rest is the saver's own command line.
+    HackOptions hack{};
+    char errorText[256];
+    int32_t count = argc;
+    if (ParseHackOptions(&count, argv, &hack, errorText, sizeof errorText) != HackParseOk) {
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, errorText);
+        return -1;
+    }
+    gSaverState.overrides = hack.overrides;  // laid over the loaded settings at creation
+
     SaverCommand command{};
-    if (ParseSaverCommandLine(argc, argv, &command) != 0) {
-        std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, command.error,
-                     command.errorArgument != nullptr ? command.errorArgument : "");
+    if (ParseSaverCommandLine(count, argv, &command) != 0 ||
+        (hack.mode != HackModeNone && count > 1)) {
+        const char* error = command.error != nullptr ? command.error : "unexpected argument";
+        const char* argument = command.errorArgument != nullptr ? command.errorArgument : argv[1];
+        std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, error, argument);
         std::fprintf(stderr, kUsage, program_invocation_short_name);
         return -1;
     }
+    if (hack.mode == HackModeRoot) return RunAsRootHack();
+    if (hack.mode == HackModeWindowId) return RunSaver(X11WindowInside, static_cast<Window>(hack.windowId));
+
     switch (command.mode) {
     case SaverModeFullScreen:
         return RunSaver(X11WindowFullScreen, None);
