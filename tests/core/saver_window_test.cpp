@@ -1,0 +1,164 @@
+// The saver window's handler over the fake host: the order of creation with the timer
+// last, one frame per timer message whatever its identifier, the clock's step handed
+// on in microseconds, destruction, the default handler for everything else, and the
+// exit with -1 when the swarm cannot be built.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "settings/settings.h"
+#include "shell/saver_window.h"
+#include "support/fake_platform.h"
+#include "support/fake_store.h"
+#include "swarm/random.h"
+#include "swarm/setup.h"
+#include "swarm/swarm_storage.h"
+
+namespace {
+
+void* const kWindow = reinterpret_cast<void*>(0x1);
+void* const kDeviceContext = reinterpret_cast<void*>(0x10);
+void* const kRenderContext = reinterpret_cast<void*>(0x20);
+
+void* NoStorage(size_t, size_t) { return nullptr; }
+
+class SaverWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gSaverState = SaverState{};
+        FakeStoreReset();  // no stored settings: the defaults
+        FakeSetClientSize(640, 360);
+        FakeSetRenderingContext(kDeviceContext, kRenderContext);
+        FakeSetTickCount(5000);
+        FakeTakeWindowCalls();
+    }
+    void TearDown() override
+    {
+        if (gSaverState.swarm != nullptr) {
+            ReleaseSwarm(gSaverState.swarm);
+            delete gSaverState.swarm;
+        }
+        delete gSaverState.frameClock;
+        gSaverState = SaverState{};
+        SetSwarmAllocator(nullptr);
+    }
+};
+
+TEST_F(SaverWindow, CreationTakesItsStepsInOrderWithTheTimerLast)
+{
+    EXPECT_EQ(ScreenSaverProc(kWindow, kSaverMessageCreate, 0, 0), 0);
+    EXPECT_EQ(FakeTakeWindowCalls(),
+              "GetClientSize 0x1\n"
+              "CreateRenderingContext 0x1\n"
+              "StartTimer 0x1 1 10\n");
+    const SaverState& state = gSaverState;
+    EXPECT_EQ(state.windowWidth, 640);
+    EXPECT_EQ(state.windowHeight, 360);
+    EXPECT_EQ(state.deviceContext, kDeviceContext);
+    EXPECT_EQ(state.renderContext, kRenderContext);
+    Settings defaults = DefaultSettings();
+    EXPECT_EQ(state.settings.quantity, defaults.quantity);
+    EXPECT_EQ(state.settings.colorScheme, defaults.colorScheme);
+    EXPECT_EQ(state.settings.glow, defaults.glow);
+    ASSERT_NE(state.frameClock, nullptr);
+    EXPECT_EQ(state.frameClock->startTick, 5000u);
+    EXPECT_EQ(state.frameClock->maxStepMs, 60000u);
+    ASSERT_NE(state.swarm, nullptr);
+    EXPECT_EQ(state.swarm->viewWidth, 640);
+    EXPECT_EQ(state.swarm->viewHeight, 360);
+    EXPECT_EQ(state.swarm->count, SwarmCountFromQuantity(defaults.quantity));
+
+    // Seeded with the clock's start tick: the same seed and settings build the same swarm.
+    SeedRandom(5000);
+    Swarm expected{};
+    ASSERT_EQ(BuildSwarm(&expected, &defaults, 640, 360), 0);
+    ASSERT_EQ(expected.count, state.swarm->count);
+    for (int32_t i = 0; i < expected.count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(expected.butterflies[i].position.x, state.swarm->butterflies[i].position.x);
+        EXPECT_EQ(expected.butterflies[i].position.z, state.swarm->butterflies[i].position.z);
+        EXPECT_EQ(expected.butterflies[i].wingRate, state.swarm->butterflies[i].wingRate);
+    }
+    EXPECT_EQ(expected.currentScheme, state.swarm->currentScheme);
+    ReleaseSwarm(&expected);
+}
+
+TEST_F(SaverWindow, EveryTimerMessageRunsOneFrameWithTheClocksStep)
+{
+    ScreenSaverProc(kWindow, kSaverMessageCreate, 0, 0);
+    FakeTakeWindowCalls();
+    ASSERT_TRUE(gSaverState.swarm->cycling);  // the default colours cycle
+
+    // Same millisecond as the start: one millisecond, 1000 microseconds of swarm time.
+    EXPECT_EQ(ScreenSaverProc(kWindow, kSaverMessageTimer, kFrameTimerId, 0), 0);
+    EXPECT_EQ(gSaverState.frameClock->stepMs, 1u);
+    EXPECT_EQ(gSaverState.swarm->cycleClock, 1000u);
+    EXPECT_EQ(FakeTakeWindowCalls(), "SwapBuffers 0x10\n");
+
+    // Another identifier is a frame all the same.
+    FakeSetTickCount(5016);
+    EXPECT_EQ(ScreenSaverProc(kWindow, kSaverMessageTimer, 7, 0), 0);
+    EXPECT_EQ(gSaverState.frameClock->stepMs, 16u);
+    EXPECT_EQ(gSaverState.swarm->cycleClock, 17000u);
+    EXPECT_EQ(FakeTakeWindowCalls(), "SwapBuffers 0x10\n");
+
+    // After a sleep the step is capped at a minute.
+    FakeSetTickCount(5016 + 90000);
+    ScreenSaverProc(kWindow, kSaverMessageTimer, kFrameTimerId, 0);
+    EXPECT_EQ(gSaverState.frameClock->stepMs, 60000u);
+    EXPECT_EQ(FakeTakeWindowCalls(), "SwapBuffers 0x10\n");
+}
+
+TEST_F(SaverWindow, DestructionKillsTheTimerThenReleasesTheContext)
+{
+    ScreenSaverProc(kWindow, kSaverMessageCreate, 0, 0);
+    FakeTakeWindowCalls();
+    FrameClock* clock = gSaverState.frameClock;
+    Swarm* swarm = gSaverState.swarm;
+    EXPECT_EQ(ScreenSaverProc(kWindow, kSaverMessageDestroy, 0, 0), 0);
+    EXPECT_EQ(FakeTakeWindowCalls(),
+              "KillTimer 0x1 1\n"
+              "ReleaseRenderingContext 0x1 0x10 0x20\n");
+    // The simulation lives until the process ends.
+    EXPECT_EQ(gSaverState.frameClock, clock);
+    EXPECT_EQ(gSaverState.swarm, swarm);
+}
+
+TEST_F(SaverWindow, OtherMessagesReachTheDefaultHandlerUnchanged)
+{
+    struct Case {
+        uint32_t message;
+        uintptr_t wParam;
+        intptr_t lParam;
+        intptr_t result;
+        const char* call;
+    };
+    const Case cases[] = {
+        {kSaverMessageMouseMove, 0, 0x00300020, 0, "DefaultSaverProc 0x1 512 0 3145760\n"},
+        {kSaverMessageKeyDown, 0x1b, -1, 1, "DefaultSaverProc 0x1 256 27 -1\n"},
+        {kSaverMessageClose, 0, 0, -5, "DefaultSaverProc 0x1 16 0 0\n"},
+        {0x1234, UINTPTR_MAX, INTPTR_MIN, 42,
+         "DefaultSaverProc 0x1 4660 18446744073709551615 -9223372036854775808\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        FakeSetDefaultProcResult(c.result);
+        EXPECT_EQ(ScreenSaverProc(kWindow, c.message, c.wParam, c.lParam), c.result);
+        EXPECT_EQ(FakeTakeWindowCalls(), c.call);
+    }
+    EXPECT_EQ(gSaverState.swarm, nullptr) << "no message but creation sets up";
+}
+
+TEST_F(SaverWindow, ASwarmThatCannotBeBuiltEndsTheProcessWithMinusOne)
+{
+    EXPECT_EXIT(
+        {
+            SetSwarmAllocator(NoStorage);
+            ScreenSaverProc(kWindow, kSaverMessageCreate, 0, 0);
+            std::exit(0);  // not reached when the set-up ends the process
+        },
+        ::testing::ExitedWithCode(255), "");
+}
+
+}  // namespace
