@@ -1,0 +1,106 @@
+// The frame driver on a real OpenGL context (Mesa, EGL pbuffer; the fake host hands
+// back no context of its own): the fixed state after creation, and what each frame
+// leaves behind with the glow off and on.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "offscreen_context.h"
+#include "render/opengl.h"
+#include "shell/saver_window.h"
+#include "support/fake_platform.h"
+#include "support/fake_store.h"
+#include "swarm/swarm_storage.h"
+
+namespace {
+
+constexpr int32_t kWidth = 320;
+constexpr int32_t kHeight = 200;
+void* const kWindow = reinterpret_cast<void*>(0x1);
+
+struct Viewport {
+    GLint x, y, width, height;
+};
+
+Viewport CurrentViewport()
+{
+    GLint v[4] = {-1, -1, -1, -1};
+    glGetIntegerv(GL_VIEWPORT, v);
+    return Viewport{v[0], v[1], v[2], v[3]};
+}
+
+void ExpectRestingState(const char* when)
+{
+    SCOPED_TRACE(when);
+    Viewport viewport = CurrentViewport();
+    EXPECT_EQ(viewport.x, 0);
+    EXPECT_EQ(viewport.y, 0);
+    EXPECT_EQ(viewport.width, kWidth);
+    EXPECT_EQ(viewport.height, kHeight);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    GLint source = 0, destination = 0;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    EXPECT_EQ(source, GL_SRC_ALPHA);
+    EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+int64_t LitPixels(const OffscreenContext* context)
+{
+    std::vector<unsigned char> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
+    ReadOffscreenPixels(context, rgba.data());
+    int64_t lit = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        if (rgba[i] > 16 || rgba[i + 1] > 16 || rgba[i + 2] > 16) ++lit;
+    }
+    return lit;
+}
+
+TEST(FrameDriverGl, FixedStateHoldsAcrossFramesWithAndWithoutGlow)
+{
+    for (bool glow : {false, true}) {
+        SCOPED_TRACE(glow ? "glow on" : "glow off");
+        OffscreenContext context{};
+        ASSERT_EQ(CreateOffscreenContext(&context, kWidth, kHeight), 0);
+        FakeStoreReset();
+        FakeStoreCreateKey();
+        FakeStorePutDword("Quantity", 100);  // 150 butterflies
+        FakeStorePutDword("Glow", glow ? 1 : 0);
+        FakeSetClientSize(kWidth, kHeight);
+        FakeSetTickCount(1000);
+        gSaverState = SaverState{};
+
+        ScreenSaverProc(kWindow, kSaverMessageCreate, 0, 0);
+        ASSERT_NE(gSaverState.swarm, nullptr);
+        EXPECT_EQ(gSaverState.swarm->glow, glow);
+        GLfloat clear[4] = {-1, -1, -1, -1};
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        EXPECT_EQ(clear[0] + clear[1] + clear[2] + clear[3], 0.0f);
+        GLint shading = 0;
+        glGetIntegerv(GL_SHADE_MODEL, &shading);
+        EXPECT_EQ(shading, GL_SMOOTH);
+        ExpectRestingState("after creation");
+
+        // Let the flock fade in, a frame every 10 ms of clock time.
+        for (uint32_t frame = 1; frame <= 150; ++frame) {
+            FakeSetTickCount(1000 + frame * 10);
+            ScreenSaverProc(kWindow, kSaverMessageTimer, kFrameTimerId, 0);
+        }
+        glFinish();
+        ExpectRestingState("after the frames");
+        EXPECT_GT(LitPixels(&context), 0);
+
+        ScreenSaverProc(kWindow, kSaverMessageDestroy, 0, 0);
+        ReleaseSwarm(gSaverState.swarm);
+        delete gSaverState.swarm;
+        delete gSaverState.frameClock;
+        gSaverState = SaverState{};
+        DestroyOffscreenContext(&context);
+        FakeTakeWindowCalls();
+    }
+}
+
+}  // namespace
