@@ -36,6 +36,8 @@ int RunSaver(X11WindowKind kind, Window parent)
     ScreenSaverProc(&host, kSaverMessageCreate, 0, 0);
     RunSaverLoop(&host);
     ScreenSaverProc(&host, kSaverMessageDestroy, 0, 0);
+    const char* report = std::getenv("GLIMMERWING_FRAME_REPORT");
+    if (report != nullptr && report[0] == '1') ReportFrameStatistics(&host);
     DestroyHostWindow(&host);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <ctime>
 #include <initializer_list>
@@ -31,12 +32,14 @@ void NoteSignal(int)
     errno = saved;
 }
 
-uint64_t NowNs()
+uint64_t ClockNs(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(clock, &now);
     return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
 }
+
+uint64_t NowNs() { return ClockNs(CLOCK_MONOTONIC); }
 
 int32_t Distance(int32_t a, int32_t b) { return a > b ? a - b : b - a; }
 
@@ -96,11 +99,18 @@ void RunDueTick(X11SaverWindow* host, uint64_t now)
 {
     uint64_t due = host->nextTickNs;
     if (now < due) return;
+    if (host->framesRun == 0) {
+        host->firstFrameNs = now;
+        host->firstFrameCpuNs = ClockNs(CLOCK_PROCESS_CPUTIME_ID);
+    }
     ScreenSaverProc(host, kSaverMessageTimer, host->timerId, 0);
+    uint64_t after = NowNs();
+    ++host->framesRun;
+    host->lastFrameNs = after;
+    host->lastFrameCpuNs = ClockNs(CLOCK_PROCESS_CPUTIME_ID);
     if (!host->timerRunning) return;
     // The schedule stays on due + k * interval. Slots missed while the frame ran
     // collapse into one pending tick: the latest missed slot, due at once.
-    uint64_t after = NowNs();
     uint64_t interval = host->timerIntervalNs;
     uint64_t next = due + interval;
     if (next <= after) next = due + interval * ((after - due) / interval);
@@ -157,6 +167,16 @@ intptr_t DefaultSaverProc(X11SaverWindow* host, uint32_t message, uintptr_t wPar
         break;
     }
     return 0;
+}
+
+void ReportFrameStatistics(const X11SaverWindow* host)
+{
+    double seconds = static_cast<double>(host->lastFrameNs - host->firstFrameNs) / 1e9;
+    double cpuMs = static_cast<double>(host->lastFrameCpuNs - host->firstFrameCpuNs) / 1e6;
+    double frames = static_cast<double>(host->framesRun);
+    std::fprintf(stderr, "%s: %llu frames in %.2f s: %.1f frames per second, %.2f ms CPU per frame\n",
+                 program_invocation_short_name, static_cast<unsigned long long>(host->framesRun), seconds,
+                 seconds > 0 ? frames / seconds : 0.0, frames > 0 ? cpuMs / frames : 0.0);
 }
 
 void RunSaverLoop(X11SaverWindow* host)

@@ -43,6 +43,12 @@ struct X11SaverWindow {
     uint64_t nextTickNs;
     // Closing: set by the default handler or a signal; the loop then ends.
     bool closing;
+    // Frame statistics for the benchmark script (GLIMMERWING_FRAME_REPORT).
+    uint64_t framesRun;
+    uint64_t firstFrameNs;  // monotonic time when the first frame started
+    uint64_t lastFrameNs;   // and when the latest one ended
+    uint64_t firstFrameCpuNs;  // process CPU time when the first frame started
+    uint64_t lastFrameCpuNs;
 };
 
 // Opens the display named by $DISPLAY and installs error handlers that never end the

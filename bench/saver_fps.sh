@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Frame rate of the running saver: build/bin/glimmerwing full screen in a private Xvfb
+# of 1920 by 1080, glow on, 150 butterflies, for 10 seconds (after a second to settle),
+# then frames per second and CPU milliseconds per frame (all the saver's threads,
+# llvmpipe's included; the X server's own work is not counted).
+#   bench/saver_fps.sh [SECONDS] [BINARY]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-10}
+binary=${2:-build/bin/glimmerwing}
+[[ -x "$binary" ]] || { echo "saver_fps: $binary is not built (scripts/build build)" >&2; exit 1; }
+
+work=$(mktemp -d)
+xvfb_pid=
+saver_pid=
+cleanup() {
+  [[ -n "$saver_pid" ]] && kill "$saver_pid" 2>/dev/null || true
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb writes its display number to the pipe once it accepts clients.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset -br 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+read -r -t 20 number <"$work/display" || { echo "saver_fps: Xvfb did not start" >&2; exit 1; }
+
+mkdir -p "$work/home"
+env -u XSCREENSAVER_WINDOW DISPLAY=":$number" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+  GLIMMERWING_FRAME_REPORT=1 "$binary" -s -quantity 100 ${GLOW:--glow} 2>"$work/report" &
+saver_pid=$!
+sleep "$((seconds + 1))"
+kill -TERM "$saver_pid"
+wait "$saver_pid" || { echo "saver_fps: the saver failed: $(cat "$work/report")" >&2; exit 1; }
+saver_pid=
+
+echo "saver full screen 1920x1080, glow on, 150 butterflies, $(nproc) CPUs, ${seconds}+1 s:"
+sed -e 's/^[^:]*: /  /' "$work/report"
