@@ -15,6 +15,8 @@
 namespace {
 
 int32_t gXErrorCount = 0;
+// The one connection, open until the process ends (see DestroyHostWindow).
+Display* gDisplay = nullptr;
 
 // Protocol errors are expected (a preview parent that vanished, a drawable that went
 // with it); they are counted where the caller cares and otherwise ignored.
@@ -145,7 +147,8 @@ int32_t TakeXErrorCount(Display* display)
 int32_t OpenSaverDisplay(X11SaverWindow* host)
 {
     const char* name = std::getenv("DISPLAY");
-    host->display = XOpenDisplay(nullptr);
+    gDisplay = XOpenDisplay(nullptr);
+    host->display = gDisplay;
     if (host->display == nullptr) {
         std::fprintf(stderr, "%s: cannot open display \"%s\"\n", program_invocation_short_name,
                      name != nullptr ? name : "");
@@ -277,7 +280,9 @@ void DestroyHostWindow(X11SaverWindow* host)
     if (host->blankCursor != None) XFreeCursor(display, host->blankCursor);
     if (host->colormap != None) XFreeColormap(display, host->colormap);
     if (host->visual != nullptr) XFree(host->visual);
+    // Everything is on the server once this returns. The connection itself closes with
+    // the process, which follows at once: closing it here would unload Mesa's driver,
+    // whose remaining allocations then show up as leaks in the sanitizer builds.
     XSync(display, False);
-    XCloseDisplay(display);
     *host = X11SaverWindow{};
 }

@@ -60,7 +60,8 @@ void ChooseFramebufferConfig(X11SaverWindow* host);
 // the visual of the chosen framebuffer configuration.
 // Returns 0, or 1 after printing one line (a parent that is not a window).
 int32_t CreateHostWindow(X11SaverWindow* host, X11WindowKind kind, Window parent);
-// Ungrabs, destroys the window and closes the display.
+// Ungrabs, destroys the window and waits for the server to have done it; the display
+// connection is left to the process exit that follows.
 void DestroyHostWindow(X11SaverWindow* host);
 
 // Waits for the server to answer every request sent so far and returns how many X
