@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/x11/config_dialog.h"
 #include "host/x11/x11_event_loop.h"
 #include "host/x11/x11_saver_window.h"
 #include "shell/command_line.h"
@@ -93,9 +94,7 @@ int main(int argc, char** argv)
                      program_invocation_short_name);
         return 0;
     case SaverModeConfigure:
-        std::fprintf(stderr, "%s: the configuration dialog is not part of this build yet\n",
-                     program_invocation_short_name);
-        return 0;
+        return RunConfigDialog(command.windowHandle);
     }
     return 0;
 }
