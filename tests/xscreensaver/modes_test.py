@@ -103,7 +103,7 @@ def check_root_modes(binary, display, xlib):
     xtest.check(saver.running() and inside > 0.005 and outside == 0.0,
                 f"-root draws into $XSCREENSAVER_WINDOW only ({inside:.4f} lit inside, "
                 f"{outside:.4f} above it)")
-    subprocess.run(["xdotool", "mousemove", "--sync", "300", "200", "mousemove", "--sync",
+    subprocess.run(["xdotool", "mousemove", "300", "200", "mousemove",
                     "500", "400", "click", "1", "key", "Escape", "key", "q"],
                    env=dict(os.environ, DISPLAY=display), timeout=10)
     time.sleep(0.5)
@@ -125,7 +125,7 @@ def check_window_id(binary, display, xlib):
         lit = lit_after_warmup(display, window, shots=1)
         xtest.check(saver.running() and lit > 0.005,
                     f"-window-id {form} draws into the given window ({lit:.4f})")
-        subprocess.run(["xdotool", "mousemove", "--sync", "100", "100", "click", "1", "key",
+        subprocess.run(["xdotool", "mousemove", "100", "100", "click", "1", "key",
                         "space"], env=dict(os.environ, DISPLAY=display), timeout=10)
         time.sleep(0.3)
         xtest.check(saver.running(), f"-window-id {form}: input does not end it")

@@ -173,7 +173,9 @@ def screenshot(display, window="root"):
     masks = fields[14:17]
     ncolors = fields[19]
     pixels = dump[header_size + 12 * ncolors:]
-    if bits_per_pixel != 32:
+    # With windows of several visuals on screen xwd reports 24 bits per pixel, still
+    # stored in 32-bit units.
+    if bits_per_pixel not in (24, 32) or bytes_per_line < 4 * width:
         fail(f"unexpected screenshot format: {bits_per_pixel} bits per pixel")
     return Image(width, height, bytes_per_line, pixels, "<" if byte_order == 0 else ">", masks)
 
