@@ -66,9 +66,7 @@ def check_args_accepted(binary, runs):
     with xtest.xvfb(320, 240) as display:
         for args in runs:
             home = xtest.private_home()
-            env = dict(os.environ, DISPLAY=display, HOME=home)
-            env.pop("XSCREENSAVER_WINDOW", None)
-            env.pop("XDG_CONFIG_HOME", None)
+            env = xtest.saver_environment(DISPLAY=display, HOME=home)
             saver = subprocess.Popen([binary] + args, env=env, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True)
             time.sleep(0.8)

@@ -29,10 +29,7 @@ class Saver:
         with open(self.store, "wb") as f:
             f.write(STORE)
         os.utime(self.store, (1_000_000_000, 1_000_000_000))
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("XSCREENSAVER_WINDOW", "XDG_CONFIG_HOME")}
-        env.update(DISPLAY=display, HOME=self.home)
-        env.update(extra_env or {})
+        env = xtest.saver_environment(DISPLAY=display, HOME=self.home, **(extra_env or {}))
         self.process = subprocess.Popen([binary] + args, env=env, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, text=True)
 
@@ -60,6 +57,20 @@ def lit_after_warmup(display, window, box=None, shots=3):
     return total / shots
 
 
+def children(display, window):
+    """How many child windows xwininfo lists for a window."""
+    target = ["-root"] if window == "root" else ["-id", str(window)]
+    tree = subprocess.run(["xwininfo", "-display", display, "-children"] + target,
+                          capture_output=True, text=True, timeout=10).stdout
+    for line in tree.splitlines():
+        words = line.split()
+        if len(words) >= 2 and words[0].isdigit() and words[1].startswith("child"):
+            return int(words[0])
+        if "no children" in line:
+            return 0
+    return -1
+
+
 def check_clean_end(saver, what):
     took, status, err, untouched = saver.finish()
     xtest.check(took is not None and took < 1.0 and status == 0,
@@ -84,7 +95,8 @@ def check_bad_values(binary):
         (["-window-id"], "-window-id", window),
         (["-root", "-window-id", "5"], "-window-id", "only one of -root and -window-id"),
     ]
-    env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+    env = xtest.saver_environment()
+    env.pop("DISPLAY", None)
     for args, option, accepted in cases:
         run = subprocess.run([binary] + args, capture_output=True, text=True, env=env,
                              timeout=10)
@@ -100,9 +112,10 @@ def check_root_modes(binary, display, xlib):
     saver = Saver(binary, display, ["-root"], {"XSCREENSAVER_WINDOW": hex(window)})
     inside = lit_after_warmup(display, window)
     outside = xtest.screenshot(display).lit_fraction(box=(0, 0, 640, 140))
-    xtest.check(saver.running() and inside > 0.005 and outside == 0.0,
-                f"-root draws into $XSCREENSAVER_WINDOW only ({inside:.4f} lit inside, "
-                f"{outside:.4f} above it)")
+    xtest.check(saver.running() and inside > 0.005 and outside == 0.0
+                and children(display, window) == 0,
+                f"-root draws straight into $XSCREENSAVER_WINDOW only ({inside:.4f} lit "
+                f"inside, {outside:.4f} above it)")
     subprocess.run(["xdotool", "mousemove", "300", "200", "mousemove",
                     "500", "400", "click", "1", "key", "Escape", "key", "q"],
                    env=dict(os.environ, DISPLAY=display), timeout=10)
@@ -112,9 +125,11 @@ def check_root_modes(binary, display, xlib):
     xlib.destroy_window(window)
 
     # -root without it: the root window itself.
+    top_level = children(display, "root")
     saver = Saver(binary, display, ["--root"])
     lit = lit_after_warmup(display, "root")
-    xtest.check(saver.running() and lit > 0.005, f"-root draws into the root window ({lit:.4f})")
+    xtest.check(saver.running() and lit > 0.005 and children(display, "root") == top_level,
+                f"-root draws straight into the root window ({lit:.4f})")
     check_clean_end(saver, "-root into the root window")
 
 
@@ -123,8 +138,8 @@ def check_window_id(binary, display, xlib):
     for form in (hex(window), str(window)):
         saver = Saver(binary, display, ["-window-id", form])
         lit = lit_after_warmup(display, window, shots=1)
-        xtest.check(saver.running() and lit > 0.005,
-                    f"-window-id {form} draws into the given window ({lit:.4f})")
+        xtest.check(saver.running() and lit > 0.005 and children(display, window) == 0,
+                    f"-window-id {form} draws straight into the given window ({lit:.4f})")
         subprocess.run(["xdotool", "mousemove", "100", "100", "click", "1", "key",
                         "space"], env=dict(os.environ, DISPLAY=display), timeout=10)
         time.sleep(0.3)
@@ -132,22 +147,38 @@ def check_window_id(binary, display, xlib):
         check_clean_end(saver, "-window-id " + form)
     xlib.destroy_window(window)
 
+    # Drawn straight into, the window's destruction still ends the saver cleanly.
+    window = xlib.make_window(160, 120, 40, 40)
+    saver = Saver(binary, display, ["-window-id", hex(window)])
+    time.sleep(1.0)
+    xlib.destroy_window(window)
+    ended = xtest.wait_for(lambda: not saver.running(), 2.0)
+    took, status, err, _ = saver.finish()
+    xtest.check(ended and status == 0 and err == "",
+                f"-window-id: the window's destruction ends it with status 0 ({status}) "
+                f"{err.strip()}")
+
     visual = xlib.single_buffered_visual()
     if visual is None:
         xtest.fail("this X server offers no single-buffered-only visual to test with")
     window = xlib.make_window(240, 180, 40, 40, visual)
     saver = Saver(binary, display, ["-window-id", hex(window)])
     lit = lit_after_warmup(display, window, shots=1)
-    tree = subprocess.run(["xwininfo", "-display", display, "-children", "-id", hex(window)],
-                          capture_output=True, text=True).stdout
-    xtest.check(saver.running() and lit > 0.005 and "1 child" in tree,
+    xtest.check(saver.running() and lit > 0.005 and children(display, window) == 1,
                 f"a window of a visual without a suitable configuration gets a child window "
                 f"of the saver's own that fills it ({lit:.4f} lit)")
     check_clean_end(saver, "-window-id into a single-buffered window")
     xlib.destroy_window(window)
 
+    run = subprocess.run([binary, "-root"], capture_output=True, text=True, timeout=10,
+                         env=xtest.saver_environment(DISPLAY=display, XSCREENSAVER_WINDOW="screen"))
+    xtest.check(run.returncode == 1 and len(run.stderr.splitlines()) == 1
+                and "XSCREENSAVER_WINDOW" in run.stderr,
+                f"-root with a $XSCREENSAVER_WINDOW that is no window id: status "
+                f"{run.returncode}, {run.stderr.strip()!r}")
+
     run = subprocess.run([binary, "-window-id", "0x7ffffff0"], capture_output=True, text=True,
-                         env=dict(os.environ, DISPLAY=display), timeout=10)
+                         env=xtest.saver_environment(DISPLAY=display), timeout=10)
     lines = run.stderr.splitlines()
     xtest.check(run.returncode not in (0, -6, -11) and len(lines) == 1 and "0x7ffffff0" in lines[0],
                 f"-window-id of no window: one clear line, status {run.returncode}: "

@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 TEST_USER = "glimmerwing-test"
 
@@ -170,45 +171,75 @@ def screenshot(display, window="root"):
     fields = struct.unpack(">25I", dump[:100])
     header_size, width, height = fields[0], fields[4], fields[5]
     byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
-    masks = fields[14:17]
     ncolors = fields[19]
-    pixels = dump[header_size + 12 * ncolors:]
     # With windows of several visuals on screen xwd reports 24 bits per pixel, still
-    # stored in 32-bit units.
-    if bits_per_pixel not in (24, 32) or bytes_per_line < 4 * width:
+    # stored in 32-bit units; the line length tells which.
+    bytes_per_pixel = 4 if bytes_per_line >= 4 * width else 3
+    if bits_per_pixel not in (24, 32) or bytes_per_line < bytes_per_pixel * width:
         fail(f"unexpected screenshot format: {bits_per_pixel} bits per pixel")
-    return Image(width, height, bytes_per_line, pixels, "<" if byte_order == 0 else ">", masks)
+    return Image(width, height, bytes_per_line, bytes_per_pixel,
+                 dump[header_size + 12 * ncolors:], byte_order == 0, fields[14:17])
 
 
 class Image:
-    def __init__(self, width, height, bytes_per_line, pixels, order, masks):
+    """Pixels of a TrueColor dump; each pixel as its (r, g, b) bytes."""
+
+    def __init__(self, width, height, bytes_per_line, bytes_per_pixel, pixels, lsb_first,
+                 masks):
         self.width, self.height = width, height
-        self.bytes_per_line, self.pixels, self.order = bytes_per_line, pixels, order
+        self.bytes_per_line, self.bytes_per_pixel = bytes_per_line, bytes_per_pixel
+        self.pixels, self.lsb_first = pixels, lsb_first
         self.shifts = [(m & -m).bit_length() - 1 for m in masks]
+
+    def rgb_rows(self, box=None):
+        x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
+        n = self.bytes_per_pixel
+        order = "little" if self.lsb_first else "big"
+        for y in range(y0, y1):
+            row = self.pixels[y * self.bytes_per_line + x0 * n:y * self.bytes_per_line + x1 * n]
+            yield [tuple((int.from_bytes(row[i:i + n], order) >> s) & 0xFF for s in self.shifts)
+                   for i in range(0, len(row), n)]
 
     def lit_fraction(self, threshold=24, box=None):
         """Share of pixels whose brightest channel exceeds threshold, in box
         (x0, y0, x1, y1) or the whole image."""
-        x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
-        lit = 0
-        for y in range(y0, y1):
-            row = self.pixels[y * self.bytes_per_line:(y + 1) * self.bytes_per_line]
-            for (value,) in struct.iter_unpack(self.order + "I", row[x0 * 4:x1 * 4]):
-                if max((value >> s) & 0xFF for s in self.shifts) > threshold:
-                    lit += 1
-        return lit / max(1, (x1 - x0) * (y1 - y0))
+        lit = total = 0
+        for row in self.rgb_rows(box):
+            total += len(row)
+            lit += sum(1 for pixel in row if max(pixel) > threshold)
+        return lit / max(1, total)
 
     def distinct_colors(self, limit=64):
         seen = set()
-        for (value,) in struct.iter_unpack(self.order + "I", self.pixels[:self.height *
-                                                                          self.bytes_per_line]):
-            seen.add(value & 0xFFFFFF)
+        for row in self.rgb_rows():
+            seen.update(row)
             if len(seen) >= limit:
                 break
         return len(seen)
 
+    def save_png(self, path):
+        """For a look at what a test saw."""
+        raw = b"".join(b"\0" + bytes(c for pixel in row for c in pixel)
+                       for row in self.rgb_rows())
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width,
+                    self.height, 8, 2, 0, 0, 0)) + chunk(b"IDAT", zlib.compress(raw)) +
+                    chunk(b"IEND", b""))
+
 
 # --- processes ------------------------------------------------------------------------
+
+def saver_environment(**values):
+    """The environment for a run of the saver: this one's, without the variables that
+    would point it elsewhere, with the given values."""
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("XSCREENSAVER_WINDOW", "XDG_CONFIG_HOME")}
+    env.update(values)
+    return env
+
 
 def wait_for(condition, seconds, step=0.05):
     deadline = time.monotonic() + seconds
