@@ -48,6 +48,49 @@ int Attribute(Display* display, GLXFBConfig config, int attribute)
 
 uint8_t ClampToByte(int value) { return static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value)); }
 
+Cursor CreateBlankCursor(Display* display, Window window)
+{
+    static const char kEmpty[1] = {0};
+    Pixmap pixmap = XCreateBitmapFromData(display, window, kEmpty, 1, 1);
+    XColor black{};
+    Cursor cursor = XCreatePixmapCursor(display, pixmap, pixmap, &black, &black, 0, 0);
+    XFreePixmap(display, pixmap);
+    return cursor;
+}
+
+// Another client (a menu, a previous locker) may hold a grab for a moment; lockers
+// retry for about a second before carrying on without it.
+void GrabInput(X11SaverWindow* host)
+{
+    for (int attempt = 0; attempt < 20 && !(host->keyboardGrabbed && host->pointerGrabbed); ++attempt) {
+        if (attempt > 0) SleepMilliseconds(50);
+        if (!host->keyboardGrabbed) {
+            host->keyboardGrabbed = XGrabKeyboard(host->display, host->window, True, GrabModeAsync,
+                                                  GrabModeAsync, CurrentTime) == GrabSuccess;
+        }
+        if (!host->pointerGrabbed) {
+            unsigned int mask = ButtonPressMask | PointerMotionMask;
+            host->pointerGrabbed = XGrabPointer(host->display, host->window, True, mask, GrabModeAsync,
+                                                GrabModeAsync, None, host->blankCursor,
+                                                CurrentTime) == GrabSuccess;
+        }
+    }
+}
+
+void RememberPointerStart(X11SaverWindow* host)
+{
+    Window rootReturn, childReturn;
+    int rootX = 0, rootY = 0, winX = 0, winY = 0;
+    unsigned int mask = 0;
+    host->pointerStartKnown = XQueryPointer(host->display, RootWindow(host->display, host->screen),
+                                            &rootReturn, &childReturn, &rootX, &rootY, &winX, &winY,
+                                            &mask) != 0;
+    host->pointerStartX = rootX;
+    host->pointerStartY = rootY;
+}
+
+}  // namespace
+
 // How a GLX framebuffer configuration maps onto the properties the scoring knows:
 // - OpenGL support: the configuration has an X visual (GLX_X_RENDERABLE), so a window
 //   can be made with it at all;
@@ -92,49 +135,6 @@ PixelFormatDescription DescribeConfig(Display* display, int screen, GLXFBConfig 
     format.depthBits = ClampToByte(Attribute(display, config, GLX_DEPTH_SIZE));
     return format;
 }
-
-Cursor CreateBlankCursor(Display* display, Window window)
-{
-    static const char kEmpty[1] = {0};
-    Pixmap pixmap = XCreateBitmapFromData(display, window, kEmpty, 1, 1);
-    XColor black{};
-    Cursor cursor = XCreatePixmapCursor(display, pixmap, pixmap, &black, &black, 0, 0);
-    XFreePixmap(display, pixmap);
-    return cursor;
-}
-
-// Another client (a menu, a previous locker) may hold a grab for a moment; lockers
-// retry for about a second before carrying on without it.
-void GrabInput(X11SaverWindow* host)
-{
-    for (int attempt = 0; attempt < 20 && !(host->keyboardGrabbed && host->pointerGrabbed); ++attempt) {
-        if (attempt > 0) SleepMilliseconds(50);
-        if (!host->keyboardGrabbed) {
-            host->keyboardGrabbed = XGrabKeyboard(host->display, host->window, True, GrabModeAsync,
-                                                  GrabModeAsync, CurrentTime) == GrabSuccess;
-        }
-        if (!host->pointerGrabbed) {
-            unsigned int mask = ButtonPressMask | PointerMotionMask;
-            host->pointerGrabbed = XGrabPointer(host->display, host->window, True, mask, GrabModeAsync,
-                                                GrabModeAsync, None, host->blankCursor,
-                                                CurrentTime) == GrabSuccess;
-        }
-    }
-}
-
-void RememberPointerStart(X11SaverWindow* host)
-{
-    Window rootReturn, childReturn;
-    int rootX = 0, rootY = 0, winX = 0, winY = 0;
-    unsigned int mask = 0;
-    host->pointerStartKnown = XQueryPointer(host->display, RootWindow(host->display, host->screen),
-                                            &rootReturn, &childReturn, &rootX, &rootY, &winX, &winY,
-                                            &mask) != 0;
-    host->pointerStartX = rootX;
-    host->pointerStartY = rootY;
-}
-
-}  // namespace
 
 int32_t TakeXErrorCount(Display* display)
 {

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "shell/pixel_format.h"
+
 enum X11WindowKind : int32_t {
     X11WindowFullScreen = 0,  // covers the X screen, above all others; closes on input
     X11WindowInside = 1,      // a child filling a given window; ends when that goes away
@@ -54,6 +56,8 @@ struct X11SaverWindow {
 // Opens the display named by $DISPLAY and installs error handlers that never end the
 // process on a protocol error. Returns 0, or 1 after printing one line.
 int32_t OpenSaverDisplay(X11SaverWindow* host);
+// The properties the pixel-format scoring knows of one GLX framebuffer configuration.
+PixelFormatDescription DescribeConfig(Display* display, int screen, GLXFBConfig config);
 // Chooses the framebuffer configuration of the screen with the pixel-format scoring.
 void ChooseFramebufferConfig(X11SaverWindow* host);
 // Creates and maps the window of the given kind (parent only for X11WindowInside), with
