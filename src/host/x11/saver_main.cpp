@@ -9,6 +9,7 @@
 
 #include "host/x11/config_dialog.h"
 #include "host/x11/x11_event_loop.h"
+#include "host/x11/x11_hack_window.h"
 #include "host/x11/x11_saver_window.h"
 #include "shell/command_line.h"
 #include "shell/hack_options.h"
@@ -43,19 +44,6 @@ int RunSaver(X11WindowKind kind, Window parent)
     return 0;
 }
 
-// -root: the window the daemon made for the hack, else the root window itself (None).
-int RunAsRootHack()
-{
-    const char* given = std::getenv("XSCREENSAVER_WINDOW");
-    uint32_t window = 0;
-    if (given != nullptr && given[0] != '\0' && ParseWindowHandle(given, &window) != 0) {
-        std::fprintf(stderr, "%s: XSCREENSAVER_WINDOW is not a window id: \"%s\"\n",
-                     program_invocation_short_name, given);
-        return 1;
-    }
-    return RunSaver(X11WindowInside, static_cast<Window>(window));
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -79,8 +67,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, kUsage, program_invocation_short_name);
         return -1;
     }
-    if (hack.mode == HackModeRoot) return RunAsRootHack();
-    if (hack.mode == HackModeWindowId) return RunSaver(X11WindowInside, static_cast<Window>(hack.windowId));
+    if (hack.mode != HackModeNone) return RunHackSaver(&hack);
 
     switch (command.mode) {
     case SaverModeFullScreen:
