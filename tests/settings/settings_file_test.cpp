@@ -7,6 +7,7 @@
 #include <ftw.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -293,6 +294,17 @@ TEST_F(SettingsFile, AnInterruptedSaveLeavesTheOldOrTheNewFile)
         std::string now = ReadFile(file);
         ASSERT_TRUE(now == first || now == second) << now;
     }
+
+    // What a killed save left behind goes with the next save once it is old; a young
+    // one may be another process's save in progress and stays.
+    const std::string stale = file + ".tmp-AAAAAA", young = file + ".tmp-BBBBBB";
+    WriteFile(stale, "half");
+    WriteFile(young, "half");
+    struct timeval old[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+    utimes(stale.c_str(), old);
+    Save(33, 3, true);
+    EXPECT_FALSE(Exists(stale));
+    EXPECT_TRUE(Exists(young));
 }
 
 }  // namespace

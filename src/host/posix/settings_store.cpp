@@ -4,6 +4,7 @@
 // replaces the file atomically (temporary file, flush, rename) so that an interrupted
 // save leaves the previous file whole; a file that cannot be parsed is kept beside the
 // new one as Glimmerwing.reg.bak; a save that cannot be done says so on stderr.
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform.h"
 #include "settings/reg_file.h"
@@ -34,6 +36,7 @@ const char kFolder[] = "Quelmark";
 const char kFileName[] = "Glimmerwing.reg";
 // Larger files are not settings files: they are neither read nor replaced.
 constexpr size_t kMaxFileSize = 1u << 20;
+constexpr time_t kStaleTemporarySeconds = 3600;
 
 enum ReadResult { ReadOk, ReadMissing, ReadFailed, ReadTooLarge };
 
@@ -220,6 +223,34 @@ void ResolveLink(char* path, size_t size)
     }
 }
 
+// Removes temporary files that a save killed half-way left beside the file. Only old
+// ones: a younger one may belong to a save still running in another process.
+void RemoveStaleTemporaries(const char* path)
+{
+    char folder[PATH_MAX];
+    std::snprintf(folder, sizeof folder, "%s", path);
+    char* slash = std::strrchr(folder, '/');
+    if (slash == nullptr) return;
+    *slash = '\0';
+    char prefix[PATH_MAX];
+    int prefixLength = std::snprintf(prefix, sizeof prefix, "%s.tmp-", slash + 1);
+    DIR* dir = opendir(folder[0] ? folder : "/");
+    if (dir == nullptr) return;
+    time_t now = time(nullptr);
+    while (const dirent* entry = readdir(dir)) {
+        if (std::strncmp(entry->d_name, prefix, static_cast<size_t>(prefixLength)) != 0 ||
+            std::strlen(entry->d_name) != static_cast<size_t>(prefixLength) + 6) {
+            continue;
+        }
+        struct stat info;
+        if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && now - info.st_mtime > kStaleTemporarySeconds) {
+            unlinkat(dirfd(dir), entry->d_name, 0);
+        }
+    }
+    closedir(dir);
+}
+
 }  // namespace
 
 int32_t PlatformStoreOpenForRead(PlatformStoreKey** key)
@@ -334,6 +365,8 @@ void PlatformStoreClose(PlatformStoreKey* key)
             error = ReplaceFileAtomically(key->path, &key->text);
             if (error != 0) {
                 ReportSaveFailure(key->path, std::strerror(error));
+            } else {
+                RemoveStaleTemporaries(key->path);
             }
         }
     }
