@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Frame rate of the running saver: build/bin/glimmerwing full screen in a private Xvfb
-# of 1920 by 1080, glow on, 150 butterflies, for 10 seconds (after a second to settle),
-# then frames per second and CPU milliseconds per frame (all the saver's threads,
-# llvmpipe's included; the X server's own work is not counted).
+# of 1920 by 1080, glow on, 150 butterflies, for 10 seconds, then frames per second and
+# CPU milliseconds per frame, counted by the saver itself from the start of its first
+# frame to the end of its last (all its threads, llvmpipe's included; the X server's
+# own work is not counted).
 #   bench/saver_fps.sh [SECONDS] [BINARY]
+# GLOW=-no-glow bench/saver_fps.sh gives the same run without the glow.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,12 +32,14 @@ read -r -t 20 number <"$work/display" || { echo "saver_fps: Xvfb did not start" 
 
 mkdir -p "$work/home"
 env -u XSCREENSAVER_WINDOW DISPLAY=":$number" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
-  GLIMMERWING_FRAME_REPORT=1 "$binary" -s -quantity 100 ${GLOW:--glow} 2>"$work/report" &
+  GLIMMERWING_FRAME_REPORT=1 "$binary" -s -quantity 100 "${GLOW:--glow}" 2>"$work/report" &
 saver_pid=$!
-sleep "$((seconds + 1))"
+sleep "$seconds.3"  # the start-up before the first frame takes a few tenths
 kill -TERM "$saver_pid"
 wait "$saver_pid" || { echo "saver_fps: the saver failed: $(cat "$work/report")" >&2; exit 1; }
 saver_pid=
 
-echo "saver full screen 1920x1080, glow on, 150 butterflies, $(nproc) CPUs, ${seconds}+1 s:"
+glow=on
+[[ "${GLOW:--glow}" == -no-glow ]] && glow=off
+echo "saver full screen 1920x1080, glow $glow, 150 butterflies, $(nproc) CPUs, $seconds s:"
 sed -e 's/^[^:]*: /  /' "$work/report"
