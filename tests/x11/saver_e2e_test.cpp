@@ -239,6 +239,9 @@ TEST_F(Saver, CommandLineErrorsAndNoticesGiveTheirStatuses)
     Pixmap pixmap = XCreatePixmap(display, DefaultRootWindow(display), 8, 8, 24);
     Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 8, 8, 0, 0, 0);
     XDestroyWindow(display, gone);
+    XSetWindowAttributes none{};
+    Window inputOnly = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 8, 8, 0, 0, InputOnly,
+                                     CopyFromParent, 0, &none);
     XSync(display, False);
 
     struct Case {
@@ -256,6 +259,7 @@ TEST_F(Saver, CommandLineErrorsAndNoticesGiveTheirStatuses)
         {"handle beyond 32 bits", {"/p:0x100000000"}, 255, "malformed window handle", true},
         {"a pixmap is not a window", {"-p", std::to_string(pixmap)}, 1, "is not a window on this display", false},
         {"a destroyed window", {"-p", std::to_string(gone)}, 1, "is not a window on this display", false},
+        {"an input-only window", {"-p", std::to_string(inputOnly)}, 1, "is an input-only window", false},
         {"password change", {"/a", "1234"}, 0, "no password to change", false},
     };
     for (const Case& c : cases) {

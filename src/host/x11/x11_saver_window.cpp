@@ -204,9 +204,15 @@ int32_t CreateHostWindow(X11SaverWindow* host, X11WindowKind kind, Window parent
                          program_invocation_short_name, parent);
             return 1;
         }
+        if (attributes.c_class == InputOnly) {
+            std::fprintf(stderr, "%s: 0x%lx is an input-only window; nothing can be drawn in it\n",
+                         program_invocation_short_name, parent);
+            return 1;
+        }
         host->screen = XScreenNumberOfScreen(attributes.screen);
-        width = static_cast<unsigned int>(attributes.width);
-        height = static_cast<unsigned int>(attributes.height);
+        // X has no empty windows; a given window of no size yet still gets a child.
+        width = static_cast<unsigned int>(attributes.width > 0 ? attributes.width : 1);
+        height = static_cast<unsigned int>(attributes.height > 0 ? attributes.height : 1);
         // Its destruction is what ends the saver.
         XSelectInput(display, parent, StructureNotifyMask);
     }
@@ -232,9 +238,9 @@ int32_t CreateHostWindow(X11SaverWindow* host, X11WindowKind kind, Window parent
     host->window = XCreateWindow(display, host->parent, x, y, width, height, 0, depth, InputOutput,
                                  visual, mask, &attributes);
     if (TakeXErrorCount(display) != 0) {
-        if (kind == X11WindowInside) {
-            std::fprintf(stderr, "%s: 0x%lx is not a window on this display\n",
-                         program_invocation_short_name, parent);
+        if (kind == X11WindowInside) {  // most likely gone in the meantime
+            std::fprintf(stderr, "%s: cannot draw inside window 0x%lx\n", program_invocation_short_name,
+                         parent);
         } else {
             std::fprintf(stderr, "%s: cannot create the saver window\n", program_invocation_short_name);
         }
