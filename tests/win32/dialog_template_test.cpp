@@ -11,32 +11,10 @@
 #include <vector>
 
 #include "resource_ids.h"
+#include "saver_module.h"
 #include "settings/dialog_template.h"
 
 namespace {
-
-// Loads glimmerwing.scr, which lands next to this test program, as a data file.
-HMODULE LoadSaverModule()
-{
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string name(path, length);
-    name.erase(name.find_last_of("\\/") + 1);
-    name += "glimmerwing.scr";
-    return LoadLibraryExA(name.c_str(), nullptr,
-                          LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-}
-
-std::vector<uint8_t> LoadResourceBytes(HMODULE module, LPCSTR type, LPCSTR name, WORD language)
-{
-    HRSRC found = FindResourceExA(module, type, name, language);
-    if (found == nullptr) {
-        return {};
-    }
-    HGLOBAL loaded = LoadResource(module, found);
-    const auto* data = static_cast<const uint8_t*>(LockResource(loaded));
-    return std::vector<uint8_t>(data, data + SizeofResource(module, found));
-}
 
 // A cursor over a template: little-endian words, UTF-16 strings, ordinals.
 struct Reader {

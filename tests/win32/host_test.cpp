@@ -1,0 +1,200 @@
+// The Windows host under Wine with a real display: the pixel format chosen from what the
+// device describes, and the dialog procedure running the real template 2003 over the
+// real registry.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "saver_library.h"
+#include "saver_module.h"
+#include "settings/dialog_logic.h"
+
+int32_t PickPixelFormat(HDC deviceContext, int32_t wantedColorBits, int32_t wantedDepthBits,
+                        int32_t wantedDoubleBuffer, int32_t wantedAcceleration);
+
+namespace {
+const char kKey[] = "Software\\Quelmark\\Glimmerwing";
+
+TEST(WindowsPixelFormat, ChosenFormatDrawsOpenGlDoubleBufferedToAWindow)
+{
+    WNDCLASSA windowClass{};
+    windowClass.style = CS_OWNDC;
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "GlimmerwingPixelFormatTest";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP, 0, 0, 64, 64,
+                                  nullptr, nullptr, windowClass.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    HDC dc = GetDC(window);
+
+    PIXELFORMATDESCRIPTOR descriptor{};
+    int count = DescribePixelFormat(dc, 1, sizeof descriptor, &descriptor);
+    ASSERT_GT(count, 0) << "the display offers no pixel format";
+    int32_t index = PickPixelFormat(dc, -1, -1, 1, 1);
+    ASSERT_GE(index, 1);
+    ASSERT_LE(index, count);
+    DescribePixelFormat(dc, index, sizeof descriptor, &descriptor);
+    const DWORD wanted = PFD_SUPPORT_OPENGL | PFD_DRAW_TO_WINDOW | PFD_DOUBLEBUFFER;
+    EXPECT_EQ(descriptor.dwFlags & wanted, wanted);
+    EXPECT_EQ(descriptor.iPixelType, PFD_TYPE_RGBA);
+
+    ReleaseDC(window, dc);
+    DestroyWindow(window);
+}
+
+// The dialog as the library shows it, but modeless, so that the test can look at it.
+class ConfigDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
+        module = LoadSaverModule();
+        ASSERT_NE(module, nullptr);
+        dialogTemplate = LoadResourceBytes(module, RT_DIALOG, MAKEINTRESOURCEA(2003),
+                                           MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
+        ASSERT_FALSE(dialogTemplate.empty());
+    }
+    void TearDown() override
+    {
+        Close();
+        if (module != nullptr) FreeLibrary(module);
+        RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
+    }
+
+    void Open()
+    {
+        Close();
+        dialog = CreateDialogIndirectParamA(
+            GetModuleHandleA(nullptr),
+            reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate.data()), nullptr,
+            ScreenSaverConfigureDialog, 0);
+        ASSERT_NE(dialog, nullptr);
+    }
+    void Close()
+    {
+        if (dialog != nullptr) DestroyWindow(dialog);
+        dialog = nullptr;
+    }
+    LRESULT Send(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
+    {
+        return SendMessageA(GetDlgItem(dialog, id), message, wParam, lParam);
+    }
+    void Press(int id)
+    {
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    }
+    void ExpectControls(int position, int selection, int check)
+    {
+        EXPECT_EQ(Send(kIdQuantityTrackbar, TBM_GETPOS), position);
+        EXPECT_EQ(Send(kIdColorList, CB_GETCURSEL), selection);
+        EXPECT_EQ(Send(kIdGlowCheckBox, BM_GETCHECK), check);
+    }
+    static void Store(DWORD quantity, DWORD color, DWORD glow)
+    {
+        HKEY key = nullptr;
+        RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr);
+        RegSetValueExA(key, "Quantity", 0, REG_DWORD, reinterpret_cast<BYTE*>(&quantity), 4);
+        RegSetValueExA(key, "Color", 0, REG_DWORD, reinterpret_cast<BYTE*>(&color), 4);
+        RegSetValueExA(key, "Glow", 0, REG_DWORD, reinterpret_cast<BYTE*>(&glow), 4);
+        RegCloseKey(key);
+    }
+    // "Quantity Color Glow" as stored, or "none" without the key.
+    static std::string Stored()
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+            return "none";
+        }
+        std::string text;
+        for (const char* name : {"Quantity", "Color", "Glow"}) {
+            DWORD value = 0, size = sizeof value;
+            LONG result = RegQueryValueExA(key, name, nullptr, nullptr,
+                                           reinterpret_cast<BYTE*>(&value), &size);
+            text += (text.empty() ? "" : " ") +
+                    (result == ERROR_SUCCESS ? std::to_string(value) : std::string("-"));
+        }
+        RegCloseKey(key);
+        return text;
+    }
+
+    HMODULE module = nullptr;
+    std::vector<uint8_t> dialogTemplate;
+    HWND dialog = nullptr;
+};
+
+TEST_F(ConfigDialog, OpensWithTheStoredSettingsAndTheSevenSchemesInOrder)
+{
+    Store(53, 2, 0);
+    Open();
+    ExpectControls(53, 2, BST_UNCHECKED);
+    EXPECT_EQ(Send(kIdQuantityTrackbar, TBM_GETRANGEMIN), 0);
+    EXPECT_EQ(Send(kIdQuantityTrackbar, TBM_GETRANGEMAX), 100);
+    const char* names[] = {"Emerald", "Lapis", "Amber", "Amethyst", "Ruby", "Random", "Cycle"};
+    ASSERT_EQ(Send(kIdColorList, CB_GETCOUNT), 7);
+    for (int i = 0; i < 7; ++i) {
+        char text[32] = {};
+        Send(kIdColorList, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        EXPECT_STREQ(text, names[i]);
+    }
+}
+
+TEST_F(ConfigDialog, OkWithoutChangesStoresTheSameValues)
+{
+    for (DWORD quantity : {0u, 53u, 100u}) {
+        Store(quantity, 4, 1);
+        Open();
+        Press(IDOK);
+        EXPECT_EQ(Stored(), std::to_string(quantity) + " 4 1");
+    }
+}
+
+TEST_F(ConfigDialog, WithoutStoredSettingsOpensAtTheDefaults)
+{
+    Open();
+    ExpectControls(50, 6, BST_CHECKED);
+    EXPECT_EQ(Stored(), "none");
+}
+
+TEST_F(ConfigDialog, ResetShowsTheDefaultsAndStoresNothingUntilOk)
+{
+    Store(10, 1, 0);
+    Open();
+    Press(kIdReset);
+    ExpectControls(50, 6, BST_CHECKED);
+    EXPECT_EQ(Stored(), "10 1 0");
+    Press(IDCANCEL);
+    EXPECT_EQ(Stored(), "10 1 0");
+
+    Open();
+    Press(kIdReset);
+    Press(IDOK);
+    EXPECT_EQ(Stored(), "50 6 1");
+}
+
+TEST_F(ConfigDialog, OkStoresWhatTheControlsShow)
+{
+    Open();
+    Send(kIdQuantityTrackbar, TBM_SETPOS, TRUE, 77);
+    Send(kIdColorList, CB_SETCURSEL, 3);
+    Send(kIdGlowCheckBox, BM_SETCHECK, BST_UNCHECKED);
+    Press(IDOK);
+    EXPECT_EQ(Stored(), "77 3 0");
+}
+
+TEST_F(ConfigDialog, CommandsOfOtherControlsAreLeftToThePlatform)
+{
+    Open();
+    EXPECT_EQ(ScreenSaverConfigureDialog(dialog, WM_COMMAND, MAKEWPARAM(kIdColorList, 1), 0),
+              FALSE);
+    EXPECT_EQ(ScreenSaverConfigureDialog(dialog, WM_PAINT, 0, 0), FALSE);
+    EXPECT_EQ(Stored(), "none");
+}
+
+}  // namespace
