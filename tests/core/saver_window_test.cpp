@@ -150,6 +150,12 @@ TEST_F(SaverWindow, OtherMessagesReachTheDefaultHandlerUnchanged)
     EXPECT_EQ(gSaverState.swarm, nullptr) << "no message but creation sets up";
 }
 
+#if defined(_WIN32)
+constexpr int kStatusMinusOne = -1;  // Windows keeps the whole 32-bit exit status
+#else
+constexpr int kStatusMinusOne = 255;  // POSIX keeps its low 8 bits
+#endif
+
 TEST_F(SaverWindow, ASwarmThatCannotBeBuiltEndsTheProcessWithMinusOne)
 {
     EXPECT_EXIT(
@@ -158,7 +164,7 @@ TEST_F(SaverWindow, ASwarmThatCannotBeBuiltEndsTheProcessWithMinusOne)
             ScreenSaverProc(kWindow, kSaverMessageCreate, 0, 0);
             std::exit(0);  // not reached when the set-up ends the process
         },
-        ::testing::ExitedWithCode(255), "");
+        ::testing::ExitedWithCode(kStatusMinusOne), "");
 }
 
 }  // namespace

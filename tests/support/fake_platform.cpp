@@ -20,6 +20,11 @@ void* gRenderContext = nullptr;
 intptr_t gDefaultProcResult = 0;
 std::string gWindowCalls;
 
+// Handles print the same with every C library (the pointer conversion does not): 0x
+// and lower-case hex.
+#define HANDLE_FORMAT "0x%" PRIxPTR
+uintptr_t Handle(const void* handle) { return reinterpret_cast<uintptr_t>(handle); }
+
 void LogCall(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogCall(const char* format, ...)
 {
@@ -76,37 +81,43 @@ void PlatformDiagnostic(int32_t level, const char* format, int32_t value)
 
 void PlatformGetClientSize(void* window, int32_t* width, int32_t* height)
 {
-    LogCall("GetClientSize %p", window);
+    LogCall("GetClientSize " HANDLE_FORMAT, Handle(window));
     *width = gClientWidth;
     *height = gClientHeight;
 }
 
 void PlatformCreateRenderingContext(void* window, void** deviceContext, void** renderContext)
 {
-    LogCall("CreateRenderingContext %p", window);
+    LogCall("CreateRenderingContext " HANDLE_FORMAT, Handle(window));
     *deviceContext = gDeviceContext;
     *renderContext = gRenderContext;
 }
 
 void PlatformReleaseRenderingContext(void* window, void* deviceContext, void* renderContext)
 {
-    LogCall("ReleaseRenderingContext %p %p %p", window, deviceContext, renderContext);
+    LogCall("ReleaseRenderingContext " HANDLE_FORMAT " " HANDLE_FORMAT " " HANDLE_FORMAT,
+            Handle(window), Handle(deviceContext), Handle(renderContext));
 }
 
 void PlatformStartTimer(void* window, uint32_t timerId, uint32_t intervalMs)
 {
-    LogCall("StartTimer %p %" PRIu32 " %" PRIu32, window, timerId, intervalMs);
+    LogCall("StartTimer " HANDLE_FORMAT " %" PRIu32 " %" PRIu32, Handle(window), timerId,
+            intervalMs);
 }
 
 void PlatformKillTimer(void* window, uint32_t timerId)
 {
-    LogCall("KillTimer %p %" PRIu32, window, timerId);
+    LogCall("KillTimer " HANDLE_FORMAT " %" PRIu32, Handle(window), timerId);
 }
 
-void PlatformSwapBuffers(void* deviceContext) { LogCall("SwapBuffers %p", deviceContext); }
+void PlatformSwapBuffers(void* deviceContext)
+{
+    LogCall("SwapBuffers " HANDLE_FORMAT, Handle(deviceContext));
+}
 
 intptr_t PlatformDefaultSaverProc(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    LogCall("DefaultSaverProc %p %" PRIu32 " %" PRIuPTR " %" PRIdPTR, window, message, wParam, lParam);
+    LogCall("DefaultSaverProc " HANDLE_FORMAT " %" PRIu32 " %" PRIuPTR " %" PRIdPTR, Handle(window),
+            message, wParam, lParam);
     return gDefaultProcResult;
 }
