@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
+#include "gl_call_counter.h"
 #include "gl_scene.h"
 #include "render/draw.h"
 #include "render/opengl.h"
@@ -92,6 +94,34 @@ TEST(GlowPass, LeavesTargetsAtTheirSizesAndTheFrameStateRestored) {
         EXPECT_EQ(HeightOf(scene.textures.glowTargetA), 512);
         EXPECT_EQ(WidthOf(scene.textures.glowTargetB), glow ? 256 : 512);
         EXPECT_EQ(HeightOf(scene.textures.glowTargetB), glow ? 256 : 512);
+        CloseScene(&scene);
+    }
+}
+
+TEST(GlowPass, TwoRendersAndFourCopiesWithGlowOneRenderWithout) {
+    const int32_t w = 800, h = 600;
+    for (bool glow : {true, false}) {
+        GlScene scene;
+        ASSERT_TRUE(OpenScene(&scene, w, h, glow));
+        AddButterfly(&scene, Vec3Set(0.5f, 0.5f, 0.5f), Vec3Set(1, 1, 1));
+        for (int frame = 0; frame < 2; ++frame) {  // the first frame and a later one
+            ResetGlCallCounts(scene.textures.glowTargetA, scene.textures.glowTargetB);
+            RenderScene(&scene);
+            const GlCallCounts counts = TakeGlCallCounts();
+            SCOPED_TRACE(std::string(glow ? "glow on" : "glow off") + ", frame " + std::to_string(frame));
+            EXPECT_EQ(counts.butterflyRenders, glow ? 2 : 1);
+            EXPECT_EQ(counts.copiesIntoA, glow ? 1 : 0);
+            EXPECT_EQ(counts.copiesIntoB, glow ? 3 : 0);
+            // With glow the first render goes into the P by P square, the second (and
+            // without glow the only one) over the whole window.
+            const int32_t* last = counts.renderViewports[counts.butterflyRenders - 1];
+            EXPECT_EQ(last[2], w);
+            EXPECT_EQ(last[3], h);
+            if (glow) {
+                EXPECT_EQ(counts.renderViewports[0][2], 512);
+                EXPECT_EQ(counts.renderViewports[0][3], 512);
+            }
+        }
         CloseScene(&scene);
     }
 }

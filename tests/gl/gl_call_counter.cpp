@@ -1,0 +1,71 @@
+// Wrappers for gluPerspective and the two frame copies. Defined in the test program,
+// they take precedence over libGL's and libGLU's functions for every caller linked into
+// it (the core library included), count, and forward to the real function.
+#include "gl_call_counter.h"
+
+#include <dlfcn.h>
+
+#include "render/opengl.h"
+
+namespace {
+
+GlCallCounts gCounts;
+uint32_t gTargetA;
+uint32_t gTargetB;
+
+void CountCopy() {
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    if (static_cast<uint32_t>(bound) == gTargetA) ++gCounts.copiesIntoA;
+    if (static_cast<uint32_t>(bound) == gTargetB) ++gCounts.copiesIntoB;
+}
+
+// The real function: the next definition after this program's, or, when the linker
+// dropped the library because this program defines all it used of it, the library's.
+template <typename Fn>
+Fn Real(const char* name, const char* library) {
+    void* symbol = dlsym(RTLD_NEXT, name);
+    if (symbol == nullptr) {
+        void* handle = dlopen(library, RTLD_NOW | RTLD_GLOBAL);
+        if (handle != nullptr) symbol = dlsym(handle, name);
+    }
+    return reinterpret_cast<Fn>(symbol);
+}
+
+}  // namespace
+
+void ResetGlCallCounts(uint32_t glowTargetA, uint32_t glowTargetB) {
+    gCounts = GlCallCounts{};
+    gTargetA = glowTargetA;
+    gTargetB = glowTargetB;
+}
+
+GlCallCounts TakeGlCallCounts() { return gCounts; }
+
+extern "C" {
+
+void GLAPIENTRY gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
+    using Fn = void (*)(GLdouble, GLdouble, GLdouble, GLdouble);
+    static Fn real = Real<Fn>("gluPerspective", "libGLU.so.1");
+    if (gCounts.butterflyRenders < 4) glGetIntegerv(GL_VIEWPORT, gCounts.renderViewports[gCounts.butterflyRenders]);
+    ++gCounts.butterflyRenders;
+    real(fovy, aspect, zNear, zFar);
+}
+
+void GLAPIENTRY glCopyTexImage2D(GLenum target, GLint level, GLenum internalFormat, GLint x, GLint y,
+                                 GLsizei width, GLsizei height, GLint border) {
+    using Fn = void (*)(GLenum, GLint, GLenum, GLint, GLint, GLsizei, GLsizei, GLint);
+    static Fn real = Real<Fn>("glCopyTexImage2D", "libGL.so.1");
+    CountCopy();
+    real(target, level, internalFormat, x, y, width, height, border);
+}
+
+void GLAPIENTRY glCopyTexSubImage2D(GLenum target, GLint level, GLint xOffset, GLint yOffset, GLint x,
+                                    GLint y, GLsizei width, GLsizei height) {
+    using Fn = void (*)(GLenum, GLint, GLint, GLint, GLint, GLint, GLsizei, GLsizei);
+    static Fn real = Real<Fn>("glCopyTexSubImage2D", "libGL.so.1");
+    CountCopy();
+    real(target, level, xOffset, yOffset, x, y, width, height);
+}
+
+}  // extern "C"
