@@ -31,8 +31,9 @@ bool ChooseConfigOfVisual(X11SaverWindow* host, VisualID visualId)
         return false;
     }
     // Described once, at start-up: the only allocation of the choice.
-    PixelFormatDescription* formats = new (std::nothrow) PixelFormatDescription[static_cast<size_t>(count)];
-    int* indices = new (std::nothrow) int[static_cast<size_t>(count)];
+    size_t size = static_cast<size_t>(count);
+    PixelFormatDescription* formats = new (std::nothrow) PixelFormatDescription[size];
+    int* indices = new (std::nothrow) int[size];
     int32_t matching = 0;
     for (int i = 0; formats != nullptr && indices != nullptr && i < count; ++i) {
         int id = 0;
