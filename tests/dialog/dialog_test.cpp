@@ -273,9 +273,21 @@ TEST_F(Dialog, KeyboardTabSpaceEnterAndEscape)
     SendKey(GDK_KEY_Tab);
     SendKey(GDK_KEY_Tab);
     EXPECT_EQ(gtk_window_get_focus(window), dialog.trackbar);
-    SendKey(GDK_KEY_Right);
-    SendKey(GDK_KEY_Right);
-    SendKey(GDK_KEY_Left);
+    // The trackbar's keys: 53 +1 +1 -1 -1 (Up goes down) +20 -20 +1 (Down goes up).
+    for (guint key : {GDK_KEY_Right, GDK_KEY_Right, GDK_KEY_Left, GDK_KEY_Up, GDK_KEY_Page_Down,
+                      GDK_KEY_Page_Up, GDK_KEY_Down}) {
+        SendKey(key);
+    }
+    EXPECT_EQ(ReadDialogWidgets(&dialog).trackbarPosition, 54);
+    SendKey(GDK_KEY_End);
+    SendKey(GDK_KEY_Page_Down);
+    EXPECT_EQ(ReadDialogWidgets(&dialog).trackbarPosition, 100);
+    SendKey(GDK_KEY_Home);
+    SendKey(GDK_KEY_Up);
+    EXPECT_EQ(ReadDialogWidgets(&dialog).trackbarPosition, 0);
+    for (int i = 0; i < 54; ++i) {
+        SendKey(GDK_KEY_Right);
+    }
     SendKey(GDK_KEY_Tab);
     SendKey(GDK_KEY_Tab);
     EXPECT_EQ(gtk_window_get_focus(window), dialog.glow);

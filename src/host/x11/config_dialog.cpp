@@ -66,7 +66,10 @@ void RunCommand(ConfigDialog* dialog, int32_t id)
 }
 
 void OnOk(GtkButton*, gpointer data) { RunCommand(static_cast<ConfigDialog*>(data), kIdOk); }
-void OnCancel(GtkButton*, gpointer data) { RunCommand(static_cast<ConfigDialog*>(data), kIdCancel); }
+void OnCancel(GtkButton*, gpointer data)
+{
+    RunCommand(static_cast<ConfigDialog*>(data), kIdCancel);
+}
 void OnReset(GtkButton*, gpointer data) { RunCommand(static_cast<ConfigDialog*>(data), kIdReset); }
 
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data)
@@ -95,6 +98,50 @@ void MoveFocus(ConfigDialog* dialog, bool backwards)
     gtk_widget_grab_focus(dialog->controls[stops[next]]);
 }
 
+// The trackbar's keys, as the platform's trackbar has them: Left and Up go down by one,
+// Right and Down up by one, Page Up and Page Down by a fifth of the range, Home and End
+// to the ends. Returns false for any other key.
+bool MoveTrackbar(ConfigDialog* dialog, guint keyval)
+{
+    const double page = (kTrackbarMax - kTrackbarMin) / 5.0;
+    GtkRange* range = GTK_RANGE(dialog->trackbar);
+    double value = gtk_range_get_value(range);
+    switch (keyval) {
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left:
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up:
+        value -= 1;
+        break;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right:
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down:
+        value += 1;
+        break;
+    case GDK_KEY_Page_Up:
+    case GDK_KEY_KP_Page_Up:
+        value -= page;
+        break;
+    case GDK_KEY_Page_Down:
+    case GDK_KEY_KP_Page_Down:
+        value += page;
+        break;
+    case GDK_KEY_Home:
+    case GDK_KEY_KP_Home:
+        value = kTrackbarMin;
+        break;
+    case GDK_KEY_End:
+    case GDK_KEY_KP_End:
+        value = kTrackbarMax;
+        break;
+    default:
+        return false;
+    }
+    gtk_range_set_value(range, value);  // clamped to the range
+    return true;
+}
+
 // Escape is Cancel wherever the focus is. Enter presses the focused push button, and
 // OK from any other control (a check box or the closed list included).
 gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data)
@@ -102,6 +149,10 @@ gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data)
     ConfigDialog* dialog = static_cast<ConfigDialog*>(data);
     if ((event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0) {
         return FALSE;
+    }
+    if (gtk_window_get_focus(GTK_WINDOW(dialog->window)) == dialog->trackbar &&
+        (event->state & GDK_SHIFT_MASK) == 0 && MoveTrackbar(dialog, event->keyval)) {
+        return TRUE;
     }
     switch (event->keyval) {
     case GDK_KEY_Tab:
