@@ -144,6 +144,8 @@ int RunHackSaver(const HackOptions* options)
     ScreenSaverProc(&host, kSaverMessageCreate, 0, 0);
     RunSaverLoop(&host);
     ScreenSaverProc(&host, kSaverMessageDestroy, 0, 0);
+    const char* report = std::getenv("GLIMMERWING_FRAME_REPORT");
+    if (report != nullptr && report[0] == '1') ReportFrameStatistics(&host);
     DestroyHackWindow(&host);
     return 0;
 }
