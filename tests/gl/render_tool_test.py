@@ -119,6 +119,14 @@ class RenderTool(unittest.TestCase):
                 self.assertTrue(result.stderr.startswith("glimmerwing-render: "))
                 self.assertEqual(os.listdir(self.dir), [])
 
+    def test_help_lists_out_and_the_sims_options(self):
+        result = run("--help")
+        self.assertEqual(result.returncode, 0)
+        for option in ("--out", "--seed", "--view", "--every"):
+            self.assertIn(option, result.stdout)
+        self.assertEqual(result.stdout.count("usage:"), 1)
+        self.assertEqual(os.listdir(self.dir), [])
+
     def test_an_unwritable_path_fails_without_leaving_a_file(self):
         result = run("--view", "32x32", "--out", self.path("missing/x.png"))
         self.assertEqual(result.returncode, 1)

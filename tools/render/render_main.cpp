@@ -4,6 +4,7 @@
 // Exit status: 0 done, 1 set-up, rendering or output failure, 2 bad command line.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "offscreen_context.h"
@@ -52,8 +53,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.sim.help) {
+        // The sim's option lines, without its own usage line.
+        const char* simOptions = std::strchr(kSimUsage, '\n');
         std::fputs(kRenderUsage, stdout);
-        std::fputs(kSimUsage, stdout);
+        std::fputs(simOptions != nullptr ? simOptions + 1 : kSimUsage, stdout);
         return 0;
     }
     const SimOptions& sim = options.sim;

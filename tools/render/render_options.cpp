@@ -11,7 +11,8 @@ const char* const kRenderUsage =
     "  Builds and advances the swarm as glimmerwing-sim does and draws the last frame\n"
     "  (with --every K, every frame the sim would print) into PNG files. Each %d in\n"
     "  FILE becomes the frame number.\n"
-    "  --out FILE.png    the picture to write (required)\n";
+    "  --out FILE.png    the picture to write (required)\n"
+    "  Options shared with glimmerwing-sim (--every K: write every K-th frame too):\n";
 
 int32_t ParseRenderOptions(int argc, char** argv, RenderOptions* options, char* error,
                            size_t errorSize) {
