@@ -9,7 +9,7 @@
 #       processes, not pixels);
 #   /c  shows the dialog, driven by the keyboard; OK stores the three values, Escape
 #       stores nothing;
-#   an unknown option ends with status -1.
+#   an unknown option, or a preview without a window, ends with status -1.
 # Usage: tests/win32/wine_checks.sh BUILD_DIR   (screenshots land in BUILD_DIR/wine-smoke)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -43,11 +43,21 @@ echo "wine_checks: Wine ready on $DISPLAY after $((SECONDS - started)) s"
 
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 
-# --- an unknown option: status -1 (255 as the shell sees it)
-status=0
-wine_run 30 "$scr" /x || status=$?
-[[ $status == 255 ]] || fail "/x ended with status $status, not -1"
-echo "wine_checks: /x ends with -1"
+# --- command lines that end at once: -1 (255 as the shell sees it) for an unknown
+# option, a preview without a window or into a window that does not exist, and the
+# Linux trial window; 0 for the password change, which NT leaves to the logon.
+while read -r want args; do
+    status=0
+    wine_run 30 "$scr" $args || status=$?
+    [[ $status == "$want" ]] || fail "'$args' ended with status $status, not $want"
+done <<'CASES'
+255 /x
+255 /p
+255 /p 2147483646
+255 -window
+0 /a 1234
+CASES
+echo "wine_checks: unknown options and bad previews end with -1"
 
 # --- /s: butterflies over the whole screen, then a key ends it with status 0
 shot()
