@@ -7,6 +7,8 @@
 # The hacks run full screen on their own Xvfb with a preloaded swap counter that
 # measures the CPU time of the whole process (all renderer threads) per frame; our
 # frame is bench_frame's (UpdateSwarm, clear, drawing, glFinish; process CPU time).
+# When the saver is built, it is measured the same way as the hacks too (-root on the
+# same Xvfb, its swap to the X server included), for reference.
 #
 #   bench/compare_frame.sh [BUILD_DIR]      (default build; exit 1 when a goal is missed)
 set -euo pipefail
@@ -34,24 +36,32 @@ xvfb_pid=$!
 read -r -t 15 display <&3 || { echo "compare_frame: Xvfb did not start" >&2; exit 2; }
 exec 3<&-
 
-# CPU-ms per frame of one hack, after 10 frames of warm-up.
-hack_cpu_ms() {
+# CPU-ms per frame and frames/s of one X program (NAME COMMAND...), after 10 frames of
+# warm-up, full screen on the Xvfb.
+x_cpu_ms() {
   local out=$work/$1.txt
+  shift
   DISPLAY=:$display FRAME_COUNTER_WARMUP=10 FRAME_COUNTER_FRAMES=$frames FRAME_COUNTER_OUT=$out \
-    LD_PRELOAD=$PWD/$counter timeout 300 "$hacks/$1" -root -delay 0 >/dev/null 2>&1 || true
+    XDG_CONFIG_HOME=$work/config LD_PRELOAD=$PWD/$counter timeout 300 "$@" >/dev/null 2>&1 || true
   [[ -s "$out" ]] || { echo "compare_frame: $1 reported no frames" >&2; exit 2; }
   awk '{ printf "%.1f %.1f\n", $4 / $2, $2 * 1000 / $6 }' "$out"
 }
 
-read -r blur_cpu blur_fps < <(hack_cpu_ms glblur)
-read -r school_cpu school_fps < <(hack_cpu_ms glschool)
+read -r blur_cpu blur_fps < <(x_cpu_ms glblur "$hacks/glblur" -root -delay 0)
+read -r school_cpu school_fps < <(x_cpu_ms glschool "$hacks/glschool" -root -delay 0)
+saver=(0 0 0 0)
+if [[ -x "$build/bin/glimmerwing" ]]; then
+  mkdir -p "$work/config"  # a settings folder of its own: the user's stays untouched
+  read -r saver[0] saver[1] < <(x_cpu_ms saver-glow "$build/bin/glimmerwing" -root -quantity 100)
+  read -r saver[2] saver[3] < <(x_cpu_ms saver-plain "$build/bin/glimmerwing" -root -quantity 100 -no-glow)
+fi
 "$build/bin/bench_frame" --benchmark_filter='BM_Frame/w:1920/h:1080/' --benchmark_min_time=3 \
   --benchmark_format=json >"$work/frame.json" 2>/dev/null
 
-python3 - "$work/frame.json" "$blur_cpu" "$blur_fps" "$school_cpu" "$school_fps" <<'PY'
+python3 - "$work/frame.json" "$blur_cpu" "$blur_fps" "$school_cpu" "$school_fps" "${saver[@]}" <<'PY'
 import json, sys
 runs = {("glow:1" in b["name"]): b for b in json.load(open(sys.argv[1]))["benchmarks"]}
-blur_cpu, blur_fps, school_cpu, school_fps = map(float, sys.argv[2:])
+blur_cpu, blur_fps, school_cpu, school_fps, *saver = map(float, sys.argv[2:])
 def ms(b, key):
     return b[key] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
 rows = [
@@ -60,6 +70,9 @@ rows = [
     ("glimmerwing, glow off", ms(runs[False], "cpu_time"), 1000 / ms(runs[False], "real_time")),
     ("glschool", school_cpu, school_fps),
 ]
+if saver[0] > 0:
+    rows += [("saver in X, glow on", saver[0], saver[1]),
+             ("saver in X, glow off", saver[2], saver[3])]
 print("1920x1080, Mesa llvmpipe, 150 butterflies")
 print(f"{'program':24} {'CPU-ms/frame':>13} {'frames/s':>9}")
 for name, cpu, fps in rows:
@@ -68,5 +81,8 @@ glow_ratio = rows[0][1] / blur_cpu
 plain_ratio = rows[2][1] / school_cpu
 print(f"glow on / glblur:    {glow_ratio:.2f} (goal at most 0.25)")
 print(f"glow off / glschool: {plain_ratio:.2f} (goal at most 0.50)")
+if saver[0] > 0:
+    print(f"saver in X: glow on / glblur {saver[0] / blur_cpu:.2f}, "
+          f"glow off / glschool {saver[2] / school_cpu:.2f} (swap included; 10 ms pacing)")
 sys.exit(0 if glow_ratio <= 0.25 and plain_ratio <= 0.5 else 1)
 PY
