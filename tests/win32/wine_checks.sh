@@ -3,7 +3,7 @@
 # wine_env.sh), the cross-built tests of BUILD_DIR through CTest, then the smoke test of
 # glimmerwing.scr in its modes:
 #   /s  draws butterflies over the whole screen (screenshot) and ends on a key, status 0;
-#       a second run ignores pointer jitter and ends on real pointer motion;
+#       further runs ignore pointer jitter and end on real pointer motion, on a button;
 #   /p  runs as a child of a window of preview_parent and ends when that window goes
 #       (Wine does not show a child painted by another process: checked through the
 #       processes, not pixels);
@@ -80,19 +80,31 @@ wine_wait_pid 30 "$saver" || status=$?
 [[ $status == 0 ]] || fail "/s ended with status $status after a key press"
 echo "wine_checks: /s drew butterflies and ended on a key"
 
-# --- /s again: pointer jitter of a pixel or two is ignored, real motion ends it
-wine_run 90 "$scr" /s &
-saver=$!
-wait_until 45 shot || fail "the second /s showed no butterflies"
-wait_until 20 has_focus 'Screen saver' || fail "the second /s never had the keyboard focus"
+# --- /s again, twice: pointer jitter of a pixel or two is ignored, real motion ends it;
+# a button ends it too
+full_screen_until_ready()
+{
+    wine_run 90 "$scr" /s &
+    saver=$!
+    wait_until 45 shot || fail "/s ($1) showed no butterflies"
+    wait_until 20 has_focus 'Screen saver' || fail "/s ($1) never had the keyboard focus"
+}
+full_screen_ended()
+{
+    local status=0
+    wine_wait_pid 30 "$saver" || status=$?
+    [[ $status == 0 ]] || fail "/s ended with status $status after $1"
+}
+full_screen_until_ready motion
 xdotool mousemove_relative -- 2 1
 sleep 1  # it must still be running a second later
 kill -0 "$saver" 2>/dev/null || fail "/s ended on a 2-pixel pointer jitter"
 xdotool mousemove_relative -- 40 30
-status=0
-wine_wait_pid 30 "$saver" || status=$?
-[[ $status == 0 ]] || fail "/s ended with status $status after pointer motion"
-echo "wine_checks: /s ignored jitter and ended on pointer motion"
+full_screen_ended "pointer motion"
+full_screen_until_ready button
+xdotool click 1
+full_screen_ended "a button press"
+echo "wine_checks: /s ignored jitter and ended on pointer motion, and on a button"
 
 # --- /p: a child of the helper's window until that window is destroyed
 wine_run 90 "$bin/preview_parent.exe" >"$out/preview.txt" &
