@@ -42,7 +42,8 @@ protected:
     void ExpectClosesWithZero(const char* what)
     {
         int status = -1;
-        ASSERT_TRUE(WaitForExit(&child, kCloseTimeoutMs, &status)) << what << " did not end the saver";
+        ASSERT_TRUE(WaitForExit(&child, kCloseTimeoutMs, &status))
+            << what << " did not end the saver; stderr: " << ReadStderr(child);
         EXPECT_EQ(status, 0) << what << "; stderr: " << ReadStderr(child);
     }
 

@@ -187,6 +187,14 @@ void RunSaverLoop(X11SaverWindow* host)
         if (host->closing || gSignalled) break;
         uint64_t now = NowNs();
         if (host->timerRunning && now >= host->nextTickNs) {
+            // A window another client owns (a preview's) may vanish at any moment, and
+            // with it ours; the driver must not start a frame on a drawable that is gone
+            // (it asks for the drawable's size and trusts the answer). The round trip
+            // brings every event the server has sent so far, so a destruction that has
+            // happened ends the saver here instead.
+            XSync(host->display, False);
+            DispatchPendingEvents(host);
+            if (host->closing || gSignalled) break;
             RunDueTick(host, now);
             continue;  // serve the connection before the next tick
         }

@@ -40,6 +40,7 @@ void PlatformCreateRenderingContext(void* window, void** deviceContext, void** r
         host->context = nullptr;
         return;
     }
+    WatchSaverWindow(host);
     glXMakeCurrent(host->display, host->window, host->context);
     *renderContext = host->context;
 }
@@ -51,6 +52,7 @@ void PlatformReleaseRenderingContext(void* window, void*, void* renderContext)
     if (renderContext != nullptr) glXDestroyContext(host->display, static_cast<GLXContext>(renderContext));
     host->context = nullptr;
     TakeXErrorCount(host->display);
+    StopWatchingSaverWindow();  // no frame can touch the window any more
 }
 
 void PlatformStartTimer(void* window, uint32_t timerId, uint32_t intervalMs)

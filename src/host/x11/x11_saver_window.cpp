@@ -15,13 +15,25 @@
 namespace {
 
 int32_t gXErrorCount = 0;
+// While the rendering context exists: the saver's window and the window it lives in.
+Window gWatchedWindow = None;
+Window gWatchedParent = None;
 // The one connection, open until the process ends (see DestroyHostWindow).
 Display* gDisplay = nullptr;
 
 // Protocol errors are expected (a preview parent that vanished, a drawable that went
 // with it); they are counted where the caller cares and otherwise ignored.
-int CountXError(Display*, XErrorEvent*)
+int CountXError(Display*, XErrorEvent* error)
 {
+    // Another client destroyed the window the saver draws in (a preview's owner), and
+    // the driver learnt it first: it is inside a frame and about to trust the size of a
+    // drawable that no longer exists. Nothing is left to draw into or to release on
+    // the server, so this is the end the saver would have reached a moment later.
+    bool vanished = error->error_code == BadWindow || error->error_code == BadDrawable;
+    if (vanished && error->resourceid != None &&
+        (error->resourceid == gWatchedWindow || error->resourceid == gWatchedParent)) {
+        std::_Exit(0);
+    }
     ++gXErrorCount;
     return 0;
 }
@@ -134,6 +146,18 @@ PixelFormatDescription DescribeConfig(Display* display, int screen, GLXFBConfig 
     format.colorBits = ClampToByte(Attribute(display, config, GLX_BUFFER_SIZE));
     format.depthBits = ClampToByte(Attribute(display, config, GLX_DEPTH_SIZE));
     return format;
+}
+
+void WatchSaverWindow(const X11SaverWindow* host)
+{
+    gWatchedWindow = host->window;
+    gWatchedParent = (host->kind == X11WindowInside) ? host->parent : None;
+}
+
+void StopWatchingSaverWindow()
+{
+    gWatchedWindow = None;
+    gWatchedParent = None;
 }
 
 int32_t TakeXErrorCount(Display* display)

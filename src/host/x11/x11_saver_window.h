@@ -68,6 +68,11 @@ int32_t CreateHostWindow(X11SaverWindow* host, X11WindowKind kind, Window parent
 // connection is left to the process exit that follows.
 void DestroyHostWindow(X11SaverWindow* host);
 
+// From now on, an error saying that the saver's window (or the window it lives in)
+// no longer exists ends the process at once with status 0: the driver may be in the
+// middle of a frame on it, and a frame on a vanished drawable is not survivable.
+void WatchSaverWindow(const X11SaverWindow* host);
+void StopWatchingSaverWindow();
 // Waits for the server to answer every request sent so far and returns how many X
 // errors arrived since the last call. Protocol errors are counted, never fatal.
 int32_t TakeXErrorCount(Display* display);
