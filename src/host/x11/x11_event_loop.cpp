@@ -15,6 +15,7 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "host/x11/frame_schedule.h"
 #include "shell/saver_window.h"
 
 namespace {
@@ -109,12 +110,7 @@ void RunDueTick(X11SaverWindow* host, uint64_t now)
     host->lastFrameNs = after;
     host->lastFrameCpuNs = ClockNs(CLOCK_PROCESS_CPUTIME_ID);
     if (!host->timerRunning) return;
-    // The schedule stays on due + k * interval. Slots missed while the frame ran
-    // collapse into one pending tick: the latest missed slot, due at once.
-    uint64_t interval = host->timerIntervalNs;
-    uint64_t next = due + interval;
-    if (next <= after) next = due + interval * ((after - due) / interval);
-    host->nextTickNs = next;
+    host->nextTickNs = NextTickTime(due, host->timerIntervalNs, now, after);
 }
 
 }  // namespace

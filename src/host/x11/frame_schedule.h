@@ -1,0 +1,16 @@
+// The frame timer's schedule: ticks due at start + k * interval, never drifting, and
+// like a window-system timer at most one tick pending however long a frame takes.
+#pragma once
+
+#include <cstdint>
+
+// When the next tick is due, given the slot the last tick was due at, when it was
+// delivered and when its frame finished (due <= delivered <= finished, all in the same
+// unit). A slot that passed while the frame ran leaves one tick pending, due at once
+// (the answer is not after finished); slots that passed before the delivery were
+// already answered by it.
+inline uint64_t NextTickTime(uint64_t due, uint64_t interval, uint64_t delivered, uint64_t finished)
+{
+    uint64_t latestSlot = due + interval * ((finished - due) / interval);
+    return latestSlot > delivered ? latestSlot : latestSlot + interval;
+}
