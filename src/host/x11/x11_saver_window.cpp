@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <new>
 
 #include "shell/pixel_format.h"
 
@@ -195,7 +196,11 @@ void ChooseFramebufferConfig(X11SaverWindow* host)
         return;
     }
     // Formats are described once, at start-up; this is the only allocation of the choice.
-    PixelFormatDescription* formats = new PixelFormatDescription[static_cast<size_t>(count)];
+    PixelFormatDescription* formats = new (std::nothrow) PixelFormatDescription[static_cast<size_t>(count)];
+    if (formats == nullptr) {  // no choice possible: the saver runs and draws nothing
+        XFree(configs);
+        return;
+    }
     for (int i = 0; i < count; ++i) formats[i] = DescribeConfig(host->display, host->screen, configs[i]);
     int32_t index = PickPixelFormat(formats, count, &kSaverPixelFormatWishes);
     delete[] formats;
