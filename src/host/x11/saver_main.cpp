@@ -24,12 +24,12 @@ const char kUsage[] =
 int RunSaver(X11WindowKind kind, Window parent)
 {
     X11SaverWindow host{};
-    if (OpenSaverDisplay(&host) != 0) return 1;
+    // First, so that a daemon's SIGTERM during the start-up still ends it cleanly.
     if (InstallSignalHandlers() != 0) {
         std::fprintf(stderr, "%s: cannot install the signal handlers\n", program_invocation_short_name);
-        DestroyHostWindow(&host);
         return 1;
     }
+    if (OpenSaverDisplay(&host) != 0) return 1;
     if (parent == None && kind == X11WindowInside) parent = DefaultRootWindow(host.display);
     if (CreateHostWindow(&host, kind, parent) != 0) {
         DestroyHostWindow(&host);

@@ -127,6 +127,8 @@ int32_t InstallSignalHandlers()
     return 0;
 }
 
+bool SignalArrived() { return gSignalled != 0; }
+
 void StartFrameTimer(X11SaverWindow* host, uint32_t timerId, uint32_t intervalMs)
 {
     host->timerId = timerId;

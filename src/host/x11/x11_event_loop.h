@@ -16,6 +16,8 @@ constexpr uint32_t kX11MessageOtherEvent = 0x8000;
 
 // SIGTERM, SIGINT and SIGHUP make the loop end cleanly. Returns 0, or 1 on failure.
 int32_t InstallSignalHandlers();
+// Whether one of those signals has come; the start-up stops waiting when it has.
+bool SignalArrived();
 // First tick one interval from now, then every interval after it.
 void StartFrameTimer(X11SaverWindow* host, uint32_t timerId, uint32_t intervalMs);
 // The closing rules of each window kind; 0 for every message.

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <new>
 
+#include "host/x11/x11_event_loop.h"
 #include "shell/pixel_format.h"
 
 namespace {
@@ -75,7 +76,8 @@ Cursor CreateBlankCursor(Display* display, Window window)
 // retry for about a second before carrying on without it.
 void GrabInput(X11SaverWindow* host)
 {
-    for (int attempt = 0; attempt < 20 && !(host->keyboardGrabbed && host->pointerGrabbed); ++attempt) {
+    for (int attempt = 0; attempt < 20 && !(host->keyboardGrabbed && host->pointerGrabbed) && !SignalArrived();
+         ++attempt) {
         if (attempt > 0) SleepMilliseconds(50);
         if (!host->keyboardGrabbed) {
             host->keyboardGrabbed = XGrabKeyboard(host->display, host->window, True, GrabModeAsync,
