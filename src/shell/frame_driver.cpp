@@ -8,7 +8,6 @@
 
 #include "platform.h"
 #include "render/display_lists.h"
-#include "render/draw.h"
 #include "render/textures.h"
 #include "swarm/flight.h"
 #include "swarm/random.h"
@@ -23,14 +22,7 @@ void CreateRenderingContext(SaverState* state, void* window)
 
 void SetUpRenderingState(SaverState* state, int32_t width, int32_t height)
 {
-    glViewport(0, 0, width, height);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glShadeModel(GL_SMOOTH);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ApplyFixedRenderingState(width, height);
     // Built once per window; the set-up creates both anew.
     state->frameClock = nullptr;
     state->swarm = nullptr;
@@ -61,10 +53,6 @@ void RunFrame(SaverState* state, void* deviceContext)
 {
     uint32_t stepMs = FrameClockTick(state->frameClock);
     UpdateSwarm(state->swarm, stepMs * 1000u);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);  // butterflies add up
-    DrawSwarmWithGlow(state->swarm, &state->textures, &state->displayLists, kFrameFade);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    DrawFrame(state->swarm, &state->textures, &state->displayLists);
     PlatformSwapBuffers(deviceContext);
 }

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
+#include "shell/frame_drawing.h"
 #include "shell/saver_state.h"
 
 constexpr uint32_t kFrameClockMaxStepMs = 60000;
-constexpr float kFrameFade = 1.0f;
 
 // Context from the host, then the textures (sized from the state's client size) and the
 // display lists while it is current.

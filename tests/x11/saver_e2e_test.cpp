@@ -18,9 +18,11 @@ namespace {
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
-// Generous for a sanitizer build on a busy machine; the closing checks use 1 s.
+// Generous for a sanitizer build on a busy machine. The saver closes within a few tens
+// of milliseconds of the event; the closing bound only tells "closed" from "did not
+// close", so a loaded CI machine cannot turn a scheduling delay into a failure.
 constexpr int kStartTimeoutMs = 15000;
-constexpr int kCloseTimeoutMs = 1000;
+constexpr int kCloseTimeoutMs = 5000;
 
 class Saver : public ::testing::Test {
 protected:

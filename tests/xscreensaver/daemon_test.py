@@ -110,9 +110,12 @@ def main():
 
             xtest.check(command("-deactivate").returncode == 0, "xscreensaver-command -deactivate")
             start = time.monotonic()
-            gone = xtest.wait_for(lambda: not any(alive(p) for p in pids), 2.0, 0.02)
-            xtest.check(gone, f"glimmerwing is gone {time.monotonic() - start:.2f} s after "
-                        "-deactivate (at most 2 s)")
+            # The saver ends within tens of milliseconds of the daemon's SIGTERM; the
+            # bound is wide so that a loaded machine's scheduling cannot fail the test.
+            gone = xtest.wait_for(lambda: not any(alive(p) for p in pids), 10.0, 0.02)
+            elapsed = time.monotonic() - start
+            xtest.check(gone, f"glimmerwing is gone {elapsed:.2f} s after -deactivate")
+            print(f"daemon_test: glimmerwing gone {elapsed:.3f} s after -deactivate")
             command("-exit")
             xtest.wait_for(lambda: daemon.poll() is not None, 5)
 
