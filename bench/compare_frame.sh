@@ -20,6 +20,7 @@ counter=$build/bench/libframe_counter.so
 for need in "$build/bin/bench_frame" "$counter" "$hacks/glblur" "$hacks/glschool"; do
   [[ -e "$need" ]] || { echo "compare_frame: $need is missing (build, and install xscreensaver-gl)" >&2; exit 2; }
 done
+counter=$(realpath "$counter")  # LD_PRELOAD needs an absolute path, whatever BUILD_DIR was
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -42,7 +43,7 @@ x_cpu_ms() {
   local out=$work/$1.txt
   shift
   DISPLAY=:$display FRAME_COUNTER_WARMUP=10 FRAME_COUNTER_FRAMES=$frames FRAME_COUNTER_OUT=$out \
-    XDG_CONFIG_HOME=$work/config LD_PRELOAD=$PWD/$counter timeout 300 "$@" >/dev/null 2>&1 || true
+    XDG_CONFIG_HOME=$work/config LD_PRELOAD=$counter timeout 300 "$@" >/dev/null 2>&1 || true
   [[ -s "$out" ]] || { echo "compare_frame: $1 reported no frames" >&2; exit 2; }
   awk '{ printf "%.1f %.1f\n", $4 / $2, $2 * 1000 / $6 }' "$out"
 }
