@@ -2,6 +2,7 @@
 // placement, a tint and either the two-wing model or, without wing lists, a flat square.
 #include "render/butterfly_pose.h"
 #include "render/draw.h"
+#include "render/matrix_stacks.h"
 #include "render/opengl.h"
 
 namespace {
@@ -54,12 +55,7 @@ void DrawButterflies(const Swarm* swarm, const TextureSet* textures,
     glColor4f(1, 1, 1, 0.9f);
     const ViewMultipliers view = ComputeViewMultipliers(swarm->viewWidth, swarm->viewHeight);
 
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
+    PushIdentityMatrices();
     gluPerspective(35.0, ComputeAspectRatio(swarm->viewWidth, swarm->viewHeight), 0.4, 12.0);
     // The matrix mode stays projection: every placement below composes with the
     // perspective while the modelview stays identity.
@@ -82,8 +78,5 @@ void DrawButterflies(const Swarm* swarm, const TextureSet* textures,
         }
     }
 
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    PopMatrices();
 }

@@ -3,6 +3,7 @@
 // butterflies drawn sharp on top.
 #include "render/butterfly_pose.h"
 #include "render/draw.h"
+#include "render/matrix_stacks.h"
 #include "render/opengl.h"
 
 namespace {
@@ -115,12 +116,7 @@ void DrawSwarmWithGlow(const Swarm* swarm, const TextureSet* textures,
     DrawButterflies(swarm, textures, lists, frameFade);
 
     CopyFrameInto(textures->glowTargetA, p);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
+    PushIdentityMatrices();
     glOrtho(0, 1, 1, 0, 0.1, 100);  // y runs downwards: the copies come out upright
 
     glViewport(0, 0, q, q);
@@ -136,10 +132,7 @@ void DrawSwarmWithGlow(const Swarm* swarm, const TextureSet* textures,
 
     DrawBackground(w, h);
 
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    PopMatrices();
 
     DrawButterflies(swarm, textures, lists, frameFade);
 }

@@ -7,7 +7,7 @@
 
 #include "color/color_scheme.h"
 #include "swarm/flocking.h"
-#include "swarm/random.h"
+#include "swarm/setup.h"
 
 namespace {
 
@@ -56,14 +56,8 @@ bool IsOutsideFlightBox(const Swarm* swarm, Vec3 p)
 // A new random point of the box and a new spawn direction, both drawn z first.
 void Respawn(const Swarm* swarm, Butterfly* b)
 {
-    float z = static_cast<float>(RandomDouble(swarm->minZ, swarm->maxZ));
-    float y = static_cast<float>(RandomDouble(swarm->minY, swarm->maxY));
-    float x = static_cast<float>(RandomDouble(swarm->minX, swarm->maxX));
-    b->position = Vec3Set(x, y, z);
-    float dz = static_cast<float>(RandomDouble(-1.0, 1.0));
-    float dy = static_cast<float>(RandomDouble(-0.15, 0.15));
-    float dx = static_cast<float>(RandomDouble(-1.0, 1.0));
-    b->spawnDirection = Vec3Normalize(Vec3Set(dx, dy, dz));
+    b->position = DrawFlightBoxPoint(swarm);
+    b->spawnDirection = DrawSpawnDirection();
     b->fade = 0.0f;
 }
 

@@ -71,32 +71,22 @@ Vec3 MeanOf(Vec3 sum, int32_t count)
 
 }  // namespace
 
+// Cohesion and alignment accept the same neighbours; each is one half of the shared
+// scan, whose sums are formed in the same order as a scan of its own.
 Vec3 ComputeCohesion(const Swarm* swarm, int32_t index, int32_t* neighbourCount)
 {
-    Vec3 sum = Vec3Zero();
-    int32_t count = 0;
-    ScanNeighbours(swarm, index, 3, [&](const Butterfly& neighbour, float d2) {
-        if (d2 < kCohesionRadiusSquared) {
-            sum = Vec3Add(sum, neighbour.position);
-            ++count;
-        }
-    });
-    *neighbourCount = count;
-    return MeanOf(sum, count);
+    Vec3 cohesion;
+    Vec3 alignment;
+    ComputeCohesionAndAlignment(swarm, index, &cohesion, &alignment, neighbourCount);
+    return cohesion;
 }
 
 Vec3 ComputeAlignment(const Swarm* swarm, int32_t index, int32_t* neighbourCount)
 {
-    Vec3 sum = Vec3Zero();
-    int32_t count = 0;
-    ScanNeighbours(swarm, index, 3, [&](const Butterfly& neighbour, float d2) {
-        if (d2 < kCohesionRadiusSquared) {
-            sum = Vec3Add(sum, neighbour.spawnDirection);
-            ++count;
-        }
-    });
-    *neighbourCount = count;
-    return MeanOf(sum, count);
+    Vec3 cohesion;
+    Vec3 alignment;
+    ComputeCohesionAndAlignment(swarm, index, &cohesion, &alignment, neighbourCount);
+    return alignment;
 }
 
 void ComputeCohesionAndAlignment(const Swarm* swarm, int32_t index, Vec3* cohesion,

@@ -87,6 +87,22 @@ int32_t SetUpNeighbourGrid(NeighbourGrid* grid, int32_t cells, int32_t entries)
     return 0;
 }
 
+Vec3 DrawFlightBoxPoint(const Swarm* swarm)
+{
+    float z = static_cast<float>(RandomDouble(swarm->minZ, swarm->maxZ));
+    float y = static_cast<float>(RandomDouble(swarm->minY, swarm->maxY));
+    float x = static_cast<float>(RandomDouble(swarm->minX, swarm->maxX));
+    return Vec3Set(x, y, z);
+}
+
+Vec3 DrawSpawnDirection()
+{
+    float dz = static_cast<float>(RandomDouble(-1.0, 1.0));
+    float dy = static_cast<float>(RandomDouble(-0.15, 0.15));
+    float dx = static_cast<float>(RandomDouble(-1.0, 1.0));
+    return Vec3Normalize(Vec3Set(dx, dy, dz));
+}
+
 void InitButterfly(Swarm* swarm, int32_t index, float fadeSpeed)
 {
     Butterfly* b = &swarm->butterflies[index];
@@ -94,16 +110,8 @@ void InitButterfly(Swarm* swarm, int32_t index, float fadeSpeed)
     b->fade = RandomFloat(0.0f, 1.0f);
     b->fadeSpeed = fadeSpeed;
 
-    // Drawn z first, then y, then x.
-    float z = static_cast<float>(RandomDouble(swarm->minZ, swarm->maxZ));
-    float y = static_cast<float>(RandomDouble(swarm->minY, swarm->maxY));
-    float x = static_cast<float>(RandomDouble(swarm->minX, swarm->maxX));
-    b->position = Vec3Set(x, y, z);
-
-    float dz = static_cast<float>(RandomDouble(-1.0, 1.0));
-    float dy = static_cast<float>(RandomDouble(-0.15, 0.15));
-    float dx = static_cast<float>(RandomDouble(-1.0, 1.0));
-    b->spawnDirection = Vec3Normalize(Vec3Set(dx, dy, dz));
+    b->position = DrawFlightBoxPoint(swarm);
+    b->spawnDirection = DrawSpawnDirection();
 
     b->maxSpeed = RandomFloat(swarm->speedScale * 0.95f, swarm->speedScale * 1.05f);
     b->maxForce = static_cast<float>(static_cast<double>(b->maxSpeed) * 0.01);

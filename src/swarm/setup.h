@@ -21,6 +21,11 @@ int32_t CreateSwarm(Swarm* swarm, int32_t count, float speedScale, float butterf
 int32_t SetUpNeighbourGrid(NeighbourGrid* grid, int32_t cells, int32_t entries);
 int32_t CreateButterflies(Swarm* swarm, int32_t count);
 void InitButterfly(Swarm* swarm, int32_t index, float fadeSpeed);
+// The draws that place a butterfly, at creation and at every respawn: a point of the
+// flight box (drawn z, then y, then x) and a mostly horizontal unit direction (drawn
+// z, then y in [-0.15, 0.15], then x).
+Vec3 DrawFlightBoxPoint(const Swarm* swarm);
+Vec3 DrawSpawnDirection();
 // Forwards to the host's diagnostic hook.
 void ReportDiagnostic(int32_t level, const char* format, int32_t value);
 

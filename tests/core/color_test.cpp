@@ -6,15 +6,9 @@
 #include "color/color_scheme.h"
 #include "swarm/random.h"
 #include "swarm/swarm.h"
+#include "support/vec3_expect.h"
 
 namespace {
-
-void ExpectColor(Vec3 actual, Vec3 expected)
-{
-    EXPECT_EQ(actual.x, expected.x);
-    EXPECT_EQ(actual.y, expected.y);
-    EXPECT_EQ(actual.z, expected.z);
-}
 
 TEST(ColorScheme, NamesInDialogOrder)
 {
@@ -26,16 +20,16 @@ TEST(ColorScheme, NamesInDialogOrder)
 
 TEST(ColorScheme, TableVariants)
 {
-    ExpectColor(PrimaryColor(Amber, false), {1.0f, 0.8f, 0.35f});
-    ExpectColor(SecondaryColor(Amber, false), {1.0f, 0.99f, 0.35f});
-    ExpectColor(PrimaryColor(Emerald, true), {0.32f, 0.7f, 0.18f});
-    ExpectColor(SecondaryColor(Lapis, true), {0.13f, 0.38f, 0.85f});
-    ExpectColor(PrimaryColor(Amethyst, true), PrimaryColor(Amethyst, false));
-    ExpectColor(SecondaryColor(Amethyst, true), SecondaryColor(Amethyst, false));
-    ExpectColor(PrimaryColor(Ruby, true), {1.0f, 0.28f, 0.28f});  // paler with glow
-    ExpectColor(SecondaryColor(Ruby, false), {1.0f, 0.35f, 0.35f});
-    ExpectColor(PrimaryColor(5, false), Vec3Zero());  // no scheme index: no table read
-    ExpectColor(SecondaryColor(-1, true), Vec3Zero());
+    ExpectVecEq(PrimaryColor(Amber, false), {1.0f, 0.8f, 0.35f});
+    ExpectVecEq(SecondaryColor(Amber, false), {1.0f, 0.99f, 0.35f});
+    ExpectVecEq(PrimaryColor(Emerald, true), {0.32f, 0.7f, 0.18f});
+    ExpectVecEq(SecondaryColor(Lapis, true), {0.13f, 0.38f, 0.85f});
+    ExpectVecEq(PrimaryColor(Amethyst, true), PrimaryColor(Amethyst, false));
+    ExpectVecEq(SecondaryColor(Amethyst, true), SecondaryColor(Amethyst, false));
+    ExpectVecEq(PrimaryColor(Ruby, true), {1.0f, 0.28f, 0.28f});  // paler with glow
+    ExpectVecEq(SecondaryColor(Ruby, false), {1.0f, 0.35f, 0.35f});
+    ExpectVecEq(PrimaryColor(5, false), Vec3Zero());  // no scheme index: no table read
+    ExpectVecEq(SecondaryColor(-1, true), Vec3Zero());
 }
 
 TEST(ColorScheme, FixedChoiceNeverChanges)
@@ -51,8 +45,8 @@ TEST(ColorScheme, FixedChoiceNeverChanges)
     for (uint32_t step : {1000u, 25000000u, 5000000u, 60000000u, 60000000u}) {
         AdvanceColorCycle(&swarm, step);
     }
-    ExpectColor(swarm.primaryColor, {1.0f, 0.8f, 0.35f});
-    ExpectColor(swarm.secondaryColor, {1.0f, 0.99f, 0.35f});
+    ExpectVecEq(swarm.primaryColor, {1.0f, 0.8f, 0.35f});
+    ExpectVecEq(swarm.secondaryColor, {1.0f, 0.99f, 0.35f});
     EXPECT_EQ(swarm.cycleClock, 0u);
     EXPECT_EQ(RandomState(), state);
 }
@@ -76,15 +70,15 @@ TEST(ColorScheme, CycleTiming)
         for (int i = 0; i < 2500; ++i) {
             AdvanceColorCycle(&swarm, 10000);  // 25 s in 10 ms frames
         }
-        ExpectColor(swarm.primaryColor, p0);
-        ExpectColor(swarm.secondaryColor, s0);
+        ExpectVecEq(swarm.primaryColor, p0);
+        ExpectVecEq(swarm.secondaryColor, s0);
 
         AdvanceColorCycle(&swarm, 2500000);  // 27.5 s: halfway
-        ExpectColor(swarm.primaryColor, Vec3Add(p0, Vec3Scale(Vec3Sub(p1, p0), 0.5f)));
-        ExpectColor(swarm.secondaryColor, Vec3Add(s0, Vec3Scale(Vec3Sub(s1, s0), 0.5f)));
+        ExpectVecEq(swarm.primaryColor, Vec3Add(p0, Vec3Scale(Vec3Sub(p1, p0), 0.5f)));
+        ExpectVecEq(swarm.secondaryColor, Vec3Add(s0, Vec3Scale(Vec3Sub(s1, s0), 0.5f)));
 
         AdvanceColorCycle(&swarm, 2500000);  // exactly 30 s: blend complete, no switch
-        ExpectColor(swarm.primaryColor, Vec3Add(p0, Vec3Sub(p1, p0)));
+        ExpectVecEq(swarm.primaryColor, Vec3Add(p0, Vec3Sub(p1, p0)));
         EXPECT_EQ(swarm.currentScheme, first);
         EXPECT_EQ(swarm.cycleClock, 30000000u);
 
@@ -92,8 +86,8 @@ TEST(ColorScheme, CycleTiming)
         AdvanceColorCycle(&swarm, 1000);  // just past: the switch, one RandomInt(1, 4)
         EXPECT_EQ(swarm.currentScheme, second);
         EXPECT_EQ(swarm.cycleClock, 0u);
-        ExpectColor(swarm.primaryColor, p1);
-        ExpectColor(swarm.secondaryColor, s1);
+        ExpectVecEq(swarm.primaryColor, p1);
+        ExpectVecEq(swarm.secondaryColor, s1);
         SeedRandom(state);
         int32_t r = RandomInt(1, 4);
         EXPECT_EQ(swarm.nextScheme, (second + r) % 5);
@@ -109,7 +103,7 @@ TEST(ColorScheme, LongStepJumpsStraightToTheSwitch)
     AdvanceColorCycle(&swarm, 60000000);
     EXPECT_EQ(swarm.currentScheme, second);
     EXPECT_EQ(swarm.cycleClock, 0u);
-    ExpectColor(swarm.primaryColor, PrimaryColor(second, false));
+    ExpectVecEq(swarm.primaryColor, PrimaryColor(second, false));
 }
 
 TEST(ColorScheme, NextSchemeNeverEqualsCurrent)

@@ -6,15 +6,9 @@
 
 #include "swarm/flight.h"
 #include "swarm_test_support.h"
+#include "support/vec3_expect.h"
 
 namespace {
-
-void ExpectVec(Vec3 actual, Vec3 expected)
-{
-    EXPECT_EQ(actual.x, expected.x);
-    EXPECT_EQ(actual.y, expected.y);
-    EXPECT_EQ(actual.z, expected.z);
-}
 
 TEST(Flight, LoneButterflyFliesStraightWithItsVelocityUntouched)
 {
@@ -27,9 +21,9 @@ TEST(Flight, LoneButterflyFliesStraightWithItsVelocityUntouched)
     Vec3 velocity = b.velocity;
     Vec3 position = b.position;
     UpdateSwarm(owned.get(), 10000);
-    ExpectVec(b.velocity, velocity);
-    ExpectVec(b.position, Vec3Add(position, Vec3Scale(velocity, 10000.0f)));
-    ExpectVec(b.heading, Vec3Normalize(Vec3Set(velocity.x, 0.0f, velocity.z)));
+    ExpectVecEq(b.velocity, velocity);
+    ExpectVecEq(b.position, Vec3Add(position, Vec3Scale(velocity, 10000.0f)));
+    ExpectVecEq(b.heading, Vec3Normalize(Vec3Set(velocity.x, 0.0f, velocity.z)));
     EXPECT_EQ(owned->grid.entries[0].cell, GridCellOf(b.position));
 }
 
@@ -44,7 +38,7 @@ TEST(Flight, NearGuardPushesTowardsTheFarSide)
     for (int frame = 0; frame < 3; ++frame) {
         Vec3 expected = Vec3ClampLength(Vec3Add(b.velocity, guard), b.maxSpeed);
         UpdateSwarm(owned.get(), 1000);
-        ExpectVec(b.velocity, expected);
+        ExpectVecEq(b.velocity, expected);
     }
     EXPECT_GT(b.velocity.z, 0.0f);
     EXPECT_FLOAT_EQ(b.fade, 0.5003f);  // outside but visible: not respawned
@@ -74,7 +68,7 @@ TEST(Flight, InactiveRecordIsLeftAlone)
     Butterfly before = b;
     uint32_t state = RandomState();
     UpdateSwarm(owned.get(), 10000);
-    ExpectVec(b.position, before.position);
+    ExpectVecEq(b.position, before.position);
     EXPECT_EQ(b.fade, before.fade);
     EXPECT_EQ(b.wingPhase, before.wingPhase);
     EXPECT_EQ(owned->grid.entries[1].cell, 999);
@@ -111,10 +105,10 @@ TEST(Flight, RespawnDrawsSixValuesAndKeepsTheOldCell)
     float dy = static_cast<float>(RandomDouble(-0.15, 0.15));
     float dx = static_cast<float>(RandomDouble(-1.0, 1.0));
     uint32_t afterSix = RandomState();
-    ExpectVec(b.position, Vec3Set(x, y, z));
-    ExpectVec(b.spawnDirection, Vec3Normalize(Vec3Set(dx, dy, dz)));
-    ExpectVec(b.velocity, velocity);
-    ExpectVec(b.heading, heading);
+    ExpectVecEq(b.position, Vec3Set(x, y, z));
+    ExpectVecEq(b.spawnDirection, Vec3Normalize(Vec3Set(dx, dy, dz)));
+    ExpectVecEq(b.velocity, velocity);
+    ExpectVecEq(b.heading, heading);
     EXPECT_EQ(b.fade, 0.0f);
     EXPECT_EQ(b.fadeSpeed, -1e-7f);  // the turn comes on the next update
     EXPECT_NE(b.wingPhase, wingPhase);

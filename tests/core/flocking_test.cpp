@@ -5,6 +5,7 @@
 
 #include "swarm/flocking.h"
 #include "swarm_test_support.h"
+#include "support/vec3_expect.h"
 
 namespace {
 
@@ -37,13 +38,6 @@ Rules RulesOf(const Swarm* swarm, int32_t index)
     return r;
 }
 
-void ExpectVec(Vec3 actual, Vec3 expected)
-{
-    EXPECT_EQ(actual.x, expected.x);
-    EXPECT_EQ(actual.y, expected.y);
-    EXPECT_EQ(actual.z, expected.z);
-}
-
 TEST(Flocking, NeighbourCountsAtTheThresholds)
 {
     struct Case {
@@ -72,11 +66,11 @@ TEST(Flocking, NeighbourCountsAtTheThresholds)
             EXPECT_EQ(r.alignmentCount, c.cohesionCount);
             EXPECT_EQ(r.separationCount, c.separationCount);
             if (c.cohesionCount == 0) {
-                ExpectVec(r.cohesion, Vec3Zero());
-                ExpectVec(r.alignment, Vec3Zero());
+                ExpectVecEq(r.cohesion, Vec3Zero());
+                ExpectVecEq(r.alignment, Vec3Zero());
             }
             if (c.separationCount == 0) {
-                ExpectVec(r.separation, Vec3Zero());
+                ExpectVecEq(r.separation, Vec3Zero());
             }
         }
     }
@@ -89,12 +83,12 @@ TEST(Flocking, TwoCloseButterfliesSeeEachOther)
     ArrangeButterflies(owned.get(), {{0.5f, 0.5f, 0.5f}, {0.55f, 0.5f, 0.5f}});
     Swarm* s = owned.get();
     Rules r0 = RulesOf(s, 0);
-    ExpectVec(r0.cohesion, s->butterflies[1].position);
-    ExpectVec(r0.alignment, s->butterflies[1].spawnDirection);
-    ExpectVec(r0.separation, {-1.0f, 0.0f, 0.0f});  // away from the other, unit length
+    ExpectVecEq(r0.cohesion, s->butterflies[1].position);
+    ExpectVecEq(r0.alignment, s->butterflies[1].spawnDirection);
+    ExpectVecEq(r0.separation, {-1.0f, 0.0f, 0.0f});  // away from the other, unit length
     Rules r1 = RulesOf(s, 1);
-    ExpectVec(r1.cohesion, s->butterflies[0].position);
-    ExpectVec(r1.separation, {1.0f, 0.0f, 0.0f});
+    ExpectVecEq(r1.cohesion, s->butterflies[0].position);
+    ExpectVecEq(r1.separation, {1.0f, 0.0f, 0.0f});
 }
 
 TEST(Flocking, NeighbourOnTheSamePointCountsButDoesNotPush)
@@ -105,8 +99,8 @@ TEST(Flocking, NeighbourOnTheSamePointCountsButDoesNotPush)
     Rules r = RulesOf(owned.get(), 0);
     EXPECT_EQ(r.cohesionCount, 1);
     EXPECT_EQ(r.separationCount, 1);
-    ExpectVec(r.separation, Vec3Zero());
-    ExpectVec(r.cohesion, {0.3f, 0.3f, 0.6f});
+    ExpectVecEq(r.separation, Vec3Zero());
+    ExpectVecEq(r.cohesion, {0.3f, 0.3f, 0.6f});
 }
 
 TEST(Flocking, LoneButterflyIgnoresItsOwnEntry)
@@ -117,7 +111,7 @@ TEST(Flocking, LoneButterflyIgnoresItsOwnEntry)
     Rules r = RulesOf(owned.get(), 0);
     EXPECT_EQ(r.cohesionCount, 0);
     EXPECT_EQ(r.separationCount, 0);
-    ExpectVec(r.cohesion, Vec3Zero());
+    ExpectVecEq(r.cohesion, Vec3Zero());
 }
 
 // The box is centred on the cell recorded in the grid entry, not on the present
@@ -135,7 +129,7 @@ TEST(Flocking, SearchBoxAroundTheRecordedCornerCell)
     GridPlace(&s->grid, 0, 0);
     Rules r = RulesOf(s, 0);
     EXPECT_EQ(r.cohesionCount, 1);
-    ExpectVec(r.cohesion, s->butterflies[1].position);
+    ExpectVecEq(r.cohesion, s->butterflies[1].position);
     // Radius 1 reaches only slabs 0..1: even butterfly 1 (0.05 away) is not searched.
     EXPECT_EQ(r.separationCount, 0);
     GridPlace(&s->grid, 1, 111);

@@ -9,40 +9,17 @@ With "/c" as the last argument, the transient case runs the program with "/c:WIN
 without it, the window id is added as one more argument."""
 
 import os
-import select
 import subprocess
 import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import xtest  # noqa: E402  (the shared X test helpers, in tests/support)
+
 HEADER = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\n"
 STORED = HEADER + ('"Quantity"=dword:00000035\n"Color"=dword:00000002\n'
                    '"Glow"=dword:00000000\n')
-
-
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    sys.exit(1)
-
-
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-         "-nolisten", "tcp", "-noreset"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + 20
-    while not number.endswith(b"\n"):
-        ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
-        chunk = os.read(read_end, 16) if ready else b""
-        if not chunk:
-            server.kill()
-            fail("Xvfb did not report a display")
-        number += chunk
-    os.close(read_end)
-    return server, ":" + number.decode().strip()
 
 
 def xdotool(env, *args):
@@ -92,17 +69,10 @@ def run_dialog(program, env, keys, settings_file, close=False, inspect=None):
     file's text afterwards (None: no file)."""
     dialog = subprocess.Popen(program, env=env, stderr=subprocess.PIPE, text=True)
     try:
-        window = None
-        deadline = time.monotonic() + 20
-        while window is None and time.monotonic() < deadline:
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
-                                    "^Glimmerwing Setup$"], env=env, stdout=subprocess.PIPE,
-                                   text=True, timeout=20).stdout.split()
-            window = found[0] if found else None
-            if window is None:
-                time.sleep(0.05)
-        if window is None:
-            fail("the dialog window did not appear")
+        found = xtest.find_window(env, "--name", "^Glimmerwing Setup$")
+        if found is None:
+            xtest.fail("the dialog window did not appear")
+        window = str(found)
         if inspect is not None:
             inspect(window)
         xdotool(env, "windowfocus", "--sync", window)
@@ -115,28 +85,21 @@ def run_dialog(program, env, keys, settings_file, close=False, inspect=None):
         status = dialog.wait(timeout=20)
     except subprocess.TimeoutExpired:
         dialog.kill()
-        fail(f"the dialog did not close after {keys}")
+        xtest.fail(f"the dialog did not close after {keys}")
     err = dialog.stderr.read()
     if status != 0:
-        fail(f"exit status {status} after {keys}: {err}")
+        xtest.fail(f"exit status {status} after {keys}: {err}")
     if not os.path.exists(settings_file):
         return None
     with open(settings_file) as f:
         return f.read()
 
 
-def check(condition, message):
-    if not condition:
-        fail(message)
-    print("ok: " + message)
-
-
 def main():
     program = sys.argv[1:]
     if not program:
-        fail(__doc__)
-    server, display = start_xvfb()
-    try:
+        xtest.fail(__doc__)
+    with xtest.xvfb(1024, 768) as display:
         with tempfile.TemporaryDirectory() as config:
             env = dict(os.environ, DISPLAY=display, XDG_CONFIG_HOME=config, NO_AT_BRIDGE="1")
             env.pop("GTK_CSD", None)
@@ -154,51 +117,44 @@ def main():
             text = run_dialog(program, env, ["Tab", "Tab", "End", "Left", "Tab", "Tab",
                                              "space", "Tab", "Home", "Down", "Return"],
                               settings_file)
-            check(text == HEADER + '"Quantity"=dword:00000063\n"Color"=dword:00000001\n'
+            xtest.check(text == HEADER + '"Quantity"=dword:00000063\n"Color"=dword:00000001\n'
                   '"Glow"=dword:00000001\n', "Tab order, keys and Enter store what was typed")
 
             store(STORED)
             text = run_dialog(program, env, ["Tab", "Tab", "Home", "Escape"], settings_file)
-            check(text == STORED, "Escape stores nothing")
+            xtest.check(text == STORED, "Escape stores nothing")
 
             # Reset by space on the focused button, back to OK with Shift+Tab, Enter.
             store(STORED)
             text = run_dialog(program, env, ["Tab", "Tab", "Tab", "space", "shift+Tab",
                                              "shift+Tab", "shift+Tab", "Return"], settings_file)
-            check(text == HEADER + '"Quantity"=dword:00000032\n"Color"=dword:00000006\n'
+            xtest.check(text == HEADER + '"Quantity"=dword:00000032\n"Color"=dword:00000006\n'
                   '"Glow"=dword:00000001\n', '"Reset" then OK stores 50, 6, 1')
 
             # Enter on the focused Cancel button is Cancel; with no file none is made.
             os.remove(settings_file)
             text = run_dialog(program, env, ["Tab", "Return"], settings_file)
-            check(text is None, "Cancel with no settings file creates none")
+            xtest.check(text is None, "Cancel with no settings file creates none")
 
             # The saver without any option opens the dialog too.
             if program[-1].lower() in ("/c", "-c"):
                 store(STORED)
                 text = run_dialog(program[:-1], env, ["Tab", "Tab", "End", "Escape"],
                                   settings_file)
-                check(text == STORED, "no option opens the dialog; Escape stores nothing")
+                xtest.check(text == STORED, "no option opens the dialog; Escape stores nothing")
 
             # Transient for the window given on the command line.
             parent = subprocess.Popen(["xlogo", "-geometry", "200x200+0+0"], env=env,
                                       stderr=subprocess.DEVNULL)
             try:
-                parent_id = None
-                deadline = time.monotonic() + 20
-                while parent_id is None and time.monotonic() < deadline:
-                    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class",
-                                            "xlogo"], env=env, stdout=subprocess.PIPE,
-                                           text=True, timeout=20).stdout.split()
-                    parent_id = int(found[0]) if found else None
-                    time.sleep(0.05)
+                parent_id = xtest.find_window(env, "--class", "xlogo")
                 if parent_id is None:
-                    fail("xlogo did not appear")
+                    xtest.fail("xlogo did not appear")
                 seen = []
                 store(STORED)
                 text = run_dialog(with_parent(program, parent_id), env, ["Escape"], settings_file,
                                   inspect=lambda w: seen.append(transient_for(env, w)))
-                check(seen == [parent_id] and text == STORED,
+                xtest.check(seen == [parent_id] and text == STORED,
                       "the dialog is transient for the given window")
             finally:
                 parent.terminate()
@@ -212,13 +168,10 @@ def main():
                 store(STORED)
                 text = run_dialog(program, env, ["Tab", "Tab", "Tab", "space"], settings_file,
                                   close=True)
-                check(text == STORED, "the close button stores nothing")
+                xtest.check(text == STORED, "the close button stores nothing")
             finally:
                 manager.terminate()
                 manager.wait(10)
-    finally:
-        server.terminate()
-        server.wait(10)
 
 
 if __name__ == "__main__":

@@ -14,7 +14,8 @@ import sys
 import tempfile
 import time
 
-import xtest
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import xtest  # noqa: E402  (the shared X test helpers, in tests/support)
 
 STORE = (b"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\r\n"
          b"\"Quantity\"=dword:00000064\r\n\"Color\"=dword:00000006\r\n"

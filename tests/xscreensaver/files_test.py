@@ -14,7 +14,8 @@ import tempfile
 import time
 import xml.etree.ElementTree as ET
 
-import xtest
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import xtest  # noqa: E402  (the shared X test helpers, in tests/support)
 
 COLORS = ["Emerald", "Lapis", "Amber", "Amethyst", "Ruby", "Random", "Cycle"]
 

@@ -12,7 +12,8 @@ import subprocess
 import sys
 import time
 
-import xtest
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import xtest  # noqa: E402  (the shared X test helpers, in tests/support)
 
 STORE = (b"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\r\n"
          b"\"Quantity\"=dword:00000032\r\n\"Color\"=dword:00000004\r\n"

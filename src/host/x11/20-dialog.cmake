@@ -3,15 +3,7 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 
-# The dialog's contact line: the distributor's address (the Windows build reads the
-# same setting).
-if(NOT DEFINED CACHE{GLIMMERWING_CONTACT})
-  set(GLIMMERWING_CONTACT "glimmerwing@example.org" CACHE STRING
-      "Contact e-mail address shown in the configuration dialog")
-endif()
-if(GLIMMERWING_CONTACT MATCHES "[\"\\\\\n\r]")
-  message(FATAL_ERROR "GLIMMERWING_CONTACT must not hold quotes, backslashes or line breaks")
-endif()
+include(${PROJECT_SOURCE_DIR}/cmake/contact.cmake)
 
 add_library(glimmerwing_gtk_dialog STATIC ${CMAKE_CURRENT_LIST_DIR}/config_dialog.cpp)
 target_include_directories(glimmerwing_gtk_dialog PUBLIC ${CMAKE_CURRENT_LIST_DIR})

@@ -35,11 +35,7 @@ int RunSaver(X11WindowKind kind, Window parent)
         DestroyHostWindow(&host);
         return 1;
     }
-    ScreenSaverProc(&host, kSaverMessageCreate, 0, 0);
-    RunSaverLoop(&host);
-    ScreenSaverProc(&host, kSaverMessageDestroy, 0, 0);
-    const char* report = std::getenv("GLIMMERWING_FRAME_REPORT");
-    if (report != nullptr && report[0] == '1') ReportFrameStatistics(&host);
+    RunSaverWindow(&host);
     DestroyHostWindow(&host);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <initializer_list>
 
@@ -210,4 +211,13 @@ void RunSaverLoop(X11SaverWindow* host)
         if (ppoll(fds, count, wait, nullptr) < 0 && errno != EINTR) break;
         if ((fds[0].revents & (POLLHUP | POLLERR)) != 0) break;  // the server went away
     }
+}
+
+void RunSaverWindow(X11SaverWindow* host)
+{
+    ScreenSaverProc(host, kSaverMessageCreate, 0, 0);
+    RunSaverLoop(host);
+    ScreenSaverProc(host, kSaverMessageDestroy, 0, 0);
+    const char* report = std::getenv("GLIMMERWING_FRAME_REPORT");
+    if (report != nullptr && report[0] == '1') ReportFrameStatistics(host);
 }

@@ -125,15 +125,15 @@ void DestroyHackWindow(X11SaverWindow* host)
 int RunHackSaver(const HackOptions* options)
 {
     X11SaverWindow host{};
-    if (OpenSaverDisplay(&host) != 0) return 1;
-    Window target = static_cast<Window>(options->windowId);
-    if (options->mode == HackModeRoot && FindRootTarget(host.display, &target) != 0) {
-        DestroyHostWindow(&host);
-        return 1;
-    }
+    // First, so that a daemon's SIGTERM during the start-up still ends it cleanly.
     if (InstallSignalHandlers() != 0) {
         std::fprintf(stderr, "%s: cannot install the signal handlers\n",
                      program_invocation_short_name);
+        return 1;
+    }
+    if (OpenSaverDisplay(&host) != 0) return 1;
+    Window target = static_cast<Window>(options->windowId);
+    if (options->mode == HackModeRoot && FindRootTarget(host.display, &target) != 0) {
         DestroyHostWindow(&host);
         return 1;
     }
@@ -141,11 +141,7 @@ int RunHackSaver(const HackOptions* options)
         DestroyHackWindow(&host);
         return 1;
     }
-    ScreenSaverProc(&host, kSaverMessageCreate, 0, 0);
-    RunSaverLoop(&host);
-    ScreenSaverProc(&host, kSaverMessageDestroy, 0, 0);
-    const char* report = std::getenv("GLIMMERWING_FRAME_REPORT");
-    if (report != nullptr && report[0] == '1') ReportFrameStatistics(&host);
+    RunSaverWindow(&host);
     DestroyHackWindow(&host);
     return 0;
 }

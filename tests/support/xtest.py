@@ -1,6 +1,9 @@
-"""Helpers for the XScreenSaver end-to-end tests: a private Xvfb, windows made through
-Xlib (ctypes, so no helper program is needed), screenshots read from xwd, processes
-with deadlines, and the unprivileged user the daemon insists on."""
+"""Helpers for the end-to-end tests in X (the XScreenSaver modes and daemon, the dialog):
+a private Xvfb, windows made through Xlib (ctypes, so no helper program is needed),
+screenshots read from xwd, waiting for an X window by name or class, processes with
+deadlines, and the unprivileged user the daemon insists on.
+
+Tests import it after putting this folder on their path."""
 
 import contextlib
 import ctypes
@@ -29,6 +32,20 @@ def check(condition, message):
     if not condition:
         fail(message)
     print("ok: " + message)
+
+
+def find_window(env, *query, seconds=20):
+    """The first visible window that `xdotool search --onlyvisible QUERY...` finds, as
+    an integer id, waiting up to `seconds` for it to appear; None when none does."""
+    deadline = time.monotonic() + seconds
+    while True:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", *query], env=env,
+                               stdout=subprocess.PIPE, text=True, timeout=20).stdout.split()
+        if found:
+            return int(found[0])
+        if time.monotonic() >= deadline:
+            return None
+        time.sleep(0.05)
 
 
 # --- X server -------------------------------------------------------------------------
