@@ -87,14 +87,8 @@ int32_t FindRootTarget(Display* display, Window* target)
 int32_t CreateHackWindow(X11SaverWindow* host, Window target)
 {
     Display* display = host->display;
-    TakeXErrorCount(display);
     XWindowAttributes attributes{};
-    Status known = XGetWindowAttributes(display, target, &attributes);
-    if (known == 0 || TakeXErrorCount(display) != 0 || attributes.screen == nullptr) {
-        std::fprintf(stderr, "%s: 0x%lx is not a window on this display\n",
-                     program_invocation_short_name, target);
-        return 1;
-    }
+    if (ReadGivenWindow(display, target, &attributes) != 0) return 1;
     host->screen = XScreenNumberOfScreen(attributes.screen);
     if (attributes.c_class == InputOnly ||
         !ChooseConfigOfVisual(host, XVisualIDFromVisual(attributes.visual))) {

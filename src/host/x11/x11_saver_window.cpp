@@ -227,14 +227,8 @@ int32_t CreateHostWindow(X11SaverWindow* host, X11WindowKind kind, Window parent
         width = static_cast<unsigned int>(DisplayWidth(display, host->screen));  // every monitor
         height = static_cast<unsigned int>(DisplayHeight(display, host->screen));
     } else if (kind == X11WindowInside) {
-        TakeXErrorCount(display);
         XWindowAttributes attributes{};
-        Status known = XGetWindowAttributes(display, parent, &attributes);
-        if (known == 0 || TakeXErrorCount(display) != 0 || attributes.screen == nullptr) {
-            std::fprintf(stderr, "%s: 0x%lx is not a window on this display\n",
-                         program_invocation_short_name, parent);
-            return 1;
-        }
+        if (ReadGivenWindow(display, parent, &attributes) != 0) return 1;
         if (attributes.c_class == InputOnly) {
             std::fprintf(stderr, "%s: 0x%lx is an input-only window; nothing can be drawn in it\n",
                          program_invocation_short_name, parent);
@@ -322,4 +316,16 @@ void DestroyHostWindow(X11SaverWindow* host)
     // whose remaining allocations then show up as leaks in the sanitizer builds.
     XSync(display, False);
     *host = X11SaverWindow{};
+}
+
+int32_t ReadGivenWindow(Display* display, Window window, XWindowAttributes* attributes)
+{
+    TakeXErrorCount(display);
+    Status known = XGetWindowAttributes(display, window, attributes);
+    if (known == 0 || TakeXErrorCount(display) != 0 || attributes->screen == nullptr) {
+        std::fprintf(stderr, "%s: 0x%lx is not a window on this display\n",
+                     program_invocation_short_name, window);
+        return 1;
+    }
+    return 0;
 }

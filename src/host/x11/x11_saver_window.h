@@ -76,3 +76,6 @@ void StopWatchingSaverWindow();
 // Waits for the server to answer every request sent so far and returns how many X
 // errors arrived since the last call. Protocol errors are counted, never fatal.
 int32_t TakeXErrorCount(Display* display);
+// The attributes of a window given from outside (a preview parent, a daemon's window);
+// for a window that is not on this display, one line on stderr naming it, and 1.
+int32_t ReadGivenWindow(Display* display, Window window, XWindowAttributes* attributes);
