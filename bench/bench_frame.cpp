@@ -37,6 +37,7 @@ void BM_Frame(benchmark::State& state) {
     Swarm swarm{};
     if (BuildSwarm(&swarm, &settings, w, h) != 0) {
         state.SkipWithError("no swarm");
+        ReleaseTextures(&textures);
         DestroyOffscreenContext(&context);
         return;
     }
@@ -50,6 +51,7 @@ void BM_Frame(benchmark::State& state) {
     }
     state.counters["butterflies"] = swarm.count;
     ReleaseSwarm(&swarm);
+    ReleaseTextures(&textures);
     DestroyOffscreenContext(&context);
 }
 

@@ -1,8 +1,14 @@
 // The glow pass: the butterflies rendered small into a square, shrunk to half, blurred
 // across and then down by shifted additive copies, stretched behind the frame, and the
-// butterflies drawn sharp on top.
+// butterflies drawn sharp on top. The blurs and the stretch are drawn only where the
+// half-size image has light within their reach (glow_coverage.h): elsewhere they would
+// write black over black.
+#include <cmath>
+#include <cstring>
+
 #include "render/butterfly_pose.h"
 #include "render/draw.h"
+#include "render/glow_coverage.h"
 #include "render/matrix_stacks.h"
 #include "render/opengl.h"
 
@@ -36,6 +42,12 @@ void DrawShrunk() {
     glEnable(GL_BLEND);
 }
 
+// Copies of weight 0.2, added up.
+void SetBlurState() {
+    glColor4f(1, 1, 1, 0.2f);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+}
+
 void BlurAcross(float step) {
     glColor4f(1, 1, 1, 0.2f);
     glBlendFunc(GL_SRC_ALPHA, GL_ZERO);
@@ -54,8 +66,7 @@ void BlurAcross(float step) {
 
 // Adds on top of the horizontal result still in the frame: no replacing quad first.
 void BlurDown(float step) {
-    glColor4f(1, 1, 1, 0.2f);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    SetBlurState();
     glBegin(GL_QUADS);
     for (int k = 1; k <= kBlurTaps; ++k) {
         const float offset = static_cast<float>(k) * step;
@@ -65,12 +76,94 @@ void BlurDown(float step) {
     glEnd();
 }
 
-void DrawBackground(int32_t w, int32_t h) {
-    glViewport(0, 0, w, h);
-    glDisable(GL_BLEND);
+void DrawBackgroundQuad() {
     glBegin(GL_QUADS);
     DrawPlacedQuad(1, 1, 0, 0);
     glEnd();
+}
+
+// The coverage of this frame's half-size image, or nullptr to draw every pixel.
+GlowCoverage* CoverageFor(const TextureSet* textures, int32_t q) {
+    GlowCoverage* coverage = textures->glowCoverage;
+    return coverage != nullptr && coverage->side == q ? coverage : nullptr;
+}
+
+// Reads the half-size image back from the frame, a band of rows at a time, and marks
+// its lit tiles. A band that could not be read keeps its fill of ones and counts as lit.
+void ReadLitTiles(GlowCoverage* coverage) {
+    ClearGlowLit(coverage);
+    const int32_t side = coverage->side;
+    for (int32_t y = 0; y < side; y += kGlowReadRows) {
+        const int32_t count = side - y < kGlowReadRows ? side - y : kGlowReadRows;
+        std::memset(coverage->rows, 0xFF, static_cast<size_t>(side) * static_cast<size_t>(count) * 4);
+        glReadPixels(0, y, side, count, GL_RGBA, GL_UNSIGNED_BYTE, coverage->rows);
+        MarkGlowLit(coverage, coverage->rows, y, count);
+    }
+}
+
+// Pixels a blur pass reaches on each side: its widest tap, one texel of filtering and
+// one of rounding.
+int32_t BlurReach(float step, int32_t q) {
+    return static_cast<int32_t>(std::ceil(kBlurTaps * static_cast<double>(step) * q)) + 2;
+}
+
+// Runs one blur pass inside each rectangle of reached tiles (disjoint, so no pixel gets
+// the additive copies twice), or once over the whole square without coverage.
+void BlurInReach(const GlowCoverage* coverage, void (*blur)(float), float step) {
+    if (coverage == nullptr || coverage->rectCount < 0) {
+        blur(step);
+        return;
+    }
+    const int32_t t = coverage->tileSide;
+    glEnable(GL_SCISSOR_TEST);
+    for (int32_t i = 0; i < coverage->rectCount; ++i) {
+        const GlowRect& r = coverage->rects[i];
+        glScissor(r.x * t, r.y * t, r.width * t, r.height * t);
+        blur(step);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    SetBlurState();  // what either pass leaves, even with no rectangle to draw
+}
+
+// Window pixels [*from, *to) whose stretched texels may come from image pixels
+// [first, end) of a q-pixel side stretched over `size` window pixels, with a pixel to
+// spare on each side.
+void StretchedSpan(int32_t first, int32_t end, int32_t q, int32_t size, int32_t* from, int32_t* to) {
+    const int64_t lo = static_cast<int64_t>(first) * size / q - 1;
+    const int64_t hi = (static_cast<int64_t>(end + 1) * size + q - 1) / q + 1;
+    *from = static_cast<int32_t>(lo < 0 ? 0 : lo);
+    *to = static_cast<int32_t>(hi > size ? size : hi);
+}
+
+// Stretches glowTargetB over the window, replacing everything. Without light a texel
+// stretches to black in the current colour's alpha, so a clear to that colour does the
+// unlit part, and the quad is drawn only over the rectangles that may show light.
+void DrawBackground(const GlowCoverage* coverage, int32_t w, int32_t h, int32_t q) {
+    glViewport(0, 0, w, h);
+    glDisable(GL_BLEND);
+    if (coverage == nullptr || coverage->rectCount < 0) {
+        DrawBackgroundQuad();
+        glEnable(GL_BLEND);
+        return;
+    }
+    GLfloat colour[4];
+    GLfloat clearColour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    glClearColor(0, 0, 0, colour[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    const int32_t t = coverage->tileSide;
+    glEnable(GL_SCISSOR_TEST);
+    for (int32_t i = 0; i < coverage->rectCount; ++i) {
+        const GlowRect& r = coverage->rects[i];
+        int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        StretchedSpan(r.x * t, (r.x + r.width) * t, q, w, &x0, &x1);
+        StretchedSpan(r.y * t, (r.y + r.height) * t, q, h, &y0, &y1);
+        glScissor(x0, y0, x1 - x0, y1 - y0);
+        DrawBackgroundQuad();
+    }
+    glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
 }
 
@@ -125,12 +218,29 @@ void DrawSwarmWithGlow(const Swarm* swarm, const TextureSet* textures,
 
     // Offsets scaled by the other axis' multiplier reach the same distance in window
     // pixels once the half-size image is stretched over the window.
-    BlurAcross(kBlurStep * view.my);
+    const float across = kBlurStep * view.my;
+    const float down = kBlurStep * view.mx;
+    GlowCoverage* coverage = CoverageFor(textures, q);
+    if (coverage != nullptr) {
+        ReadLitTiles(coverage);
+        WidenGlowTiles(coverage, coverage->lit, BlurReach(across, q), 2);
+        CutGlowRects(coverage);
+    }
+    BlurInReach(coverage, BlurAcross, across);
     CopyFrameInto(textures->glowTargetB, q);
-    BlurDown(kBlurStep * view.mx);
+    if (coverage != nullptr) {
+        WidenGlowTiles(coverage, coverage->reached, 2, BlurReach(down, q));
+        CutGlowRects(coverage);
+    }
+    BlurInReach(coverage, BlurDown, down);
     CopyFrameInto(textures->glowTargetB, q);
 
-    DrawBackground(w, h);
+    // A stretched pixel filters the two nearest texels each way.
+    if (coverage != nullptr) {
+        WidenGlowTiles(coverage, coverage->reached, 2, 2);
+        CutGlowRects(coverage);
+    }
+    DrawBackground(coverage, w, h, q);
 
     PopMatrices();
 

@@ -23,7 +23,10 @@ bool OpenScene(GlScene* scene, int32_t width, int32_t height, bool glow) {
     return true;
 }
 
-void CloseScene(GlScene* scene) { DestroyOffscreenContext(&scene->context); }
+void CloseScene(GlScene* scene) {
+    ReleaseTextures(&scene->textures);
+    DestroyOffscreenContext(&scene->context);
+}
 
 int32_t AddButterfly(GlScene* scene, Vec3 position, Vec3 color) {
     const int32_t i = scene->swarm.count++;

@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
         }
     }
     std::free(r.pixels);
+    ReleaseTextures(&r.textures);
     DestroyOffscreenContext(&r.context);
     ReleaseSwarm(&gSwarm);
     return status;

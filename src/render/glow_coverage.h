@@ -1,0 +1,51 @@
+// Where the glow pass can change a pixel. The half-size glow image is mostly black, and
+// a blur of black is black: the image is read back once per frame, cut into square
+// tiles, the tiles with light are widened by each blur pass's reach, and each pass then
+// draws only inside rectangles of live tiles. Everything outside stays exactly what
+// drawing it would have made it, so the picture is the same, at a fraction of the cost.
+#pragma once
+
+#include <cstdint>
+
+const int32_t kGlowTilesPerSide = 128;   // at most; tiles are 4 pixels or more
+const int32_t kGlowMaxRects = 4096;      // more rectangles than this: draw everything
+const int32_t kGlowReadRows = 64;        // rows of the image read back at a time
+
+// A rectangle of whole tiles, in tiles from the lower left of the image.
+struct GlowRect {
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+};
+
+struct GlowCoverage {
+    int32_t side;       // the half-size image is side by side pixels
+    int32_t tileSide;   // pixels per tile side
+    int32_t tiles;      // tiles per image side: side / tileSide
+    uint32_t* rows;     // kGlowReadRows rows of read-back RGBA pixels
+    uint8_t lit[kGlowTilesPerSide * kGlowTilesPerSide];      // 1: the tile holds light
+    uint8_t reached[kGlowTilesPerSide * kGlowTilesPerSide];  // 1: a pass can light it
+    uint8_t taken[kGlowTilesPerSide * kGlowTilesPerSide];    // scratch of CutGlowRects
+    GlowRect rects[kGlowMaxRects];
+    int32_t rectCount;  // -1: too many rectangles, the pass draws everything
+};
+
+// Creates the record for a side by side image (side a power of two, at least 4);
+// nullptr when the storage cannot be allocated or the side is too small to tile.
+GlowCoverage* CreateGlowCoverage(int32_t side);
+void ReleaseGlowCoverage(GlowCoverage* coverage);
+
+// Marks the tiles of `count` rows of RGBA pixels, starting at image row `firstRow`,
+// that hold a pixel with any colour (alpha is ignored). Call with all zeros in `lit`
+// first (ClearGlowLit), then once per band of rows.
+void ClearGlowLit(GlowCoverage* coverage);
+void MarkGlowLit(GlowCoverage* coverage, const uint32_t* pixels, int32_t firstRow, int32_t count);
+
+// Sets `reached` to the tiles within reachX pixels across and reachY pixels up or down
+// of a tile set in `from` (lit, or reached itself: widening is done in place).
+void WidenGlowTiles(GlowCoverage* coverage, const uint8_t* from, int32_t reachX, int32_t reachY);
+
+// Cuts the `reached` tiles into disjoint rectangles (rects, rectCount); rectCount is -1
+// when they need more than kGlowMaxRects.
+void CutGlowRects(GlowCoverage* coverage);

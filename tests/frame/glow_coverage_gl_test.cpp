@@ -1,0 +1,142 @@
+// The glow pass drawn only where its half-size image has light gives, pixel for pixel,
+// the frame it gives when it draws everything: real swarms, window shapes from a
+// preview to a very wide or tall one, and butterflies that wander to the edges.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "offscreen_context.h"
+#include "render/display_lists.h"
+#include "render/opengl.h"
+#include "render/textures.h"
+#include "settings/settings.h"
+#include "shell/frame_drawing.h"
+#include "swarm/flight.h"
+#include "swarm/random.h"
+#include "swarm/setup.h"
+#include "swarm/swarm_storage.h"
+
+namespace {
+
+std::vector<unsigned char> DrawAndRead(const Swarm* swarm, const TextureSet* textures,
+                                       const DisplayListSet* lists, int32_t w, int32_t h) {
+    DrawFrame(swarm, textures, lists);
+    std::vector<unsigned char> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// The first differing pixel as "column,row: RGBA against RGBA", or "" when the frames agree.
+std::string FirstDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,
+                            int32_t w) {
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            const size_t pixel = i / 4;
+            std::string text = std::to_string(pixel % static_cast<size_t>(w)) + "," +
+                               std::to_string(pixel / static_cast<size_t>(w)) + ":";
+            for (int c = 0; c < 4; ++c) text += " " + std::to_string(a[pixel * 4 + static_cast<size_t>(c)]);
+            text += " against";
+            for (int c = 0; c < 4; ++c) text += " " + std::to_string(b[pixel * 4 + static_cast<size_t>(c)]);
+            return text;
+        }
+    }
+    return "";
+}
+
+TEST(GlowCoverage, DrawingOnlyWhereLightCanReachGivesTheSameFrames) {
+    struct Case {
+        int32_t w, h;
+        float quantity;
+        int32_t frames;
+    };
+    const Case cases[] = {
+        {1024, 768, 1.0f, 6},  // 150 butterflies
+        {1920, 1080, 0.5f, 4},
+        {300, 200, 0.3f, 6},   // a preview
+        {768, 1024, 0.6f, 4},  // taller than wide: the blur steps swap their scales
+        {1500, 260, 1.0f, 4},  // the stretch nearly six times the half-size image
+        {9, 9, 0.2f, 4},       // the smallest tiled image (4 pixels)
+    };
+    for (const Case& c : cases) {
+        OffscreenContext context;
+        ASSERT_EQ(CreateOffscreenContext(&context, c.w, c.h), 0);
+        TextureSet textures{};
+        DisplayListSet lists{};
+        CreateTextures(&textures, c.w, c.h);
+        CreateDisplayLists(&lists);
+        ApplyFixedRenderingState(c.w, c.h);
+        ASSERT_NE(textures.glowCoverage, nullptr) << c.w << "x" << c.h;
+        const Settings settings{c.quantity, 4.0f, 10.0f, 1, true};
+        SeedRandom(7);
+        Swarm swarm{};
+        ASSERT_EQ(BuildSwarm(&swarm, &settings, c.w, c.h), 0);
+        GlowCoverage* coverage = textures.glowCoverage;
+        for (int32_t frame = 0; frame < c.frames; ++frame) {
+            // Long steps: the swarm fades in, spreads and reaches the edges quickly.
+            for (int32_t i = 0; i < 40; ++i) UpdateSwarm(&swarm, 50000);
+            textures.glowCoverage = coverage;
+            const std::vector<unsigned char> tiled = DrawAndRead(&swarm, &textures, &lists, c.w, c.h);
+            textures.glowCoverage = nullptr;
+            const std::vector<unsigned char> whole = DrawAndRead(&swarm, &textures, &lists, c.w, c.h);
+            EXPECT_EQ(FirstDifference(tiled, whole, c.w), "")
+                << c.w << "x" << c.h << " frame " << frame;
+            EXPECT_GE(coverage->rectCount, 0) << "the tiled frame drew everything";
+        }
+        if (c.w == 1024) {
+            // The comparison means something only if dark tiles were left out.
+            int32_t unreached = 0;
+            for (int32_t i = 0; i < coverage->tiles * coverage->tiles; ++i) unreached += coverage->reached[i] == 0;
+            EXPECT_GT(unreached, coverage->tiles * coverage->tiles / 10);
+        }
+        textures.glowCoverage = coverage;
+        ReleaseTextures(&textures);
+        ReleaseSwarm(&swarm);
+        DestroyOffscreenContext(&context);
+    }
+}
+
+TEST(GlowCoverage, ASpeckOfLightKeepsItsWholeGlowWhereverItFalls) {
+    // One tiny butterfly moved across tile boundaries in steps finer than a tile: any
+    // reach or margin cut too short shows as a clipped glow edge somewhere. 2048 by 2048
+    // has the longest reach of the cases (8-pixel tiles, taps 6 pixels out).
+    const int32_t sizes[][2] = {{1024, 768}, {2048, 2048}};
+    for (const auto& size : sizes) {
+        const int32_t w = size[0], h = size[1];
+        OffscreenContext context;
+        ASSERT_EQ(CreateOffscreenContext(&context, w, h), 0);
+        TextureSet textures{};
+        DisplayListSet lists{};
+        CreateTextures(&textures, w, h);
+        CreateDisplayLists(&lists);
+        ApplyFixedRenderingState(w, h);
+        GlowCoverage* coverage = textures.glowCoverage;
+        ASSERT_NE(coverage, nullptr);
+        Butterfly butterfly{};
+        butterfly.active = 1;
+        butterfly.fade = 1.0f;
+        butterfly.heading = Vec3Set(0, 0, -1);
+        Swarm swarm{};
+        swarm.butterflySize = 0.004f;
+        swarm.viewWidth = w;
+        swarm.viewHeight = h;
+        swarm.primaryColor = Vec3Set(1, 1, 1);
+        swarm.secondaryColor = Vec3Set(1, 1, 1);
+        swarm.count = 1;
+        swarm.butterflies = &butterfly;
+        swarm.glow = true;
+        for (int32_t step = 0; step < 24; ++step) {
+            const float shift = 0.0007f * static_cast<float>(step);
+            butterfly.position = Vec3Set(0.45f + shift, 0.52f + 0.6f * shift, 0.5f);
+            textures.glowCoverage = coverage;
+            const std::vector<unsigned char> tiled = DrawAndRead(&swarm, &textures, &lists, w, h);
+            textures.glowCoverage = nullptr;
+            const std::vector<unsigned char> whole = DrawAndRead(&swarm, &textures, &lists, w, h);
+            EXPECT_EQ(FirstDifference(tiled, whole, w), "") << w << "x" << h << " step " << step;
+        }
+        textures.glowCoverage = coverage;
+        ReleaseTextures(&textures);
+        DestroyOffscreenContext(&context);
+    }
+}
+
+}  // namespace
