@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
-const int32_t kGlowTilesPerSide = 128;   // at most; tiles are 4 pixels or more
+// Tiles per side at most; tiles are 4 pixels or more. Finer tiles leave out more dark
+// pixels but cost a scissored draw each; this grid measured best at 1920 by 1080.
+const int32_t kGlowTilesPerSide = 128;
 const int32_t kGlowMaxRects = 4096;      // more rectangles than this: draw everything
 const int32_t kGlowReadRows = 64;        // rows of the image read back at a time
 

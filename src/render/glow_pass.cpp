@@ -42,46 +42,6 @@ void DrawShrunk() {
     glEnable(GL_BLEND);
 }
 
-// Copies of weight 0.2, added up.
-void SetBlurState() {
-    glColor4f(1, 1, 1, 0.2f);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-}
-
-void BlurAcross(float step) {
-    glColor4f(1, 1, 1, 0.2f);
-    glBlendFunc(GL_SRC_ALPHA, GL_ZERO);
-    glBegin(GL_QUADS);
-    DrawTextureWindowQuad(1, 1, 0, 0);
-    glEnd();
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glBegin(GL_QUADS);
-    for (int k = 1; k <= kBlurTaps; ++k) {
-        const float offset = static_cast<float>(k) * step;
-        DrawTextureWindowQuad(1, 1, offset, 0);
-        DrawTextureWindowQuad(1, 1, -offset, 0);
-    }
-    glEnd();
-}
-
-// Adds on top of the horizontal result still in the frame: no replacing quad first.
-void BlurDown(float step) {
-    SetBlurState();
-    glBegin(GL_QUADS);
-    for (int k = 1; k <= kBlurTaps; ++k) {
-        const float offset = static_cast<float>(k) * step;
-        DrawTextureWindowQuad(1, 1, 0, offset);
-        DrawTextureWindowQuad(1, 1, 0, -offset);
-    }
-    glEnd();
-}
-
-void DrawBackgroundQuad() {
-    glBegin(GL_QUADS);
-    DrawPlacedQuad(1, 1, 0, 0);
-    glEnd();
-}
-
 // The coverage of this frame's half-size image, or nullptr to draw every pixel.
 GlowCoverage* CoverageFor(const TextureSet* textures, int32_t q) {
     GlowCoverage* coverage = textures->glowCoverage;
@@ -107,22 +67,43 @@ int32_t BlurReach(float step, int32_t q) {
     return static_cast<int32_t>(std::ceil(kBlurTaps * static_cast<double>(step) * q)) + 2;
 }
 
-// Runs one blur pass inside each rectangle of reached tiles (disjoint, so no pixel gets
-// the additive copies twice), or once over the whole square without coverage.
-void BlurInReach(const GlowCoverage* coverage, void (*blur)(float), float step) {
-    if (coverage == nullptr || coverage->rectCount < 0) {
-        blur(step);
-        return;
-    }
+// Marks the lit tiles of the half-size image now in the frame and cuts the rectangles
+// the horizontal blur can light.
+void FindAcrossBoxes(GlowCoverage* coverage, float step, int32_t q) {
+    if (coverage == nullptr) return;
+    ReadLitTiles(coverage);
+    WidenGlowTiles(coverage, coverage->lit, BlurReach(step, q), 2);
+    CutGlowRects(coverage);
+}
+
+// Widens the previous pass's tiles by the next pass's reach and cuts them anew.
+void WidenBoxes(GlowCoverage* coverage, int32_t reachX, int32_t reachY) {
+    if (coverage == nullptr) return;
+    WidenGlowTiles(coverage, coverage->reached, reachX, reachY);
+    CutGlowRects(coverage);
+}
+
+// The boxes a pass draws in: the rectangles of reached tiles, or, without coverage
+// (or with too many rectangles), the whole viewport once with the scissor test off.
+// The rectangles are disjoint, so no pixel gets a pass's additive copies twice.
+bool Tiled(const GlowCoverage* coverage) { return coverage != nullptr && coverage->rectCount >= 0; }
+
+int32_t BoxCount(const GlowCoverage* coverage) { return Tiled(coverage) ? coverage->rectCount : 1; }
+
+void BeginBoxes(const GlowCoverage* coverage) {
+    if (Tiled(coverage)) glEnable(GL_SCISSOR_TEST);
+}
+
+void EndBoxes(const GlowCoverage* coverage) {
+    if (Tiled(coverage)) glDisable(GL_SCISSOR_TEST);
+}
+
+// Box i in the half-size image's own pixels.
+void SelectBox(const GlowCoverage* coverage, int32_t i) {
+    if (!Tiled(coverage)) return;
+    const GlowRect& r = coverage->rects[i];
     const int32_t t = coverage->tileSide;
-    glEnable(GL_SCISSOR_TEST);
-    for (int32_t i = 0; i < coverage->rectCount; ++i) {
-        const GlowRect& r = coverage->rects[i];
-        glScissor(r.x * t, r.y * t, r.width * t, r.height * t);
-        blur(step);
-    }
-    glDisable(GL_SCISSOR_TEST);
-    SetBlurState();  // what either pass leaves, even with no rectangle to draw
+    glScissor(r.x * t, r.y * t, r.width * t, r.height * t);
 }
 
 // Window pixels [*from, *to) whose stretched texels may come from image pixels
@@ -135,17 +116,65 @@ void StretchedSpan(int32_t first, int32_t end, int32_t q, int32_t size, int32_t*
     *to = static_cast<int32_t>(hi > size ? size : hi);
 }
 
-// Stretches glowTargetB over the window, replacing everything. Without light a texel
-// stretches to black in the current colour's alpha, so a clear to that colour does the
-// unlit part, and the quad is drawn only over the rectangles that may show light.
-void DrawBackground(const GlowCoverage* coverage, int32_t w, int32_t h, int32_t q) {
-    glViewport(0, 0, w, h);
-    glDisable(GL_BLEND);
-    if (coverage == nullptr || coverage->rectCount < 0) {
-        DrawBackgroundQuad();
-        glEnable(GL_BLEND);
-        return;
+// Box i stretched over the w by h window.
+void SelectStretchedBox(const GlowCoverage* coverage, int32_t i, int32_t w, int32_t h) {
+    if (!Tiled(coverage)) return;
+    const GlowRect& r = coverage->rects[i];
+    const int32_t t = coverage->tileSide;
+    int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    StretchedSpan(r.x * t, (r.x + r.width) * t, coverage->side, w, &x0, &x1);
+    StretchedSpan(r.y * t, (r.y + r.height) * t, coverage->side, h, &y0, &y1);
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+}
+
+// Every box gets its replacing quad before any box gets its additions: the blend
+// function changes twice per pass, not twice per box, and each pixel still sees the
+// same sequence.
+void BlurAcross(const GlowCoverage* coverage, float step) {
+    glColor4f(1, 1, 1, 0.2f);
+    glBlendFunc(GL_SRC_ALPHA, GL_ZERO);
+    BeginBoxes(coverage);
+    for (int32_t i = 0; i < BoxCount(coverage); ++i) {
+        SelectBox(coverage, i);
+        glBegin(GL_QUADS);
+        DrawTextureWindowQuad(1, 1, 0, 0);
+        glEnd();
     }
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    for (int32_t i = 0; i < BoxCount(coverage); ++i) {
+        SelectBox(coverage, i);
+        glBegin(GL_QUADS);
+        for (int k = 1; k <= kBlurTaps; ++k) {
+            const float offset = static_cast<float>(k) * step;
+            DrawTextureWindowQuad(1, 1, offset, 0);
+            DrawTextureWindowQuad(1, 1, -offset, 0);
+        }
+        glEnd();
+    }
+    EndBoxes(coverage);
+}
+
+// Adds on top of the horizontal result still in the frame: no replacing quad first.
+void BlurDown(const GlowCoverage* coverage, float step) {
+    glColor4f(1, 1, 1, 0.2f);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    BeginBoxes(coverage);
+    for (int32_t i = 0; i < BoxCount(coverage); ++i) {
+        SelectBox(coverage, i);
+        glBegin(GL_QUADS);
+        for (int k = 1; k <= kBlurTaps; ++k) {
+            const float offset = static_cast<float>(k) * step;
+            DrawTextureWindowQuad(1, 1, 0, offset);
+            DrawTextureWindowQuad(1, 1, 0, -offset);
+        }
+        glEnd();
+    }
+    EndBoxes(coverage);
+}
+
+// Without light a texel stretches to black in the current colour's alpha, so when only
+// the boxes are drawn, a clear to that colour first does the rest of the window.
+void ClearToUnlitBackground() {
     GLfloat colour[4];
     GLfloat clearColour[4];
     glGetFloatv(GL_CURRENT_COLOR, colour);
@@ -153,17 +182,21 @@ void DrawBackground(const GlowCoverage* coverage, int32_t w, int32_t h, int32_t 
     glClearColor(0, 0, 0, colour[3]);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
-    const int32_t t = coverage->tileSide;
-    glEnable(GL_SCISSOR_TEST);
-    for (int32_t i = 0; i < coverage->rectCount; ++i) {
-        const GlowRect& r = coverage->rects[i];
-        int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-        StretchedSpan(r.x * t, (r.x + r.width) * t, q, w, &x0, &x1);
-        StretchedSpan(r.y * t, (r.y + r.height) * t, q, h, &y0, &y1);
-        glScissor(x0, y0, x1 - x0, y1 - y0);
-        DrawBackgroundQuad();
+}
+
+// Stretches glowTargetB over the window, replacing everything.
+void DrawBackground(const GlowCoverage* coverage, int32_t w, int32_t h) {
+    glViewport(0, 0, w, h);
+    glDisable(GL_BLEND);
+    if (Tiled(coverage)) ClearToUnlitBackground();
+    BeginBoxes(coverage);
+    for (int32_t i = 0; i < BoxCount(coverage); ++i) {
+        SelectStretchedBox(coverage, i, w, h);
+        glBegin(GL_QUADS);
+        DrawPlacedQuad(1, 1, 0, 0);
+        glEnd();
     }
-    glDisable(GL_SCISSOR_TEST);
+    EndBoxes(coverage);
     glEnable(GL_BLEND);
 }
 
@@ -221,26 +254,14 @@ void DrawSwarmWithGlow(const Swarm* swarm, const TextureSet* textures,
     const float across = kBlurStep * view.my;
     const float down = kBlurStep * view.mx;
     GlowCoverage* coverage = CoverageFor(textures, q);
-    if (coverage != nullptr) {
-        ReadLitTiles(coverage);
-        WidenGlowTiles(coverage, coverage->lit, BlurReach(across, q), 2);
-        CutGlowRects(coverage);
-    }
-    BlurInReach(coverage, BlurAcross, across);
+    FindAcrossBoxes(coverage, across, q);
+    BlurAcross(coverage, across);
     CopyFrameInto(textures->glowTargetB, q);
-    if (coverage != nullptr) {
-        WidenGlowTiles(coverage, coverage->reached, 2, BlurReach(down, q));
-        CutGlowRects(coverage);
-    }
-    BlurInReach(coverage, BlurDown, down);
+    WidenBoxes(coverage, 2, BlurReach(down, q));
+    BlurDown(coverage, down);
     CopyFrameInto(textures->glowTargetB, q);
-
-    // A stretched pixel filters the two nearest texels each way.
-    if (coverage != nullptr) {
-        WidenGlowTiles(coverage, coverage->reached, 2, 2);
-        CutGlowRects(coverage);
-    }
-    DrawBackground(coverage, w, h, q);
+    WidenBoxes(coverage, 2, 2);  // a stretched pixel filters the two nearest texels each way
+    DrawBackground(coverage, w, h);
 
     PopMatrices();
 

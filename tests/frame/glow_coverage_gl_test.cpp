@@ -3,6 +3,8 @@
 // preview to a very wide or tall one, and butterflies that wander to the edges.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "offscreen_context.h"
@@ -30,15 +32,13 @@ std::vector<unsigned char> DrawAndRead(const Swarm* swarm, const TextureSet* tex
 std::string FirstDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,
                             int32_t w) {
     for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i]) {
-            const size_t pixel = i / 4;
-            std::string text = std::to_string(pixel % static_cast<size_t>(w)) + "," +
-                               std::to_string(pixel / static_cast<size_t>(w)) + ":";
-            for (int c = 0; c < 4; ++c) text += " " + std::to_string(a[pixel * 4 + static_cast<size_t>(c)]);
-            text += " against";
-            for (int c = 0; c < 4; ++c) text += " " + std::to_string(b[pixel * 4 + static_cast<size_t>(c)]);
-            return text;
-        }
+        if (a[i] == b[i]) continue;
+        const size_t p = i / 4 * 4;
+        char text[96];
+        std::snprintf(text, sizeof text, "%zu,%zu: %d %d %d %d against %d %d %d %d",
+                      p / 4 % static_cast<size_t>(w), p / 4 / static_cast<size_t>(w), a[p], a[p + 1],
+                      a[p + 2], a[p + 3], b[p], b[p + 1], b[p + 2], b[p + 3]);
+        return text;
     }
     return "";
 }
