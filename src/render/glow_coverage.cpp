@@ -96,6 +96,25 @@ void WidenGlowTiles(GlowCoverage* coverage, const uint8_t* from, int32_t reachX,
     }
 }
 
+void FillGlowGaps(GlowCoverage* coverage, int32_t gap) {
+    const int32_t n = coverage->tiles;
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        const int32_t along = pass == 0 ? 1 : n;  // the next cell on a row, or on a column
+        const int32_t across = pass == 0 ? n : 1;
+        for (int32_t line = 0; line < n; ++line) {
+            uint8_t* cells = coverage->reached + line * across;
+            int32_t last = -1;  // the last reached cell seen on this line
+            for (int32_t i = 0; i < n; ++i) {
+                if (cells[i * along] == 0) continue;
+                if (last >= 0 && i - last - 1 <= gap) {
+                    for (int32_t j = last + 1; j < i; ++j) cells[j * along] = 1;
+                }
+                last = i;
+            }
+        }
+    }
+}
+
 void CutGlowRects(GlowCoverage* coverage) {
     const int32_t n = coverage->tiles;
     const uint8_t* reached = coverage->reached;

@@ -8,7 +8,8 @@
 #include <cstdint>
 
 // Tiles per side at most; tiles are 4 pixels or more. Finer tiles leave out more dark
-// pixels but cost a scissored draw each; this grid measured best at 1920 by 1080.
+// pixels but make more rectangles, each a scissored draw; this grid, with gaps of up to
+// two tiles filled, measured best at 1920 by 1080.
 const int32_t kGlowTilesPerSide = 128;
 const int32_t kGlowMaxRects = 4096;      // more rectangles than this: draw everything
 const int32_t kGlowReadRows = 64;        // rows of the image read back at a time
@@ -47,6 +48,11 @@ void MarkGlowLit(GlowCoverage* coverage, const uint32_t* pixels, int32_t firstRo
 // Sets `reached` to the tiles within reachX pixels across and reachY pixels up or down
 // of a tile set in `from` (lit, or reached itself: widening is done in place).
 void WidenGlowTiles(GlowCoverage* coverage, const uint8_t* from, int32_t reachX, int32_t reachY);
+
+// Also reaches every run of at most `gap` unreached tiles between two reached ones, along
+// the rows and then the columns. Each rectangle costs a draw and a state change, which
+// cost more than the few dark tiles a filled gap adds; drawing a dark tile is harmless.
+void FillGlowGaps(GlowCoverage* coverage, int32_t gap);
 
 // Cuts the `reached` tiles into disjoint rectangles (rects, rectCount); rectCount is -1
 // when they need more than kGlowMaxRects.

@@ -15,7 +15,13 @@
 namespace {
 
 const float kBlurStep = 0.0015f;  // texture units of the half-size image per tap
+const int32_t kGlowGapTiles = 2;  // dark runs this short are drawn, not cut around
 const int kBlurTaps = 4;          // on each side of the centre
+// The read-back's byte order, blue first, as 32-bit framebuffers usually hold their
+// pixels: read without conversion. Only which pixels are black matters, and alpha stays
+// the last byte. Where the order is not supported the read fails, the band keeps its
+// fill and the pass draws everything.
+const GLenum kReadFormat = 0x80E1;  // GL_BGRA_EXT
 
 // Makes the texture's image the side by side square at the frame's lower left. When
 // the image already has that size (every frame after the first) the pixels are copied
@@ -56,7 +62,7 @@ void ReadLitTiles(GlowCoverage* coverage) {
     for (int32_t y = 0; y < side; y += kGlowReadRows) {
         const int32_t count = side - y < kGlowReadRows ? side - y : kGlowReadRows;
         std::memset(coverage->rows, 0xFF, static_cast<size_t>(side) * static_cast<size_t>(count) * 4);
-        glReadPixels(0, y, side, count, GL_RGBA, GL_UNSIGNED_BYTE, coverage->rows);
+        glReadPixels(0, y, side, count, kReadFormat, GL_UNSIGNED_BYTE, coverage->rows);
         MarkGlowLit(coverage, coverage->rows, y, count);
     }
 }
@@ -67,19 +73,10 @@ int32_t BlurReach(float step, int32_t q) {
     return static_cast<int32_t>(std::ceil(kBlurTaps * static_cast<double>(step) * q)) + 2;
 }
 
-// Marks the lit tiles of the half-size image now in the frame and cuts the rectangles
-// the horizontal blur can light.
-void FindAcrossBoxes(GlowCoverage* coverage, float step, int32_t q) {
-    if (coverage == nullptr) return;
-    ReadLitTiles(coverage);
-    WidenGlowTiles(coverage, coverage->lit, BlurReach(step, q), 2);
-    CutGlowRects(coverage);
-}
-
-// Widens the previous pass's tiles by the next pass's reach and cuts them anew.
-void WidenBoxes(GlowCoverage* coverage, int32_t reachX, int32_t reachY) {
-    if (coverage == nullptr) return;
-    WidenGlowTiles(coverage, coverage->reached, reachX, reachY);
+// Widens `from` by a pass's reach and cuts the boxes the pass draws in.
+void PlaceBoxes(GlowCoverage* coverage, const uint8_t* from, int32_t reachX, int32_t reachY) {
+    WidenGlowTiles(coverage, from, reachX, reachY);
+    FillGlowGaps(coverage, kGlowGapTiles);
     CutGlowRects(coverage);
 }
 
@@ -127,20 +124,17 @@ void SelectStretchedBox(const GlowCoverage* coverage, int32_t i, int32_t w, int3
     glScissor(x0, y0, x1 - x0, y1 - y0);
 }
 
-// Every box gets its replacing quad before any box gets its additions: the blend
-// function changes twice per pass, not twice per box, and each pixel still sees the
-// same sequence.
+// The replacing copy covers the whole square in one draw, as without coverage: a box
+// costs more than the dark pixels it would leave out. The added copies are drawn in the
+// boxes only.
 void BlurAcross(const GlowCoverage* coverage, float step) {
     glColor4f(1, 1, 1, 0.2f);
     glBlendFunc(GL_SRC_ALPHA, GL_ZERO);
-    BeginBoxes(coverage);
-    for (int32_t i = 0; i < BoxCount(coverage); ++i) {
-        SelectBox(coverage, i);
-        glBegin(GL_QUADS);
-        DrawTextureWindowQuad(1, 1, 0, 0);
-        glEnd();
-    }
+    glBegin(GL_QUADS);
+    DrawTextureWindowQuad(1, 1, 0, 0);
+    glEnd();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    BeginBoxes(coverage);
     for (int32_t i = 0; i < BoxCount(coverage); ++i) {
         SelectBox(coverage, i);
         glBegin(GL_QUADS);
@@ -254,13 +248,17 @@ void DrawSwarmWithGlow(const Swarm* swarm, const TextureSet* textures,
     const float across = kBlurStep * view.my;
     const float down = kBlurStep * view.mx;
     GlowCoverage* coverage = CoverageFor(textures, q);
-    FindAcrossBoxes(coverage, across, q);
+    if (coverage != nullptr) {
+        ReadLitTiles(coverage);
+        PlaceBoxes(coverage, coverage->lit, BlurReach(across, q), 2);
+    }
     BlurAcross(coverage, across);
     CopyFrameInto(textures->glowTargetB, q);
-    WidenBoxes(coverage, 2, BlurReach(down, q));
+    if (coverage != nullptr) PlaceBoxes(coverage, coverage->reached, 2, BlurReach(down, q));
     BlurDown(coverage, down);
     CopyFrameInto(textures->glowTargetB, q);
-    WidenBoxes(coverage, 2, 2);  // a stretched pixel filters the two nearest texels each way
+    // A stretched pixel filters the two nearest texels each way.
+    if (coverage != nullptr) PlaceBoxes(coverage, coverage->reached, 2, 2);
     DrawBackground(coverage, w, h);
 
     PopMatrices();

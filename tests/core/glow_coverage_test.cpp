@@ -2,8 +2,10 @@
 // disjoint rectangles they are cut into.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "render/glow_coverage.h"
@@ -82,6 +84,37 @@ TEST(GlowCoverage, WideningReachesEveryTileWithinThePixelsGiven) {
     }
 }
 
+TEST(GlowCoverage, FillsOnlyShortGapsBetweenReachedTiles) {
+    // Rows of the 16-tile grid before and after filling gaps of up to two tiles; the
+    // same patterns down a column give the same result.
+    struct Case {
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"#.#..#...#......", "######...#......"},  // gaps of 1 and 2 close, 3 stays
+        {"..#............#", "..#............#"},  // nothing to close at the ends
+        {"................", "................"},
+        {"#..#..#..#..#..#", "################"},
+    };
+    for (const Case& c : cases) {
+        for (bool columns : {false, true}) {
+            CoveragePtr coverage(CreateGlowCoverage(64));
+            std::memset(coverage->reached, 0, sizeof coverage->reached);
+            for (int32_t i = 0; i < 16; ++i) {
+                coverage->reached[columns ? i * 16 + 5 : 5 * 16 + i] = c.before[i] == '#';
+            }
+            FillGlowGaps(coverage.get(), 2);
+            std::string after;
+            for (int32_t i = 0; i < 16; ++i) after += coverage->reached[columns ? i * 16 + 5 : 5 * 16 + i] ? '#' : '.';
+            EXPECT_EQ(after, c.after) << c.before << (columns ? " down a column" : " along a row");
+            int32_t elsewhere = 0;
+            for (int32_t i = 0; i < 16 * 16; ++i) elsewhere += coverage->reached[i];
+            EXPECT_EQ(elsewhere, static_cast<int32_t>(std::count(after.begin(), after.end(), '#')));
+        }
+    }
+}
+
 TEST(GlowCoverage, RectanglesCoverTheReachedTilesOnceEach) {
     CoveragePtr coverage(CreateGlowCoverage(512));  // 128 by 128 tiles
     const int32_t n = coverage->tiles;
@@ -92,6 +125,7 @@ TEST(GlowCoverage, RectanglesCoverTheReachedTilesOnceEach) {
         const int32_t blobs = RandomInt(0, 40);
         for (int32_t b = 0; b < blobs; ++b) coverage->lit[RandomInt(0, n * n - 1)] = 1;
         WidenGlowTiles(coverage.get(), coverage->lit, RandomInt(0, 12), RandomInt(0, 12));
+        FillGlowGaps(coverage.get(), RandomInt(0, 3));
         CutGlowRects(coverage.get());
         ASSERT_GE(coverage->rectCount, 0);
         std::vector<int32_t> times(static_cast<size_t>(n * n), 0);
