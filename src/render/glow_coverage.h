@@ -1,8 +1,8 @@
 // Where the glow pass can change a pixel. The half-size glow image is mostly black, and
-// a blur of black is black: the image is read back once per frame, cut into square
-// tiles, the tiles with light are widened by each blur pass's reach, and each pass then
-// draws only inside rectangles of live tiles. Everything outside stays exactly what
-// drawing it would have made it, so the picture is the same, at a fraction of the cost.
+// a blur of black is black: the image is read back once per frame into a bitmap of its
+// lit pixels, the bitmap is widened by each pass's reach, and each pass then draws only
+// inside rectangles of the tiles its widened bitmap touches. Everything outside stays
+// exactly what drawing it would have made it, so the picture is the same, for less.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,8 @@
 // pixels but make more rectangles, each a scissored draw; this grid, with gaps of up to
 // two tiles filled, measured best at 1920 by 1080.
 const int32_t kGlowTilesPerSide = 128;
-const int32_t kGlowMaxRects = 4096;      // more rectangles than this: draw everything
-const int32_t kGlowReadRows = 64;        // rows of the image read back at a time
+const int32_t kGlowMaxRects = 4096;  // more rectangles than this: draw everything
+const int32_t kGlowReadRows = 64;    // rows of the image read back at a time
 
 // A rectangle of whole tiles, in tiles from the lower left of the image.
 struct GlowRect {
@@ -23,15 +23,18 @@ struct GlowRect {
 };
 
 struct GlowCoverage {
-    int32_t side;       // the half-size image is side by side pixels
-    int32_t tileSide;   // pixels per tile side
-    int32_t tiles;      // tiles per image side: side / tileSide
-    uint32_t* rows;     // kGlowReadRows rows of read-back RGBA pixels
-    uint8_t lit[kGlowTilesPerSide * kGlowTilesPerSide];      // 1: the tile holds light
-    uint8_t reached[kGlowTilesPerSide * kGlowTilesPerSide];  // 1: a pass can light it
-    uint8_t taken[kGlowTilesPerSide * kGlowTilesPerSide];    // scratch of CutGlowRects
+    int32_t side;          // the half-size image is side by side pixels
+    int32_t rowWords;      // 64-bit words per bitmap row
+    int32_t tileSide;      // pixels per tile side
+    int32_t tiles;         // tiles per image side: side / tileSide
+    uint32_t* rows;        // kGlowReadRows rows of read-back pixels (4 bytes each)
+    uint64_t* lit;         // bitmap, bit x of row y: pixel (x, y) holds light
+    uint64_t* reached;     // bitmap of the pixels a pass can light
+    uint64_t* scratch;     // bitmap for widening
+    uint8_t tileReached[kGlowTilesPerSide * kGlowTilesPerSide];  // 1: drawn by the pass
+    uint8_t taken[kGlowTilesPerSide * kGlowTilesPerSide];        // scratch of CutGlowRects
     GlowRect rects[kGlowMaxRects];
-    int32_t rectCount;  // -1: too many rectangles, the pass draws everything
+    int32_t rectCount;     // -1: too many rectangles, the pass draws everything
 };
 
 // Creates the record for a side by side image (side a power of two, at least 4);
@@ -39,21 +42,23 @@ struct GlowCoverage {
 GlowCoverage* CreateGlowCoverage(int32_t side);
 void ReleaseGlowCoverage(GlowCoverage* coverage);
 
-// Marks the tiles of `count` rows of RGBA pixels, starting at image row `firstRow`,
-// that hold a pixel with any colour (alpha is ignored). Call with all zeros in `lit`
-// first (ClearGlowLit), then once per band of rows.
+// Sets the lit bits of `count` rows of 4-byte pixels (colour in the first three bytes,
+// alpha, ignored, in the last), starting at image row `firstRow`. Call ClearGlowLit
+// first, then once per band of rows.
 void ClearGlowLit(GlowCoverage* coverage);
 void MarkGlowLit(GlowCoverage* coverage, const uint32_t* pixels, int32_t firstRow, int32_t count);
 
-// Sets `reached` to the tiles within reachX pixels across and reachY pixels up or down
-// of a tile set in `from` (lit, or reached itself: widening is done in place).
-void WidenGlowTiles(GlowCoverage* coverage, const uint8_t* from, int32_t reachX, int32_t reachY);
+// Sets `reached` to the pixels within reachX pixels across and reachY pixels up or down
+// of a pixel set in `from` (lit, or reached itself: widening is done in place), then
+// `tileReached` to the tiles holding a reached pixel.
+void WidenGlowPixels(GlowCoverage* coverage, const uint64_t* from, int32_t reachX, int32_t reachY);
 
-// Also reaches every run of at most `gap` unreached tiles between two reached ones, along
-// the rows and then the columns. Each rectangle costs a draw and a state change, which
-// cost more than the few dark tiles a filled gap adds; drawing a dark tile is harmless.
+// Also marks every run of at most `gap` unmarked tiles between two marked ones in
+// `tileReached`, along the rows and then the columns. Each rectangle costs a draw and a
+// state change, which cost more than the few dark tiles a filled gap adds; drawing a
+// dark tile is harmless.
 void FillGlowGaps(GlowCoverage* coverage, int32_t gap);
 
-// Cuts the `reached` tiles into disjoint rectangles (rects, rectCount); rectCount is -1
-// when they need more than kGlowMaxRects.
+// Cuts the `tileReached` tiles into disjoint rectangles (rects, rectCount); rectCount is
+// -1 when they need more than kGlowMaxRects.
 void CutGlowRects(GlowCoverage* coverage);

@@ -15,8 +15,8 @@
 namespace {
 
 const float kBlurStep = 0.0015f;  // texture units of the half-size image per tap
-const int32_t kGlowGapTiles = 2;  // dark runs this short are drawn, not cut around
 const int kBlurTaps = 4;          // on each side of the centre
+const int32_t kGlowGapTiles = 2;  // dark runs of tiles this short are drawn, not cut around
 // The read-back's byte order, blue first, as 32-bit framebuffers usually hold their
 // pixels: read without conversion. Only which pixels are black matters, and alpha stays
 // the last byte. Where the order is not supported the read fails, the band keeps its
@@ -55,7 +55,7 @@ GlowCoverage* CoverageFor(const TextureSet* textures, int32_t q) {
 }
 
 // Reads the half-size image back from the frame, a band of rows at a time, and marks
-// its lit tiles. A band that could not be read keeps its fill of ones and counts as lit.
+// its lit pixels. A band that could not be read keeps its fill of ones and counts as lit.
 void ReadLitTiles(GlowCoverage* coverage) {
     ClearGlowLit(coverage);
     const int32_t side = coverage->side;
@@ -74,8 +74,8 @@ int32_t BlurReach(float step, int32_t q) {
 }
 
 // Widens `from` by a pass's reach and cuts the boxes the pass draws in.
-void PlaceBoxes(GlowCoverage* coverage, const uint8_t* from, int32_t reachX, int32_t reachY) {
-    WidenGlowTiles(coverage, from, reachX, reachY);
+void PlaceBoxes(GlowCoverage* coverage, const uint64_t* from, int32_t reachX, int32_t reachY) {
+    WidenGlowPixels(coverage, from, reachX, reachY);
     FillGlowGaps(coverage, kGlowGapTiles);
     CutGlowRects(coverage);
 }
@@ -103,9 +103,9 @@ void SelectBox(const GlowCoverage* coverage, int32_t i) {
     glScissor(r.x * t, r.y * t, r.width * t, r.height * t);
 }
 
-// Window pixels [*from, *to) whose stretched texels may come from image pixels
-// [first, end) of a q-pixel side stretched over `size` window pixels, with a pixel to
-// spare on each side.
+// Window pixels [*from, *to) that may filter image pixels [first, end) of a q-pixel side
+// stretched over `size` window pixels: the span scaled, one texel more at the end (a
+// pixel filters the texel before its own position too) and a pixel to spare each side.
 void StretchedSpan(int32_t first, int32_t end, int32_t q, int32_t size, int32_t* from, int32_t* to) {
     const int64_t lo = static_cast<int64_t>(first) * size / q - 1;
     const int64_t hi = (static_cast<int64_t>(end + 1) * size + q - 1) / q + 1;

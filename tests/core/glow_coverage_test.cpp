@@ -1,11 +1,13 @@
-// The glow coverage's tiles: which hold light, how far a reach widens them, and the
-// disjoint rectangles they are cut into.
+// The glow coverage: which pixels hold light, how far a reach widens them, the tiles
+// they touch, and the disjoint rectangles the tiles are cut into.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/glow_coverage.h"
@@ -39,48 +41,77 @@ TEST(GlowCoverage, TileSizeGrowsWithTheImageSoTheGridStaysSmall) {
     for (int32_t side : {-1, 0, 1, 2}) EXPECT_EQ(CreateGlowCoverage(side), nullptr) << side;
 }
 
-TEST(GlowCoverage, MarksTilesWithAnyColourButNotWithAlphaAlone) {
-    CoveragePtr coverage(CreateGlowCoverage(64));  // 16 by 16 tiles of 4 pixels
-    std::vector<uint32_t> rows(64 * 8, 0);
-    rows[0 * 64 + 5] = Rgba(0, 0, 1, 0);     // row 40: tile (1, 10)
-    rows[3 * 64 + 63] = Rgba(1, 0, 0, 255);  // row 43: tile (15, 10)
-    rows[6 * 64 + 20] = Rgba(0, 0, 0, 255);  // alpha only: no light
-    ClearGlowLit(coverage.get());
-    MarkGlowLit(coverage.get(), rows.data(), 40, 8);  // rows 40 to 47
-    std::vector<int32_t> lit;
-    for (int32_t i = 0; i < 16 * 16; ++i) {
-        if (coverage->lit[i] != 0) lit.push_back(i);
-    }
-    EXPECT_EQ(lit, (std::vector<int32_t>{10 * 16 + 1, 10 * 16 + 15}));
+bool BitAt(const GlowCoverage* c, const uint64_t* bitmap, int32_t x, int32_t y) {
+    return ((bitmap[y * c->rowWords + x / 64] >> (x % 64)) & 1) != 0;
 }
 
-TEST(GlowCoverage, WideningReachesEveryTileWithinThePixelsGiven) {
+void SetBit(GlowCoverage* c, int32_t x, int32_t y) { c->lit[y * c->rowWords + x / 64] |= 1ull << (x % 64); }
+
+TEST(GlowCoverage, MarksPixelsWithAnyColourButNotWithAlphaAlone) {
+    CoveragePtr coverage(CreateGlowCoverage(128));  // two words a row
+    std::vector<uint32_t> rows(128 * 8, 0);
+    rows[0 * 128 + 5] = Rgba(0, 0, 1, 0);      // (5, 40)
+    rows[3 * 128 + 64] = Rgba(1, 0, 0, 255);   // (64, 43): the second word's first bit
+    rows[7 * 128 + 127] = Rgba(0, 9, 0, 0);    // (127, 47)
+    rows[6 * 128 + 20] = Rgba(0, 0, 0, 255);   // alpha only: no light
+    ClearGlowLit(coverage.get());
+    MarkGlowLit(coverage.get(), rows.data(), 40, 8);  // rows 40 to 47
+    std::vector<std::pair<int32_t, int32_t>> lit;
+    for (int32_t y = 0; y < 128; ++y) {
+        for (int32_t x = 0; x < 128; ++x) {
+            if (BitAt(coverage.get(), coverage->lit, x, y)) lit.emplace_back(x, y);
+        }
+    }
+    EXPECT_EQ(lit, (std::vector<std::pair<int32_t, int32_t>>{{5, 40}, {64, 43}, {127, 47}}));
+}
+
+TEST(GlowCoverage, WideningReachesExactlyThePixelsWithinReach) {
     struct Case {
+        int32_t side;
+        int32_t x, y;            // the one lit pixel
         int32_t reachX, reachY;
-        int32_t minX, maxX, minY, maxY;  // tiles reached from the lit tile (5, 9)
     };
     const Case cases[] = {
-        {0, 0, 5, 5, 9, 9},
-        {1, 0, 4, 6, 9, 9},    // one pixel already reaches the next tile
-        {4, 2, 4, 6, 8, 10},
-        {5, 9, 3, 7, 6, 12},   // 5 pixels: two tiles; 9 pixels: three
-        {40, 0, 0, 15, 9, 9},  // clipped at the image's edges
+        {64, 30, 30, 0, 0},
+        {64, 30, 30, 3, 1},
+        {128, 62, 10, 5, 2},    // across a word boundary
+        {128, 66, 10, 5, 2},
+        {256, 100, 200, 70, 0},  // reaches of more than a word
+        {64, 1, 62, 4, 4},       // clipped at the edges
+        {8, 3, 3, 2, 6},         // a partial word
     };
     for (const Case& c : cases) {
-        CoveragePtr coverage(CreateGlowCoverage(64));
+        CoveragePtr coverage(CreateGlowCoverage(c.side));
         ClearGlowLit(coverage.get());
-        coverage->lit[9 * 16 + 5] = 1;
-        WidenGlowTiles(coverage.get(), coverage->lit, c.reachX, c.reachY);
-        for (int32_t y = 0; y < 16; ++y) {
-            for (int32_t x = 0; x < 16; ++x) {
-                const bool inside = x >= c.minX && x <= c.maxX && y >= c.minY && y <= c.maxY;
-                EXPECT_EQ(coverage->reached[y * 16 + x], inside ? 1 : 0)
-                    << "reach " << c.reachX << "," << c.reachY << " tile " << x << "," << y;
+        SetBit(coverage.get(), c.x, c.y);
+        WidenGlowPixels(coverage.get(), coverage->lit, c.reachX, c.reachY);
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < c.side; ++y) {
+            for (int32_t x = 0; x < c.side; ++x) {
+                const bool inside = std::abs(x - c.x) <= c.reachX && std::abs(y - c.y) <= c.reachY;
+                wrong += BitAt(coverage.get(), coverage->reached, x, y) != inside;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.side << ": " << c.x << "," << c.y << " reach " << c.reachX << "," << c.reachY;
+        // Bits past the image's last pixel stay clear.
+        if (c.side % 64 != 0) {
+            EXPECT_EQ(coverage->reached[c.y * coverage->rowWords] >> c.side, 0u);
+        }
+        // The tiles marked are the ones holding a reached pixel.
+        const int32_t t = coverage->tileSide;
+        for (int32_t ty = 0; ty < coverage->tiles; ++ty) {
+            for (int32_t tx = 0; tx < coverage->tiles; ++tx) {
+                const bool touched = tx * t + t - 1 >= c.x - c.reachX && tx * t <= c.x + c.reachX &&
+                                     ty * t + t - 1 >= c.y - c.reachY && ty * t <= c.y + c.reachY;
+                EXPECT_EQ(coverage->tileReached[ty * coverage->tiles + tx], touched ? 1 : 0)
+                    << c.side << " tile " << tx << "," << ty;
             }
         }
         // Widening in place widens again from the result.
-        WidenGlowTiles(coverage.get(), coverage->reached, 0, 4);
-        EXPECT_EQ(coverage->reached[(c.maxY < 15 ? c.maxY + 1 : 15) * 16 + c.maxX], 1);
+        WidenGlowPixels(coverage.get(), coverage->reached, 1, 0);
+        if (c.x + c.reachX + 1 < c.side) {
+            EXPECT_TRUE(BitAt(coverage.get(), coverage->reached, c.x + c.reachX + 1, c.y));
+        }
     }
 }
 
@@ -100,16 +131,16 @@ TEST(GlowCoverage, FillsOnlyShortGapsBetweenReachedTiles) {
     for (const Case& c : cases) {
         for (bool columns : {false, true}) {
             CoveragePtr coverage(CreateGlowCoverage(64));
-            std::memset(coverage->reached, 0, sizeof coverage->reached);
+            std::memset(coverage->tileReached, 0, sizeof coverage->tileReached);
             for (int32_t i = 0; i < 16; ++i) {
-                coverage->reached[columns ? i * 16 + 5 : 5 * 16 + i] = c.before[i] == '#';
+                coverage->tileReached[columns ? i * 16 + 5 : 5 * 16 + i] = c.before[i] == '#';
             }
             FillGlowGaps(coverage.get(), 2);
             std::string after;
-            for (int32_t i = 0; i < 16; ++i) after += coverage->reached[columns ? i * 16 + 5 : 5 * 16 + i] ? '#' : '.';
+            for (int32_t i = 0; i < 16; ++i) after += coverage->tileReached[columns ? i * 16 + 5 : 5 * 16 + i] ? '#' : '.';
             EXPECT_EQ(after, c.after) << c.before << (columns ? " down a column" : " along a row");
             int32_t elsewhere = 0;
-            for (int32_t i = 0; i < 16 * 16; ++i) elsewhere += coverage->reached[i];
+            for (int32_t i = 0; i < 16 * 16; ++i) elsewhere += coverage->tileReached[i];
             EXPECT_EQ(elsewhere, static_cast<int32_t>(std::count(after.begin(), after.end(), '#')));
         }
     }
@@ -120,11 +151,11 @@ TEST(GlowCoverage, RectanglesCoverTheReachedTilesOnceEach) {
     const int32_t n = coverage->tiles;
     SeedRandom(3);
     for (int32_t round = 0; round < 20; ++round) {
-        // Blobs of light of random sizes, widened as a pass would.
+        // Specks of light, widened as a pass would.
         ClearGlowLit(coverage.get());
-        const int32_t blobs = RandomInt(0, 40);
-        for (int32_t b = 0; b < blobs; ++b) coverage->lit[RandomInt(0, n * n - 1)] = 1;
-        WidenGlowTiles(coverage.get(), coverage->lit, RandomInt(0, 12), RandomInt(0, 12));
+        const int32_t specks = RandomInt(0, 40);
+        for (int32_t b = 0; b < specks; ++b) SetBit(coverage.get(), RandomInt(0, 511), RandomInt(0, 511));
+        WidenGlowPixels(coverage.get(), coverage->lit, RandomInt(0, 40), RandomInt(0, 40));
         FillGlowGaps(coverage.get(), RandomInt(0, 3));
         CutGlowRects(coverage.get());
         ASSERT_GE(coverage->rectCount, 0);
@@ -140,7 +171,7 @@ TEST(GlowCoverage, RectanglesCoverTheReachedTilesOnceEach) {
             }
         }
         for (int32_t i = 0; i < n * n; ++i) {
-            ASSERT_EQ(times[static_cast<size_t>(i)], coverage->reached[i]) << "round " << round << " tile " << i;
+            ASSERT_EQ(times[static_cast<size_t>(i)], coverage->tileReached[i]) << "round " << round << " tile " << i;
         }
     }
 }
@@ -149,12 +180,12 @@ TEST(GlowCoverage, TooManyRectanglesMeanDrawEverything) {
     CoveragePtr coverage(CreateGlowCoverage(512));
     const int32_t n = coverage->tiles;
     for (int32_t y = 0; y < n; ++y) {
-        for (int32_t x = 0; x < n; ++x) coverage->reached[y * n + x] = (x + y) % 2 == 0;  // 8192 single tiles
+        for (int32_t x = 0; x < n; ++x) coverage->tileReached[y * n + x] = (x + y) % 2 == 0;  // 8192 single tiles
     }
     CutGlowRects(coverage.get());
     EXPECT_EQ(coverage->rectCount, -1);
     // A full image is one rectangle.
-    std::memset(coverage->reached, 1, sizeof coverage->reached);
+    std::memset(coverage->tileReached, 1, sizeof coverage->tileReached);
     CutGlowRects(coverage.get());
     ASSERT_EQ(coverage->rectCount, 1);
     EXPECT_EQ(coverage->rects[0].width, n);
