@@ -8,10 +8,12 @@
 #include <cstdint>
 
 // Tiles per side at most; tiles are 4 pixels or more. Finer tiles leave out more dark
-// pixels but make more rectangles, each a scissored draw; this grid, with gaps of up to
-// two tiles filled, measured best at 1920 by 1080.
-const int32_t kGlowTilesPerSide = 128;
-const int32_t kGlowMaxRects = 4096;  // more rectangles than this: draw everything
+// pixels but make more rectangles, each a scissored draw and a state change on the
+// submitting thread: at 1920 by 1080, 128 tiles a side saved a few per cent more CPU
+// time than this grid (with gaps of up to two tiles filled) but cost a third of the
+// saver's frame rate.
+const int32_t kGlowTilesPerSide = 64;
+const int32_t kGlowMaxRects = 1024;  // more rectangles than this: draw everything
 const int32_t kGlowReadRows = 64;    // rows of the image read back at a time
 
 // A rectangle of whole tiles, in tiles from the lower left of the image.

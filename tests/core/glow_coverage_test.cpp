@@ -31,7 +31,7 @@ TEST(GlowCoverage, TileSizeGrowsWithTheImageSoTheGridStaysSmall) {
     struct Case {
         int32_t side, tileSide, tiles;
     };
-    const Case cases[] = {{4, 4, 1}, {64, 4, 16}, {512, 4, 128}, {1024, 8, 128}, {4096, 32, 128}};
+    const Case cases[] = {{4, 4, 1}, {64, 4, 16}, {256, 4, 64}, {512, 8, 64}, {4096, 64, 64}};
     for (const Case& c : cases) {
         CoveragePtr coverage(CreateGlowCoverage(c.side));
         ASSERT_NE(coverage, nullptr) << c.side;
@@ -79,6 +79,7 @@ TEST(GlowCoverage, WideningReachesExactlyThePixelsWithinReach) {
         {256, 100, 200, 70, 0},  // reaches of more than a word
         {64, 1, 62, 4, 4},       // clipped at the edges
         {8, 3, 3, 2, 6},         // a partial word
+        {4096, 1000, 2000, 70, 3},  // tiles of a whole word
     };
     for (const Case& c : cases) {
         CoveragePtr coverage(CreateGlowCoverage(c.side));
@@ -147,7 +148,7 @@ TEST(GlowCoverage, FillsOnlyShortGapsBetweenReachedTiles) {
 }
 
 TEST(GlowCoverage, RectanglesCoverTheReachedTilesOnceEach) {
-    CoveragePtr coverage(CreateGlowCoverage(512));  // 128 by 128 tiles
+    CoveragePtr coverage(CreateGlowCoverage(512));  // 64 by 64 tiles
     const int32_t n = coverage->tiles;
     SeedRandom(3);
     for (int32_t round = 0; round < 20; ++round) {
@@ -180,7 +181,7 @@ TEST(GlowCoverage, TooManyRectanglesMeanDrawEverything) {
     CoveragePtr coverage(CreateGlowCoverage(512));
     const int32_t n = coverage->tiles;
     for (int32_t y = 0; y < n; ++y) {
-        for (int32_t x = 0; x < n; ++x) coverage->tileReached[y * n + x] = (x + y) % 2 == 0;  // 8192 single tiles
+        for (int32_t x = 0; x < n; ++x) coverage->tileReached[y * n + x] = (x + y) % 2 == 0;  // 2048 single tiles
     }
     CutGlowRects(coverage.get());
     EXPECT_EQ(coverage->rectCount, -1);

@@ -85,7 +85,7 @@ TEST(GlowCoverage, DrawingOnlyWhereLightCanReachGivesTheSameFrames) {
         if (c.w == 1024) {
             // The comparison means something only if dark tiles were left out.
             int32_t unreached = 0;
-            for (int32_t i = 0; i < coverage->tiles * coverage->tiles; ++i) unreached += coverage->reached[i] == 0;
+            for (int32_t i = 0; i < coverage->tiles * coverage->tiles; ++i) unreached += coverage->tileReached[i] == 0;
             EXPECT_GT(unreached, coverage->tiles * coverage->tiles / 10);
         }
         textures.glowCoverage = coverage;
@@ -98,7 +98,7 @@ TEST(GlowCoverage, DrawingOnlyWhereLightCanReachGivesTheSameFrames) {
 TEST(GlowCoverage, ASpeckOfLightKeepsItsWholeGlowWhereverItFalls) {
     // One tiny butterfly moved across tile boundaries in steps finer than a tile: any
     // reach or margin cut too short shows as a clipped glow edge somewhere. 2048 by 2048
-    // has the longest reach of the cases (8-pixel tiles, taps 6 pixels out).
+    // has the longest reach of the cases (taps 6 pixels out, 16-pixel tiles).
     const int32_t sizes[][2] = {{1024, 768}, {2048, 2048}};
     for (const auto& size : sizes) {
         const int32_t w = size[0], h = size[1];
