@@ -25,6 +25,7 @@ void DestroySaverWindow(SaverState* state, void* window)
     PlatformReleaseRenderingContext(window, state->deviceContext, state->renderContext);
     state->deviceContext = nullptr;
     state->renderContext = nullptr;
+    ReleaseTextures(&state->textures);  // the GL names went with the context; the rest now
 }
 
 intptr_t ScreenSaverProc(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam)

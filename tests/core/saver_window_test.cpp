@@ -40,6 +40,7 @@ protected:
             delete gSaverState.swarm;
         }
         delete gSaverState.frameClock;
+        ReleaseTextures(&gSaverState.textures);  // for the tests that never destroy the window
         gSaverState = SaverState{};
         SetSwarmAllocator(nullptr);
     }
@@ -120,9 +121,10 @@ TEST_F(SaverWindow, DestructionKillsTheTimerThenReleasesTheContext)
     EXPECT_EQ(FakeTakeWindowCalls(),
               "KillTimer 0x1 1\n"
               "ReleaseRenderingContext 0x1 0x10 0x20\n");
-    // The simulation lives until the process ends.
+    // The simulation lives until the process ends; the glow's scratch goes with the window.
     EXPECT_EQ(gSaverState.frameClock, clock);
     EXPECT_EQ(gSaverState.swarm, swarm);
+    EXPECT_EQ(gSaverState.textures.glowCoverage, nullptr);
 }
 
 TEST_F(SaverWindow, OtherMessagesReachTheDefaultHandlerUnchanged)
