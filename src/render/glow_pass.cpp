@@ -124,6 +124,28 @@ void SelectStretchedBox(const GlowCoverage* coverage, int32_t i, int32_t w, int3
     glScissor(x0, y0, x1 - x0, y1 - y0);
 }
 
+// The eight shifted copies of a pass, k steps across or down on each side, inside each
+// box in turn.
+void AddShiftedCopies(const GlowCoverage* coverage, float step, bool across) {
+    BeginBoxes(coverage);
+    for (int32_t i = 0; i < BoxCount(coverage); ++i) {
+        SelectBox(coverage, i);
+        glBegin(GL_QUADS);
+        for (int k = 1; k <= kBlurTaps; ++k) {
+            const float offset = static_cast<float>(k) * step;
+            if (across) {
+                DrawTextureWindowQuad(1, 1, offset, 0);
+                DrawTextureWindowQuad(1, 1, -offset, 0);
+            } else {
+                DrawTextureWindowQuad(1, 1, 0, offset);
+                DrawTextureWindowQuad(1, 1, 0, -offset);
+            }
+        }
+        glEnd();
+    }
+    EndBoxes(coverage);
+}
+
 // The replacing copy covers the whole square in one draw, as without coverage: a box
 // costs more than the dark pixels it would leave out. The added copies are drawn in the
 // boxes only.
@@ -134,36 +156,14 @@ void BlurAcross(const GlowCoverage* coverage, float step) {
     DrawTextureWindowQuad(1, 1, 0, 0);
     glEnd();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    BeginBoxes(coverage);
-    for (int32_t i = 0; i < BoxCount(coverage); ++i) {
-        SelectBox(coverage, i);
-        glBegin(GL_QUADS);
-        for (int k = 1; k <= kBlurTaps; ++k) {
-            const float offset = static_cast<float>(k) * step;
-            DrawTextureWindowQuad(1, 1, offset, 0);
-            DrawTextureWindowQuad(1, 1, -offset, 0);
-        }
-        glEnd();
-    }
-    EndBoxes(coverage);
+    AddShiftedCopies(coverage, step, true);
 }
 
 // Adds on top of the horizontal result still in the frame: no replacing quad first.
 void BlurDown(const GlowCoverage* coverage, float step) {
     glColor4f(1, 1, 1, 0.2f);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    BeginBoxes(coverage);
-    for (int32_t i = 0; i < BoxCount(coverage); ++i) {
-        SelectBox(coverage, i);
-        glBegin(GL_QUADS);
-        for (int k = 1; k <= kBlurTaps; ++k) {
-            const float offset = static_cast<float>(k) * step;
-            DrawTextureWindowQuad(1, 1, 0, offset);
-            DrawTextureWindowQuad(1, 1, 0, -offset);
-        }
-        glEnd();
-    }
-    EndBoxes(coverage);
+    AddShiftedCopies(coverage, step, false);
 }
 
 // Without light a texel stretches to black in the current colour's alpha, so when only

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gl_scene.h"
 #include "offscreen_context.h"
 #include "render/display_lists.h"
 #include "render/opengl.h"
@@ -102,40 +103,24 @@ TEST(GlowCoverage, ASpeckOfLightKeepsItsWholeGlowWhereverItFalls) {
     const int32_t sizes[][2] = {{1024, 768}, {2048, 2048}};
     for (const auto& size : sizes) {
         const int32_t w = size[0], h = size[1];
-        OffscreenContext context;
-        ASSERT_EQ(CreateOffscreenContext(&context, w, h), 0);
-        TextureSet textures{};
-        DisplayListSet lists{};
-        CreateTextures(&textures, w, h);
-        CreateDisplayLists(&lists);
-        ApplyFixedRenderingState(w, h);
-        GlowCoverage* coverage = textures.glowCoverage;
+        GlScene scene;
+        ASSERT_TRUE(OpenScene(&scene, w, h, true));
+        GlowCoverage* coverage = scene.textures.glowCoverage;
         ASSERT_NE(coverage, nullptr);
-        Butterfly butterfly{};
-        butterfly.active = 1;
-        butterfly.fade = 1.0f;
-        butterfly.heading = Vec3Set(0, 0, -1);
-        Swarm swarm{};
-        swarm.butterflySize = 0.004f;
-        swarm.viewWidth = w;
-        swarm.viewHeight = h;
-        swarm.primaryColor = Vec3Set(1, 1, 1);
-        swarm.secondaryColor = Vec3Set(1, 1, 1);
-        swarm.count = 1;
-        swarm.butterflies = &butterfly;
-        swarm.glow = true;
+        scene.swarm.butterflySize = 0.004f;
+        const int32_t speck = AddButterfly(&scene, Vec3Set(0, 0, 0), Vec3Set(1, 1, 1));
         for (int32_t step = 0; step < 24; ++step) {
             const float shift = 0.0007f * static_cast<float>(step);
-            butterfly.position = Vec3Set(0.45f + shift, 0.52f + 0.6f * shift, 0.5f);
-            textures.glowCoverage = coverage;
-            const std::vector<unsigned char> tiled = DrawAndRead(&swarm, &textures, &lists, w, h);
-            textures.glowCoverage = nullptr;
-            const std::vector<unsigned char> whole = DrawAndRead(&swarm, &textures, &lists, w, h);
+            scene.butterflies[speck].position = Vec3Set(0.45f + shift, 0.52f + 0.6f * shift, 0.5f);
+            const std::vector<unsigned char> tiled =
+                DrawAndRead(&scene.swarm, &scene.textures, &scene.lists, w, h);
+            scene.textures.glowCoverage = nullptr;
+            const std::vector<unsigned char> whole =
+                DrawAndRead(&scene.swarm, &scene.textures, &scene.lists, w, h);
+            scene.textures.glowCoverage = coverage;
             EXPECT_EQ(FirstDifference(tiled, whole, w), "") << w << "x" << h << " step " << step;
         }
-        textures.glowCoverage = coverage;
-        ReleaseTextures(&textures);
-        DestroyOffscreenContext(&context);
+        CloseScene(&scene);
     }
 }
 
