@@ -3,8 +3,10 @@
 
 #include "settings/dialog_logic.h"
 
+#include "glimmerwing_build_info.h"  // generated: the product line from the project version
+
 const char kDialogTitle[] = "Glimmerwing Setup";
-const char kDialogProductLine[] = "Glimmerwing 1.0.0b0";
+const char kDialogProductLine[] = GLIMMERWING_PRODUCT_LINE;
 const char kDialogContactText[] = "(contact)";
 
 const DialogControlTemplate kDialogControls[kDialogControlCount] = {

@@ -29,7 +29,7 @@ constexpr int32_t kDialogHeight = 175;
 constexpr int32_t kDialogControlCount = 12;
 
 extern const char kDialogTitle[];         // "Glimmerwing Setup"
-extern const char kDialogProductLine[];   // "Glimmerwing 1.0.0b0"
+extern const char kDialogProductLine[];   // "Glimmerwing " and the project version
 // Marks the contact line in the table; its text is a build setting of each host.
 extern const char kDialogContactText[];
 extern const DialogControlTemplate kDialogControls[kDialogControlCount];

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "config_dialog_gtk.h"
+#include "glimmerwing_build_info.h"
 #include "xvfb_server.h"
 
 namespace {
@@ -241,7 +242,7 @@ TEST_F(Dialog, LayoutInDialogUnitsAndTabOrder)
         EXPECT_TRUE(gtk_widget_get_visible(dialog.controls[i]));
     }
     GtkWidget* product = dialog.controls[3];
-    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(product)), "Glimmerwing 1.0.0b0");
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(product)), "Glimmerwing " GLIMMERWING_VERSION_TEXT);
     GtkAdjustment* range = gtk_range_get_adjustment(GTK_RANGE(dialog.trackbar));
     EXPECT_EQ(gtk_adjustment_get_lower(range), 0.0);
     EXPECT_EQ(gtk_adjustment_get_upper(range), 100.0);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "glimmerwing_build_info.h"
 #include "resource_ids.h"
 #include "saver_module.h"
 #include "settings/dialog_template.h"
@@ -92,8 +93,8 @@ std::vector<ControlRow> ExpectedControls()
         {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 112, 154, 50, 14},
         {1000, "msctls_trackbar32", "", TBS_AUTOTICKS | WS_TABSTOP, WS_EX_TRANSPARENT, 52, 87,
          100, 20},
-        {-1, "STATIC", "Glimmerwing 1.0.0b0", SS_LEFT | WS_GROUP, 0, 39, 15, 91, 8},
-        {-1, "STATIC", GLIMMERWING_CONTACT, SS_CENTER | WS_GROUP, 0, 27, 24, 116, 8},
+        {-1, "STATIC", "Glimmerwing " GLIMMERWING_VERSION_TEXT, SS_LEFT | WS_GROUP, 0, 39, 15, 91, 8},
+        {-1, "STATIC", GLIMMERWING_CONTACT_TEXT, SS_CENTER | WS_GROUP, 0, 27, 24, 116, 8},
         {1010, "STATIC", "Butterflies:", SS_LEFT | WS_GROUP, 0, 16, 91, 36, 8},
         {1013, "STATIC", "Few", SS_LEFTNOWORDWRAP | WS_GROUP, 0, 54, 79, 15, 10},
         {1014, "STATIC", "Many", SS_LEFTNOWORDWRAP | WS_GROUP, 0, 134, 79, 18, 10},
@@ -181,7 +182,7 @@ TEST(SaverResourcesTable, AgreesWithThePortableLayoutTable)
         SCOPED_TRACE("control " + std::to_string(i));
         EXPECT_EQ(rows[i].id, portable.id);
         std::string text = portable.text == nullptr                ? ""
-                           : portable.text == kDialogContactText ? GLIMMERWING_CONTACT
+                           : portable.text == kDialogContactText ? GLIMMERWING_CONTACT_TEXT
                                                                   : portable.text;
         EXPECT_EQ(rows[i].text, text);
         EXPECT_EQ(rows[i].x, portable.x);
@@ -220,9 +221,9 @@ TEST_F(SaverResources, DescriptionStringInEachLanguageTable)
         WORD language;
         const char* text;
     } cases[] = {
-        {MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), "My Screen Saver #1"},
-        {MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH), "NA"},
-        {MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT), "NA"},
+        {MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), "Glimmerwing"},
+        {MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH), "Glimmerwing"},
+        {MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT), "Glimmerwing"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LoadStringIn(module, GLIMMERWING_STRING_DESCRIPTION, c.language), c.text)
