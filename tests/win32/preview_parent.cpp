@@ -3,10 +3,13 @@
 // child window when it appears ("child W H", with the parent's client size after it),
 // checks a moment later that the child is still there ("alive"), then destroys its own
 // window, which must end the saver, and exits 0. Exits 1 when no child came in time.
+// With --stay it keeps its window after "alive" until it is killed, and prints its
+// process id after the handle ("hwnd H pid P") for whoever kills it.
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 const UINT_PTR kPollTimer = 1;
@@ -18,6 +21,7 @@ HWND gParent = nullptr;
 DWORD gStart = 0;
 DWORD gChildSeen = 0;
 int gExitStatus = 1;
+bool gStay = false;  // --stay: keep the window until the process is killed
 
 // One line on stdout, flushed at once: the test reads it while this program runs.
 void Report(const char* line)
@@ -50,6 +54,10 @@ void Poll(HWND window)
         if (child != nullptr && IsWindow(child)) {
             Report("alive\n");
             gExitStatus = 0;
+            if (gStay) {
+                KillTimer(window, kPollTimer);
+                return;
+            }
         } else {
             Report("child gone early\n");
         }
@@ -73,8 +81,9 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    gStay = argc > 1 && std::strcmp(argv[1], "--stay") == 0;
     HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = ParentProc;
@@ -94,8 +103,9 @@ int main()
     SetTimer(gParent, kPollTimer, kPollMs, nullptr);
     char line[64];
     // Window handles carry 32 significant bits, which is what the command line takes.
-    std::snprintf(line, sizeof line, "hwnd %lu\n",
-                  static_cast<unsigned long>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gParent))));
+    std::snprintf(line, sizeof line, "hwnd %lu pid %lu\n",
+                  static_cast<unsigned long>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gParent))),
+                  static_cast<unsigned long>(GetCurrentProcessId()));
     Report(line);
 
     MSG message;

@@ -6,7 +6,7 @@
 #       further runs ignore pointer jitter and end on real pointer motion, on a button;
 #   /p  runs as a child of a window of preview_parent and ends when that window goes
 #       (Wine does not show a child painted by another process: checked through the
-#       processes, not pixels);
+#       processes, not pixels), and ends within 5 s when that process is killed;
 #   /c  shows the dialog, driven by the keyboard; OK stores the three values, Escape
 #       stores nothing;
 #   an unknown option, or a preview without a window, ends with status -1.
@@ -110,7 +110,7 @@ echo "wine_checks: /s ignored jitter and ended on pointer motion, and on a butto
 wine_run 90 "$bin/preview_parent.exe" >"$out/preview.txt" &
 parent=$!
 wait_until 45 grep -q '^hwnd ' "$out/preview.txt" || fail "preview_parent printed no handle"
-handle=$(sed -n 's/^hwnd \([0-9]*\).*/\1/p' "$out/preview.txt")
+handle=$(sed -n 's/^hwnd \([0-9]*\) .*/\1/p' "$out/preview.txt")
 wine_run 90 "$scr" /p "$handle" &
 saver=$!
 status=0
@@ -123,6 +123,27 @@ status=0
 wine_wait_pid 30 "$saver" || status=$?
 [[ $status == 0 ]] || fail "/p ended with status $status when its parent went"
 echo "wine_checks: /p ran in the parent window and ended with it"
+
+# --- /p again, its parent's process killed: the saver's window goes with it, and the
+# saver must notice and end
+wine_run 90 "$bin/preview_parent.exe" --stay >"$out/preview-killed.txt" &
+parent=$!
+wait_until 45 grep -q '^hwnd ' "$out/preview-killed.txt" || fail "preview_parent printed no handle"
+handle=$(sed -n 's/^hwnd \([0-9]*\) pid .*/\1/p' "$out/preview-killed.txt")
+windows_pid=$(tr -d '\r' <"$out/preview-killed.txt" | sed -n 's/^hwnd [0-9]* pid \([0-9]*\)$/\1/p')
+wine_run 90 "$scr" /p "$handle" &
+saver=$!
+wait_until 45 grep -q '^alive' "$out/preview-killed.txt" || {
+    tr -d '\r' <"$out/preview-killed.txt" >&2
+    fail "the preview child did not appear under the parent that stays"
+}
+wine_run 30 taskkill /f /pid "$windows_pid" >/dev/null 2>&1 || fail "taskkill of the preview parent failed"
+status=0
+wine_wait_pid 5 "$saver" || status=$?
+wine_wait_pid 30 "$parent" || true
+[[ $status != 124 ]] || fail "/p still ran 5 s after its parent's process was killed"
+[[ $status == 0 ]] || fail "/p ended with status $status after its parent's process was killed"
+echo "wine_checks: /p ended within 5 s of its parent's process being killed"
 
 # --- /c: the dialog by keyboard; OK stores, Escape does not
 key='HKCU\Software\Quelmark\Glimmerwing'

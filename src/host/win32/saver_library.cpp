@@ -1,8 +1,8 @@
 // Our screen saver library for Windows: WinMain reads the mode from the shared command
 // line parser and runs it. Full screen and preview share one window class whose
 // procedure hands every message to the program's ScreenSaverProc, after the library's
-// own bookkeeping: the preview ends when its parent goes, and no frame runs once the
-// saver is closing.
+// own bookkeeping: the preview ends when its parent goes, however it goes, and no frame
+// runs once the saver is closing.
 #include "saver_library.h"
 
 #include <cstdlib>
@@ -18,10 +18,13 @@ namespace {
 const char kSaverClassName[] = "WindowsScreenSaverClass";
 // Pointer motion up to this many pixels from where it was first seen is jitter.
 const LONG kPointerSlackPixels = 4;
+// How often the preview looks for its parent, on a timer of the thread's own.
+const UINT kParentCheckMs = 250;
 
 struct SaverLibrary {
     HINSTANCE instance;
     HWND parent;        // the preview's parent window; null in full screen
+    HWND window;        // the saver window, once created
     bool preview;
     bool closing;       // a close was requested: no further frames
     bool pointerKnown;  // the first pointer position has been seen
@@ -80,6 +83,20 @@ LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     return ScreenSaverProc(window, message, wParam, lParam);
 }
 
+// A parent whose process is killed takes the preview's window with it, without a
+// destroy message to this thread and without further window timers. So a thread timer,
+// tied to no window, checks both: a lost parent destroys the saver window (whose
+// destruction posts the quit), a lost saver window quits at once.
+void CALLBACK CheckPreviewParent(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (IsWindow(gLibrary.parent) && IsWindow(gLibrary.window)) return;
+    if (IsWindow(gLibrary.window)) {
+        DestroyWindow(gLibrary.window);
+        return;
+    }
+    PostQuitMessage(0);
+}
+
 int RunMessageLoop()
 {
     MSG message;
@@ -125,6 +142,8 @@ int RunSaver(HWND parent)
         }
     }
     if (window == nullptr) return -1;
+    gLibrary.window = window;
+    if (gLibrary.preview) SetTimer(nullptr, 0, kParentCheckMs, CheckPreviewParent);
     return RunMessageLoop();
 }
 
