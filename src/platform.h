@@ -1,9 +1,16 @@
 // What the portable core asks of a host. Plain functions, defined once per host (the
-// X11 host and the tools in src/host/posix and src/host/x11, Windows in src/host/win32,
-// a fake in tests/support) and bound at link time.
+// Linux hosts and the tools in src/host/posix, Windows in src/host/win32, a fake in
+// tests/support) and bound at link time.
 #pragma once
 
 #include <cstdint>
+
+// The host's own handles, opaque to the core: each host casts its native handle (HWND,
+// HDC, HGLRC on Windows) to and from these. Only the saver-window operations below use
+// them.
+struct PlatformWindow;
+struct PlatformDrawable;
+struct PlatformRenderContext;
 
 // Milliseconds since some fixed start, monotonic, truncated to 32 bits so that it
 // wraps like the platform's tick counter.
@@ -27,22 +34,26 @@ int32_t PlatformStoreOpenForWrite(PlatformStoreKey** key);
 int32_t PlatformStoreSetDword(PlatformStoreKey* key, const char* name, uint32_t value);
 void PlatformStoreClose(PlatformStoreKey* key);
 
-// The saver window, as the frame driver asks for it. `window` and `deviceContext` are
-// the host's own handles (HWND and HDC on Windows), opaque to the core.
+// The saver window, for the message handler of shell/saver_window.h. Only a host that
+// routes its window's messages through ScreenSaverProc (Windows) defines these; hosts
+// that call the core's create / frame / destroy directly need none of them.
 //
 // The client area's size in pixels.
-void PlatformGetClientSize(void* window, int32_t* width, int32_t* height);
+void PlatformGetClientSize(PlatformWindow* window, int32_t* width, int32_t* height);
 // Takes the window's device context, chooses its pixel format with PickPixelFormat and
 // kSaverPixelFormatWishes (shell/pixel_format.h), creates the OpenGL context and makes
 // it current. Either handle may come back null; the saver then draws nothing.
-void PlatformCreateRenderingContext(void* window, void** deviceContext, void** renderContext);
+void PlatformCreateRenderingContext(PlatformWindow* window, PlatformDrawable** drawable,
+                                    PlatformRenderContext** renderContext);
 // Makes no context current, deletes the context and gives the device context back.
-void PlatformReleaseRenderingContext(void* window, void* deviceContext, void* renderContext);
+void PlatformReleaseRenderingContext(PlatformWindow* window, PlatformDrawable* drawable,
+                                     PlatformRenderContext* renderContext);
 // A timer message to the saver's handler every intervalMs until killed.
-void PlatformStartTimer(void* window, uint32_t timerId, uint32_t intervalMs);
-void PlatformKillTimer(void* window, uint32_t timerId);
+void PlatformStartTimer(PlatformWindow* window, uint32_t timerId, uint32_t intervalMs);
+void PlatformKillTimer(PlatformWindow* window, uint32_t timerId);
 // Shows the back buffer the frame drew.
-void PlatformSwapBuffers(void* deviceContext);
+void PlatformSwapBuffers(PlatformDrawable* drawable);
 // The host's default handling of every other saver-window message: closing the saver
 // on user input, and the window system's defaults. Its result is the handler's result.
-intptr_t PlatformDefaultSaverProc(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+intptr_t PlatformDefaultSaverProc(PlatformWindow* window, uint32_t message, uintptr_t wParam,
+                                  intptr_t lParam);

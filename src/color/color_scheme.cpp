@@ -2,12 +2,24 @@
 // variant), the choice of the starting schemes and the 30-second colour cycle.
 #include "color/color_scheme.h"
 
+#include "color/ascii_case.h"
 #include "swarm/random.h"
 #include "swarm/swarm.h"
 
 const char* const kColorSchemeNames[kColorChoiceCount] = {
     "Emerald", "Lapis", "Amber", "Amethyst", "Ruby", "Random", "Cycle",
 };
+
+int32_t ParseColorSchemeName(const char* text, int8_t* scheme)
+{
+    for (int32_t i = 0; i < kColorChoiceCount; ++i) {
+        if (EqualIgnoringCase(text, kColorSchemeNames[i])) {
+            *scheme = static_cast<int8_t>(i);
+            return 0;
+        }
+    }
+    return 1;
+}
 
 namespace {
 

@@ -21,6 +21,8 @@ enum ColorScheme : int8_t {
 constexpr int32_t kColorChoiceCount = 7;
 // "Emerald", "Lapis", "Amber", "Amethyst", "Ruby", "Random", "Cycle".
 extern const char* const kColorSchemeNames[kColorChoiceCount];
+// Reads one of those names in any ASCII case; returns 0 and sets *scheme, else 1.
+int32_t ParseColorSchemeName(const char* text, int8_t* scheme);
 
 Vec3 PrimaryColor(int32_t scheme, bool glow);
 Vec3 SecondaryColor(int32_t scheme, bool glow);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "color/ascii_case.h"
+
 const char kRegFreshText[] = "REGEDIT4\n\n";
 
 int32_t RegBufferAppend(RegBuffer* buffer, const char* bytes, size_t count)
@@ -63,8 +65,6 @@ struct Line {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
@@ -88,12 +88,7 @@ bool StartsWithNoCase(const char* t, size_t from, size_t to, const char* word)
     if (to - from < length) {
         return false;
     }
-    for (size_t i = 0; i < length; ++i) {
-        if (Lower(t[from + i]) != Lower(word[i])) {
-            return false;
-        }
-    }
-    return true;
+    return EqualIgnoringCase(t + from, word, length);
 }
 
 // End of the physical line at pos (after its '\n'), and where its content ends.
@@ -185,12 +180,7 @@ bool IsKey(const char* t, const Line& line, const char* keyPath)
     if (line.keyEnd - line.keyBegin != length) {
         return false;
     }
-    for (size_t i = 0; i < length; ++i) {
-        if (Lower(t[line.keyBegin + i]) != Lower(keyPath[i])) {
-            return false;
-        }
-    }
-    return true;
+    return EqualIgnoringCase(t + line.keyBegin, keyPath, length);
 }
 
 bool IsName(const char* t, const Line& line, const char* name)
@@ -208,7 +198,7 @@ bool IsName(const char* t, const Line& line, const char* name)
         } else {
             ++j;
         }
-        if (*p == '\0' || Lower(c) != Lower(*p)) {
+        if (*p == '\0' || LowerAscii(c) != LowerAscii(*p)) {
             return false;
         }
         ++p;

@@ -3,21 +3,9 @@
 
 #include <cstddef>
 
+#include "color/ascii_case.h"
+
 namespace {
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualIgnoringCase(const char* a, const char* b)
-{
-    while (*a != '\0' && LowerAscii(*a) == LowerAscii(*b)) {
-        ++a;
-        ++b;
-    }
-    return *a == '\0' && *b == '\0';
-}
 
 bool IsOptionPrefix(char c) { return c == '-' || c == '/'; }
 

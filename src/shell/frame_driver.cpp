@@ -1,5 +1,5 @@
-// The frame driver: rendering context and fixed state at creation, the simulation
-// set-up, and one frame per timer tick.
+// The frame driver: textures, lists and fixed state at creation, the simulation set-up,
+// and one frame per tick.
 #include "shell/frame_driver.h"
 
 #include "render/opengl.h"
@@ -13,15 +13,12 @@
 #include "swarm/random.h"
 #include "swarm/setup.h"
 
-void CreateRenderingContext(SaverState* state, void* window)
+void CreateSaver(SaverState* state, int32_t width, int32_t height)
 {
-    PlatformCreateRenderingContext(window, &state->deviceContext, &state->renderContext);
-    CreateTextures(&state->textures, state->windowWidth, state->windowHeight);
+    state->windowWidth = width;
+    state->windowHeight = height;
+    CreateTextures(&state->textures, width, height);
     CreateDisplayLists(&state->displayLists);
-}
-
-void SetUpRenderingState(SaverState* state, int32_t width, int32_t height)
-{
     ApplyFixedRenderingState(width, height);
     // Built once per window; the set-up creates both anew.
     state->frameClock = nullptr;
@@ -49,10 +46,14 @@ void SetUpSimulation(SaverState* state)
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
-void RunFrame(SaverState* state, void* deviceContext)
+void RunSaverFrame(SaverState* state)
 {
     uint32_t stepMs = FrameClockTick(state->frameClock);
     UpdateSwarm(state->swarm, stepMs * 1000u);
     DrawFrame(state->swarm, &state->textures, &state->displayLists);
-    PlatformSwapBuffers(deviceContext);
+}
+
+void DestroySaver(SaverState* state)
+{
+    ReleaseTextures(&state->textures);  // the glow coverage; the names go with the context
 }

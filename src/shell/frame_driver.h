@@ -1,5 +1,6 @@
-// The frame driver: the fixed OpenGL state, the simulation set-up, the rendering
-// context with its textures and lists, and the seven steps of one frame.
+// The frame driver, what every host calls: the saver's creation in a window whose
+// OpenGL context is current, one frame per tick, and its destruction. The host owns the
+// window, the context, the timer and the swap.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +10,17 @@
 
 constexpr uint32_t kFrameClockMaxStepMs = 60000;
 
-// Context from the host, then the textures (sized from the state's client size) and the
-// display lists while it is current.
-void CreateRenderingContext(SaverState* state, void* window);
-// Viewport, clear colour, texturing and blending, then a fresh simulation.
-void SetUpRenderingState(SaverState* state, int32_t width, int32_t height);
+// For a client area of width by height, with the context current and state->settings
+// filled by the host: the textures and display lists, the fixed OpenGL state, and a
+// fresh simulation. Ends the process with status -1 when the swarm cannot be built.
+void CreateSaver(SaverState* state, int32_t width, int32_t height);
+// Clock tick, swarm update, and the frame drawn with the glow pass; the swap is the
+// host's.
+void RunSaverFrame(SaverState* state);
+// Frees what the saver holds for its window, with the context still current; the GL
+// names go with the context. The clock and the swarm stay until the process ends.
+void DestroySaver(SaverState* state);
+
 // Creates the clock (seeding the generator with its start tick) and the swarm when
 // absent; ends the process with status -1 when either cannot be built.
 void SetUpSimulation(SaverState* state);
-// Clock tick, swarm update, clear, additive drawing with the glow pass, alpha blending
-// back, swap.
-void RunFrame(SaverState* state, void* deviceContext);

@@ -1,10 +1,10 @@
-// The hack option words and settings overrides: matching, value checks, and laying the
-// overrides over the loaded Settings.
+// The hack option words and settings overrides: matching and value checks.
 #include "shell/hack_options.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "color/ascii_case.h"
 #include "color/color_scheme.h"
 #include "shell/command_line.h"
 
@@ -29,26 +29,6 @@ const OptionSpec kOptions[WordCount] = {
     {"root", false},  {"window-id", true}, {"quantity", true},
     {"colors", true}, {"glow", false},     {"no-glow", false},
 };
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(const char* a, const char* b)
-{
-    while (*a != '\0' && LowerAscii(*a) == LowerAscii(*b)) {
-        ++a;
-        ++b;
-    }
-    return *a == '\0' && *b == '\0';
-}
-
-// The first length characters of a and b agree, ignoring case.
-bool EqualIgnoringCase(const char* a, const char* b, size_t length)
-{
-    for (size_t i = 0; i < length; ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
-}
 
 // Finds the option word of arg: "-word" or "--word", in any case like the saver's other
 // options, either with "=value". Sets *inlineValue to the text after "=" or null.
@@ -136,17 +116,6 @@ int32_t ParsePercent(const char* text, int32_t* percent)
 
 }  // namespace
 
-int32_t ParseColorSchemeName(const char* text, int8_t* scheme)
-{
-    for (int32_t i = 0; i < kColorChoiceCount; ++i) {
-        if (EqualIgnoringCase(text, kColorSchemeNames[i])) {
-            *scheme = static_cast<int8_t>(i);
-            return 0;
-        }
-    }
-    return 1;
-}
-
 HackParseResult ParseHackOptions(int32_t* argc, char** argv, HackOptions* options,
                                  char* errorText, size_t errorSize)
 {
@@ -209,14 +178,4 @@ HackParseResult ParseHackOptions(int32_t* argc, char** argv, HackOptions* option
     *argc = kept;
     argv[kept] = nullptr;
     return HackParseOk;
-}
-
-void ApplySettingsOverrides(const SettingsOverrides* overrides, Settings* settings)
-{
-    if (overrides->hasQuantity) {
-        // The same conversion as a stored "Quantity": percent / 100 in double, then float.
-        settings->quantity = static_cast<float>(overrides->quantityPercent / 100.0);
-    }
-    if (overrides->hasColorScheme) settings->colorScheme = overrides->colorScheme;
-    if (overrides->hasGlow) settings->glow = overrides->glow;
 }

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "settings/settings.h"
+#include "settings/settings_overrides.h"
 
 // Where the saver draws, as chosen by the option words. Input never ends these modes:
 // closing is the screen saver daemon's job (it sends SIGTERM).
@@ -16,17 +16,6 @@ enum HackMode : int32_t {
     HackModeNone = 0,      // no drawing mode word: the saver's command line decides
     HackModeRoot = 1,      // -root: $XSCREENSAVER_WINDOW when set, else the root window
     HackModeWindowId = 2,  // -window-id ID: into that window
-};
-
-// Values given on the command line for this run only; a clear has-flag leaves the
-// stored value in force.
-struct SettingsOverrides {
-    bool hasQuantity;
-    bool hasColorScheme;
-    bool hasGlow;
-    int32_t quantityPercent;  // 0..100, the dialog's trackbar scale
-    int8_t colorScheme;       // ColorScheme 0..6
-    bool glow;
 };
 
 struct HackOptions {
@@ -48,9 +37,3 @@ enum HackParseResult : int32_t {
 // into errorText and returns the failure; argv is then left in an unspecified order.
 HackParseResult ParseHackOptions(int32_t* argc, char** argv, HackOptions* options,
                                  char* errorText, size_t errorSize);
-
-// Lays the overrides over settings loaded from the store.
-void ApplySettingsOverrides(const SettingsOverrides* overrides, Settings* settings);
-
-// Reads "Emerald" ... "Cycle" in any case; returns 0 and sets *scheme, else 1.
-int32_t ParseColorSchemeName(const char* text, int8_t* scheme);

@@ -1,24 +1,23 @@
-// SaverState: the one program-wide state, all zero at program start.
+// SaverState: the state of one running saver, all zero before CreateSaver.
 #pragma once
 
 #include <cstdint>
 
+#include "platform.h"
 #include "render/display_lists.h"
 #include "render/textures.h"
 #include "settings/settings.h"
 #include "shell/frame_clock.h"
-#include "shell/hack_options.h"
 #include "swarm/swarm.h"
 
 struct SaverState {
     int32_t windowWidth;   // client size, taken once at window creation
     int32_t windowHeight;
-    void* deviceContext;   // host's drawable handle (HDC on Windows)
-    void* renderContext;   // host's OpenGL context handle
-    Settings settings;
+    PlatformDrawable* deviceContext;       // the host's drawable (HDC on Windows)
+    PlatformRenderContext* renderContext;  // the host's OpenGL context
+    Settings settings;       // filled by the host before CreateSaver
     FrameClock* frameClock;  // created by the simulation set-up, lives to process end
     Swarm* swarm;            // likewise
     TextureSet textures;
     DisplayListSet displayLists;
-    SettingsOverrides overrides;  // command-line values laid over the loaded settings
 };

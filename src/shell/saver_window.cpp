@@ -8,27 +8,35 @@
 
 SaverState gSaverState{};
 
-void CreateSaverWindow(SaverState* state, void* window)
+void CreateSaverWindow(SaverState* state, PlatformWindow* window)
 {
-    PlatformGetClientSize(window, &state->windowWidth, &state->windowHeight);
+    int32_t width = 0;
+    int32_t height = 0;
+    PlatformGetClientSize(window, &width, &height);
     LoadSettings(&state->settings);
-    ApplySettingsOverrides(&state->overrides, &state->settings);  // this run only
-    CreateRenderingContext(state, window);
-    SetUpRenderingState(state, state->windowWidth, state->windowHeight);
+    PlatformCreateRenderingContext(window, &state->deviceContext, &state->renderContext);
+    CreateSaver(state, width, height);
     // Last, so that no frame runs against a half-built state.
     PlatformStartTimer(window, kFrameTimerId, kFrameTimerIntervalMs);
 }
 
-void DestroySaverWindow(SaverState* state, void* window)
+void RunFrame(SaverState* state, PlatformDrawable* drawable)
+{
+    RunSaverFrame(state);
+    PlatformSwapBuffers(drawable);
+}
+
+void DestroySaverWindow(SaverState* state, PlatformWindow* window)
 {
     PlatformKillTimer(window, kFrameTimerId);
+    DestroySaver(state);
     PlatformReleaseRenderingContext(window, state->deviceContext, state->renderContext);
     state->deviceContext = nullptr;
     state->renderContext = nullptr;
-    ReleaseTextures(&state->textures);  // the GL names went with the context; the rest now
 }
 
-intptr_t ScreenSaverProc(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+intptr_t ScreenSaverProc(PlatformWindow* window, uint32_t message, uintptr_t wParam,
+                         intptr_t lParam)
 {
     switch (message) {
     case kSaverMessageCreate:

@@ -16,9 +16,9 @@
 
 namespace {
 
-void* const kWindow = reinterpret_cast<void*>(0x1);
-void* const kDeviceContext = reinterpret_cast<void*>(0x10);
-void* const kRenderContext = reinterpret_cast<void*>(0x20);
+PlatformWindow* const kWindow = reinterpret_cast<PlatformWindow*>(0x1);
+PlatformDrawable* const kDeviceContext = reinterpret_cast<PlatformDrawable*>(0x10);
+PlatformRenderContext* const kRenderContext = reinterpret_cast<PlatformRenderContext*>(0x20);
 
 void* NoStorage(size_t, size_t) { return nullptr; }
 

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int32_t kWidth = 320;
 constexpr int32_t kHeight = 200;
-void* const kWindow = reinterpret_cast<void*>(0x1);
+PlatformWindow* const kWindow = reinterpret_cast<PlatformWindow*>(0x1);
 
 struct Viewport {
     GLint x, y, width, height;

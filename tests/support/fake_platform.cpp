@@ -15,8 +15,8 @@ uint32_t gFakeTick = 0;
 std::string gDiagnostics;
 int32_t gClientWidth = 0;
 int32_t gClientHeight = 0;
-void* gDeviceContext = nullptr;
-void* gRenderContext = nullptr;
+PlatformDrawable* gDrawable = nullptr;
+PlatformRenderContext* gRenderContext = nullptr;
 intptr_t gDefaultProcResult = 0;
 std::string gWindowCalls;
 
@@ -53,9 +53,9 @@ void FakeSetClientSize(int32_t width, int32_t height)
     gClientHeight = height;
 }
 
-void FakeSetRenderingContext(void* deviceContext, void* renderContext)
+void FakeSetRenderingContext(PlatformDrawable* drawable, PlatformRenderContext* renderContext)
 {
-    gDeviceContext = deviceContext;
+    gDrawable = drawable;
     gRenderContext = renderContext;
 }
 
@@ -79,43 +79,46 @@ void PlatformDiagnostic(int32_t level, const char* format, int32_t value)
     gDiagnostics += std::to_string(level) + ":" + text;
 }
 
-void PlatformGetClientSize(void* window, int32_t* width, int32_t* height)
+void PlatformGetClientSize(PlatformWindow* window, int32_t* width, int32_t* height)
 {
     LogCall("GetClientSize " HANDLE_FORMAT, Handle(window));
     *width = gClientWidth;
     *height = gClientHeight;
 }
 
-void PlatformCreateRenderingContext(void* window, void** deviceContext, void** renderContext)
+void PlatformCreateRenderingContext(PlatformWindow* window, PlatformDrawable** drawable,
+                                    PlatformRenderContext** renderContext)
 {
     LogCall("CreateRenderingContext " HANDLE_FORMAT, Handle(window));
-    *deviceContext = gDeviceContext;
+    *drawable = gDrawable;
     *renderContext = gRenderContext;
 }
 
-void PlatformReleaseRenderingContext(void* window, void* deviceContext, void* renderContext)
+void PlatformReleaseRenderingContext(PlatformWindow* window, PlatformDrawable* drawable,
+                                     PlatformRenderContext* renderContext)
 {
     LogCall("ReleaseRenderingContext " HANDLE_FORMAT " " HANDLE_FORMAT " " HANDLE_FORMAT,
-            Handle(window), Handle(deviceContext), Handle(renderContext));
+            Handle(window), Handle(drawable), Handle(renderContext));
 }
 
-void PlatformStartTimer(void* window, uint32_t timerId, uint32_t intervalMs)
+void PlatformStartTimer(PlatformWindow* window, uint32_t timerId, uint32_t intervalMs)
 {
     LogCall("StartTimer " HANDLE_FORMAT " %" PRIu32 " %" PRIu32, Handle(window), timerId,
             intervalMs);
 }
 
-void PlatformKillTimer(void* window, uint32_t timerId)
+void PlatformKillTimer(PlatformWindow* window, uint32_t timerId)
 {
     LogCall("KillTimer " HANDLE_FORMAT " %" PRIu32, Handle(window), timerId);
 }
 
-void PlatformSwapBuffers(void* deviceContext)
+void PlatformSwapBuffers(PlatformDrawable* drawable)
 {
-    LogCall("SwapBuffers " HANDLE_FORMAT, Handle(deviceContext));
+    LogCall("SwapBuffers " HANDLE_FORMAT, Handle(drawable));
 }
 
-intptr_t PlatformDefaultSaverProc(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+intptr_t PlatformDefaultSaverProc(PlatformWindow* window, uint32_t message, uintptr_t wParam,
+                                  intptr_t lParam)
 {
     LogCall("DefaultSaverProc " HANDLE_FORMAT " %" PRIu32 " %" PRIuPTR " %" PRIdPTR, Handle(window),
             message, wParam, lParam);

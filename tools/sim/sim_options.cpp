@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
+#include "color/ascii_case.h"
 #include "color/color_scheme.h"
 
 const char* const kSimUsage =
@@ -63,12 +63,7 @@ bool ParseQuantity(const char* text, float* value)
 
 bool ParseColor(const char* text, int8_t* value)
 {
-    for (int32_t i = 0; i < kColorChoiceCount; ++i) {
-        if (strcasecmp(text, kColorSchemeNames[i]) == 0) {
-            *value = static_cast<int8_t>(i);
-            return true;
-        }
-    }
+    if (ParseColorSchemeName(text, value) == 0) return true;
     uint64_t number = 0;
     if (ParseUnsigned(text, kColorChoiceCount - 1, &number)) {
         *value = static_cast<int8_t>(number);
@@ -183,8 +178,8 @@ int32_t ParseSimOptions(int argc, char** argv, SimOptions* options, char* error,
             ok = ParseColor(value, &options->colorScheme);
         } else if (std::strcmp(name, "--glow") == 0) {
             expected = "on or off";
-            ok = strcasecmp(value, "on") == 0 || strcasecmp(value, "off") == 0;
-            if (ok) options->glow = strcasecmp(value, "on") == 0;
+            ok = EqualIgnoringCase(value, "on") || EqualIgnoringCase(value, "off");
+            if (ok) options->glow = EqualIgnoringCase(value, "on");
         } else if (std::strcmp(name, "--view") == 0) {
             expected = "WIDTHxHEIGHT, each 1 to 65535";
             ok = ParseView(value, &options->viewWidth, &options->viewHeight);

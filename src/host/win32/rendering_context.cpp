@@ -55,14 +55,15 @@ int32_t PickPixelFormat(HDC deviceContext, int32_t wantedColorBits, int32_t want
     return best;
 }
 
-void PlatformCreateRenderingContext(void* window, void** deviceContext, void** renderContext)
+void PlatformCreateRenderingContext(PlatformWindow* window, PlatformDrawable** drawable,
+                                    PlatformRenderContext** renderContext)
 {
     PIXELFORMATDESCRIPTOR descriptor = BlankDescriptor();
     descriptor.dwFlags = PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
     descriptor.iPixelType = PFD_TYPE_RGBA;
     descriptor.cColorBits = 16;
 
-    HDC dc = GetDC(static_cast<HWND>(window));
+    HDC dc = GetDC(reinterpret_cast<HWND>(window));
     int32_t index = PickPixelFormat(dc, kSaverPixelFormatWishes.wantedColorBits,
                                     kSaverPixelFormatWishes.wantedDepthBits,
                                     kSaverPixelFormatWishes.wantedDoubleBuffer,
@@ -70,18 +71,19 @@ void PlatformCreateRenderingContext(void* window, void** deviceContext, void** r
     SetPixelFormat(dc, index, &descriptor);
     HGLRC context = wglCreateContext(dc);
     wglMakeCurrent(dc, context);
-    *deviceContext = dc;
-    *renderContext = context;
+    *drawable = reinterpret_cast<PlatformDrawable*>(dc);
+    *renderContext = reinterpret_cast<PlatformRenderContext*>(context);
 }
 
-void PlatformReleaseRenderingContext(void* window, void* deviceContext, void* renderContext)
+void PlatformReleaseRenderingContext(PlatformWindow* window, PlatformDrawable* drawable,
+                                     PlatformRenderContext* renderContext)
 {
     wglMakeCurrent(nullptr, nullptr);
-    wglDeleteContext(static_cast<HGLRC>(renderContext));
-    ReleaseDC(static_cast<HWND>(window), static_cast<HDC>(deviceContext));
+    wglDeleteContext(reinterpret_cast<HGLRC>(renderContext));
+    ReleaseDC(reinterpret_cast<HWND>(window), reinterpret_cast<HDC>(drawable));
 }
 
-void PlatformSwapBuffers(void* deviceContext)
+void PlatformSwapBuffers(PlatformDrawable* drawable)
 {
-    SwapBuffers(static_cast<HDC>(deviceContext));
+    SwapBuffers(reinterpret_cast<HDC>(drawable));
 }

@@ -73,14 +73,15 @@ LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         Sleep(0);  // give the rest of the time slice to others before each frame
         break;
     case WM_DESTROY: {
-        LRESULT result = ScreenSaverProc(window, message, wParam, lParam);
+        LRESULT result =
+            ScreenSaverProc(reinterpret_cast<PlatformWindow*>(window), message, wParam, lParam);
         PostQuitMessage(0);
         return result;
     }
     default:
         break;
     }
-    return ScreenSaverProc(window, message, wParam, lParam);
+    return ScreenSaverProc(reinterpret_cast<PlatformWindow*>(window), message, wParam, lParam);
 }
 
 // A parent whose process is killed takes the preview's window with it, without a

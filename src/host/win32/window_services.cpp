@@ -5,25 +5,30 @@
 #include "platform.h"
 #include "saver_library.h"
 
-void PlatformGetClientSize(void* window, int32_t* width, int32_t* height)
+namespace {
+HWND WindowOf(PlatformWindow* window) { return reinterpret_cast<HWND>(window); }
+}  // namespace
+
+void PlatformGetClientSize(PlatformWindow* window, int32_t* width, int32_t* height)
 {
     RECT client{};
-    GetClientRect(static_cast<HWND>(window), &client);
+    GetClientRect(WindowOf(window), &client);
     *width = client.right;  // left and top are 0
     *height = client.bottom;
 }
 
-void PlatformStartTimer(void* window, uint32_t timerId, uint32_t intervalMs)
+void PlatformStartTimer(PlatformWindow* window, uint32_t timerId, uint32_t intervalMs)
 {
-    SetTimer(static_cast<HWND>(window), timerId, intervalMs, nullptr);
+    SetTimer(WindowOf(window), timerId, intervalMs, nullptr);
 }
 
-void PlatformKillTimer(void* window, uint32_t timerId)
+void PlatformKillTimer(PlatformWindow* window, uint32_t timerId)
 {
-    KillTimer(static_cast<HWND>(window), timerId);
+    KillTimer(WindowOf(window), timerId);
 }
 
-intptr_t PlatformDefaultSaverProc(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+intptr_t PlatformDefaultSaverProc(PlatformWindow* window, uint32_t message, uintptr_t wParam,
+                                  intptr_t lParam)
 {
-    return DefScreenSaverProc(static_cast<HWND>(window), message, wParam, lParam);
+    return DefScreenSaverProc(WindowOf(window), message, wParam, lParam);
 }

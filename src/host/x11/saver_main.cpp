@@ -13,7 +13,6 @@
 #include "host/x11/x11_saver_window.h"
 #include "shell/command_line.h"
 #include "shell/hack_options.h"
-#include "shell/saver_window.h"
 
 namespace {
 
@@ -21,7 +20,7 @@ const char kUsage[] =
     "usage: %s [-s | -p WINDOW | -l WINDOW | -c[:WINDOW] | -a WINDOW | -window | -root | "
     "-window-id WINDOW] [-quantity 0..100] [-colors NAME] [-glow | -no-glow]\n";
 
-int RunSaver(X11WindowKind kind, Window parent)
+int RunSaver(X11WindowKind kind, Window parent, const SettingsOverrides* overrides)
 {
     X11SaverWindow host{};
     // First, so that a daemon's SIGTERM during the start-up still ends it cleanly.
@@ -35,7 +34,7 @@ int RunSaver(X11WindowKind kind, Window parent)
         DestroyHostWindow(&host);
         return 1;
     }
-    RunSaverWindow(&host);
+    RunSaverWindow(&host, overrides);
     DestroyHostWindow(&host);
     return 0;
 }
@@ -52,7 +51,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, errorText);
         return -1;
     }
-    gSaverState.overrides = hack.overrides;  // laid over the loaded settings at creation
 
     SaverCommand command{};
     if (ParseSaverCommandLine(count, argv, &command) != 0 ||
@@ -67,11 +65,11 @@ int main(int argc, char** argv)
 
     switch (command.mode) {
     case SaverModeFullScreen:
-        return RunSaver(X11WindowFullScreen, None);
+        return RunSaver(X11WindowFullScreen, None, &hack.overrides);
     case SaverModePreview:
-        return RunSaver(X11WindowInside, static_cast<Window>(command.windowHandle));
+        return RunSaver(X11WindowInside, static_cast<Window>(command.windowHandle), &hack.overrides);
     case SaverModeWindow:
-        return RunSaver(X11WindowStandalone, None);
+        return RunSaver(X11WindowStandalone, None, &hack.overrides);
     case SaverModePassword:
         std::fprintf(stderr, "%s: no password to change: under X11 the session's locker owns it\n",
                      program_invocation_short_name);

@@ -1,5 +1,5 @@
-// The event loop: X events become saver-window messages, a timer message comes on a
-// fixed 10 ms schedule (a slow frame leaves one tick pending, never a burst), and a
+// The event loop: X events become saver-window messages for the closing rules, a frame
+// comes on a fixed 10 ms schedule (a slow frame leaves one tick pending, never a burst), and a
 // signal or the closing rules end the loop.
 #include "host/x11/x11_event_loop.h"
 
@@ -17,9 +17,15 @@
 #include <initializer_list>
 
 #include "host/x11/frame_schedule.h"
+#include "settings/settings.h"
+#include "shell/frame_driver.h"
 #include "shell/saver_window.h"
 
 namespace {
+
+// The core's state of the one saver this process runs; its clock and swarm live until
+// the process ends.
+SaverState gSaver{};
 
 int gSignalPipe[2] = {-1, -1};
 volatile sig_atomic_t gSignalled = 0;
@@ -52,38 +58,38 @@ bool MovedFarFromStart(const X11SaverWindow* host, const XMotionEvent* motion)
            Distance(motion->y_root, host->pointerStartY) > kMotionCloseThreshold;
 }
 
-// One X event as a saver-window message, through the core's handler.
+// One X event as a saver-window message, for the closing rules.
 void DispatchEvent(X11SaverWindow* host, XEvent* event)
 {
     intptr_t eventParam = reinterpret_cast<intptr_t>(event);
     switch (event->type) {
     case KeyPress: {
         KeySym key = XLookupKeysym(&event->xkey, 0);
-        ScreenSaverProc(host, kSaverMessageKeyDown, static_cast<uintptr_t>(key), eventParam);
+        DefaultSaverProc(host, kSaverMessageKeyDown, static_cast<uintptr_t>(key), eventParam);
         break;
     }
     case ButtonPress:
-        ScreenSaverProc(host, kSaverMessageButtonDown, event->xbutton.button, eventParam);
+        DefaultSaverProc(host, kSaverMessageButtonDown, event->xbutton.button, eventParam);
         break;
     case MotionNotify:
-        ScreenSaverProc(host, kSaverMessageMouseMove, 0, eventParam);
+        DefaultSaverProc(host, kSaverMessageMouseMove, 0, eventParam);
         break;
     case ClientMessage:
         if (event->xclient.message_type == host->wmProtocols &&
             static_cast<Atom>(event->xclient.data.l[0]) == host->wmDeleteWindow) {
-            ScreenSaverProc(host, kSaverMessageClose, 0, eventParam);
+            DefaultSaverProc(host, kSaverMessageClose, 0, eventParam);
         } else {
-            ScreenSaverProc(host, kX11MessageOtherEvent, 0, eventParam);
+            DefaultSaverProc(host, kX11MessageOtherEvent, 0, eventParam);
         }
         break;
     case DestroyNotify:
         // The given window, or the saver's own window with it.
         if (event->xdestroywindow.window == host->parent || event->xdestroywindow.window == host->window) {
-            ScreenSaverProc(host, kSaverMessageClose, 0, eventParam);
+            DefaultSaverProc(host, kSaverMessageClose, 0, eventParam);
         }
         break;
     default:
-        ScreenSaverProc(host, kX11MessageOtherEvent, 0, eventParam);
+        DefaultSaverProc(host, kX11MessageOtherEvent, 0, eventParam);
         break;
     }
 }
@@ -105,7 +111,8 @@ void RunDueTick(X11SaverWindow* host, uint64_t now)
         host->firstFrameNs = now;
         host->firstFrameCpuNs = ClockNs(CLOCK_PROCESS_CPUTIME_ID);
     }
-    ScreenSaverProc(host, kSaverMessageTimer, host->timerId, 0);
+    RunSaverFrame(&gSaver);
+    SwapX11Buffers(host);
     uint64_t after = NowNs();
     ++host->framesRun;
     host->lastFrameNs = after;
@@ -213,11 +220,21 @@ void RunSaverLoop(X11SaverWindow* host)
     }
 }
 
-void RunSaverWindow(X11SaverWindow* host)
+void RunSaverWindow(X11SaverWindow* host, const SettingsOverrides* overrides)
 {
-    ScreenSaverProc(host, kSaverMessageCreate, 0, 0);
+    int32_t width = 0;
+    int32_t height = 0;
+    ReadClientSize(host, &width, &height);
+    LoadSettings(&gSaver.settings);
+    ApplySettingsOverrides(overrides, &gSaver.settings);  // this run only
+    CreateX11RenderingContext(host);
+    CreateSaver(&gSaver, width, height);
+    // Last, so that no frame runs against a half-built state.
+    StartFrameTimer(host, kFrameTimerId, kFrameTimerIntervalMs);
     RunSaverLoop(host);
-    ScreenSaverProc(host, kSaverMessageDestroy, 0, 0);
+    host->timerRunning = false;
+    DestroySaver(&gSaver);
+    ReleaseX11RenderingContext(host);
     const char* report = std::getenv("GLIMMERWING_FRAME_REPORT");
     if (report != nullptr && report[0] == '1') ReportFrameStatistics(host);
 }

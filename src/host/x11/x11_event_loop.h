@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "host/x11/x11_saver_window.h"
+#include "settings/settings_overrides.h"
 
 // Pointer motion farther than this from the start position (in either direction)
 // closes the full-screen saver; smaller moves are jitter.
@@ -24,9 +25,11 @@ void StartFrameTimer(X11SaverWindow* host, uint32_t timerId, uint32_t intervalMs
 intptr_t DefaultSaverProc(X11SaverWindow* host, uint32_t message, uintptr_t wParam, intptr_t lParam);
 // Serves the X connection and the timer until the saver closes.
 void RunSaverLoop(X11SaverWindow* host);
-// The saver window's life on the loop: create, frames until the saver closes, destroy,
-// then the frame report when GLIMMERWING_FRAME_REPORT is 1.
-void RunSaverWindow(X11SaverWindow* host);
+// The saver window's life on the loop: the stored settings with the overrides laid
+// over them, the context, the core's creation, frames until the saver closes, the
+// core's destruction, the context's release, then the frame report when
+// GLIMMERWING_FRAME_REPORT is 1.
+void RunSaverWindow(X11SaverWindow* host, const SettingsOverrides* overrides);
 // One line on stderr: frames, seconds, frames per second and CPU milliseconds per frame
 // between the start of the first frame and the end of the last.
 void ReportFrameStatistics(const X11SaverWindow* host);

@@ -12,7 +12,6 @@
 #include "host/x11/x11_event_loop.h"
 #include "shell/command_line.h"
 #include "shell/pixel_format.h"
-#include "shell/saver_window.h"
 
 namespace {
 
@@ -135,7 +134,7 @@ int RunHackSaver(const HackOptions* options)
         DestroyHackWindow(&host);
         return 1;
     }
-    RunSaverWindow(&host);
+    RunSaverWindow(&host, &options->overrides);
     DestroyHackWindow(&host);
     return 0;
 }

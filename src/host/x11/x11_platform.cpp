@@ -1,21 +1,13 @@
-// The saver-window operations of the platform interface over Xlib and GLX. The core's
-// `window` and `deviceContext` are both the X11SaverWindow record.
+// The saver window's OpenGL context over GLX: its size, the context made current on
+// the window, its release, and the swap.
 #include <X11/Xlib.h>
 #include <GL/glx.h>
 
-#include <ctime>
-
 #include "host/x11/x11_event_loop.h"
 #include "host/x11/x11_saver_window.h"
-#include "platform.h"
 
-namespace {
-X11SaverWindow* HostOf(void* handle) { return static_cast<X11SaverWindow*>(handle); }
-}  // namespace
-
-void PlatformGetClientSize(void* window, int32_t* width, int32_t* height)
+void ReadClientSize(X11SaverWindow* host, int32_t* width, int32_t* height)
 {
-    X11SaverWindow* host = HostOf(window);
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(host->display, host->window, &attributes) == 0) {
         attributes.width = 0;
@@ -25,11 +17,9 @@ void PlatformGetClientSize(void* window, int32_t* width, int32_t* height)
     *height = attributes.height;
 }
 
-void PlatformCreateRenderingContext(void* window, void** deviceContext, void** renderContext)
+void CreateX11RenderingContext(X11SaverWindow* host)
 {
-    X11SaverWindow* host = HostOf(window);
-    *deviceContext = host;
-    *renderContext = nullptr;
+    host->context = nullptr;
     if (!host->haveConfig) return;  // no usable configuration: the saver draws nothing
     int renderType = GLX_RGBA_TYPE;
     int configRenderType = 0;
@@ -42,33 +32,18 @@ void PlatformCreateRenderingContext(void* window, void** deviceContext, void** r
     }
     WatchSaverWindow(host);
     glXMakeCurrent(host->display, host->window, host->context);
-    *renderContext = host->context;
 }
 
-void PlatformReleaseRenderingContext(void* window, void*, void* renderContext)
+void ReleaseX11RenderingContext(X11SaverWindow* host)
 {
-    X11SaverWindow* host = HostOf(window);
     glXMakeCurrent(host->display, None, nullptr);
-    if (renderContext != nullptr) glXDestroyContext(host->display, static_cast<GLXContext>(renderContext));
+    if (host->context != nullptr) glXDestroyContext(host->display, host->context);
     host->context = nullptr;
     TakeXErrorCount(host->display);
     StopWatchingSaverWindow();  // no frame can touch the window any more
 }
 
-void PlatformStartTimer(void* window, uint32_t timerId, uint32_t intervalMs)
+void SwapX11Buffers(X11SaverWindow* host)
 {
-    StartFrameTimer(HostOf(window), timerId, intervalMs);
-}
-
-void PlatformKillTimer(void* window, uint32_t) { HostOf(window)->timerRunning = false; }
-
-void PlatformSwapBuffers(void* deviceContext)
-{
-    X11SaverWindow* host = HostOf(deviceContext);
     if (host->context != nullptr) glXSwapBuffers(host->display, host->window);
-}
-
-intptr_t PlatformDefaultSaverProc(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam)
-{
-    return DefaultSaverProc(HostOf(window), message, wParam, lParam);
 }

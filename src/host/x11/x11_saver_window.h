@@ -1,6 +1,6 @@
 // The X11 saver window: the display connection, the framebuffer configuration chosen by
 // the pixel-format scoring, and the window itself in one of its kinds. A pointer to
-// this record is the `window` and the `deviceContext` the core passes back to the host.
+// this record is what the host's loop and context functions work on.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -73,6 +73,17 @@ void DestroyHostWindow(X11SaverWindow* host);
 // middle of a frame on it, and a frame on a vanished drawable is not survivable.
 void WatchSaverWindow(const X11SaverWindow* host);
 void StopWatchingSaverWindow();
+// The window's size in pixels (0 by 0 when it cannot be read).
+void ReadClientSize(X11SaverWindow* host, int32_t* width, int32_t* height);
+// Creates the GLX context of the chosen configuration and makes it current on the
+// window; without a configuration or on an X error host->context stays null and the
+// saver draws nothing.
+void CreateX11RenderingContext(X11SaverWindow* host);
+// Makes no context current and destroys the context.
+void ReleaseX11RenderingContext(X11SaverWindow* host);
+// Shows the back buffer, when there is a context.
+void SwapX11Buffers(X11SaverWindow* host);
+
 // Waits for the server to answer every request sent so far and returns how many X
 // errors arrived since the last call. Protocol errors are counted, never fatal.
 int32_t TakeXErrorCount(Display* display);
