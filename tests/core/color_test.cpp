@@ -18,6 +18,27 @@ TEST(ColorScheme, NamesInDialogOrder)
     }
 }
 
+TEST(ColorScheme, NamesReadInAnyCase)
+{
+    struct Case {
+        const char* text;
+        int32_t result;
+        int8_t scheme;  // when read
+    };
+    const Case cases[] = {
+        {"Emerald", 0, Emerald}, {"lapis", 0, Lapis}, {"AMBER", 0, Amber},
+        {"aMeThYsT", 0, Amethyst}, {"Ruby", 0, Ruby}, {"random", 0, Random},
+        {"Cycle", 0, Cycle}, {"", 1, 0}, {"Emeral", 1, 0}, {"Emeralds", 1, 0},
+        {" Ruby", 1, 0}, {"0", 1, 0}, {"6", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int8_t scheme = -1;
+        EXPECT_EQ(ParseColorSchemeName(c.text, &scheme), c.result);
+        EXPECT_EQ(scheme, c.result == 0 ? c.scheme : -1) << "left alone when not read";
+    }
+}
+
 TEST(ColorScheme, TableVariants)
 {
     ExpectVecEq(PrimaryColor(Amber, false), {1.0f, 0.8f, 0.35f});

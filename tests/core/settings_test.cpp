@@ -1,10 +1,13 @@
 // LoadSettings and SaveSettings over the in-memory store: defaults, ranges, the byte
-// rules for odd values, the read and write order, and the round trip.
+// rules for odd values, the read and write order, and the round trip; and the one-run
+// overrides laid over loaded settings.
 #include <gtest/gtest.h>
 
 #include <limits>
 
+#include "color/color_scheme.h"
 #include "settings/settings.h"
+#include "settings/settings_overrides.h"
 #include "support/fake_store.h"
 
 namespace {
@@ -172,6 +175,47 @@ TEST_F(SettingsStore, QuantitiesNoDialogProducesAreWrittenSafely)
         uint32_t value = 0;
         ASSERT_TRUE(FakeStoreGetDword("Quantity", &value));
         EXPECT_EQ(value, c.written) << c.quantity;
+    }
+}
+
+TEST(SettingsOverridesTest, EachGivenValueReplacesOnlyItsField)
+{
+    Settings start = DefaultSettings();
+    start.quantity = 0.53f;
+    start.colorScheme = Amber;
+    start.glow = false;
+    struct Case {
+        const char* name;
+        SettingsOverrides overrides;
+        Settings expected;
+    };
+    Settings noChange = start;
+    Settings quantity = start;
+    quantity.quantity = static_cast<float>(7 / 100.0);
+    Settings scheme = start;
+    scheme.colorScheme = Lapis;
+    Settings glow = start;
+    glow.glow = true;
+    Settings all = glow;
+    all.quantity = 1.0f;
+    all.colorScheme = Ruby;
+    // Values without their has-flag are not applied.
+    const Case cases[] = {
+        {"none", {false, false, false, 100, Ruby, true}, noChange},
+        {"quantity", {true, false, false, 7, Ruby, true}, quantity},
+        {"scheme", {false, true, false, 100, Lapis, true}, scheme},
+        {"glow", {false, false, true, 100, Ruby, true}, glow},
+        {"all", {true, true, true, 100, Ruby, true}, all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings s = start;
+        ApplySettingsOverrides(&c.overrides, &s);
+        EXPECT_EQ(s.quantity, c.expected.quantity);
+        EXPECT_EQ(s.colorScheme, c.expected.colorScheme);
+        EXPECT_EQ(s.glow, c.expected.glow);
+        EXPECT_EQ(s.size, start.size);
+        EXPECT_EQ(s.speed, start.speed);
     }
 }
 
