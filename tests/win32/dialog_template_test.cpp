@@ -1,6 +1,7 @@
 // The resources compiled into glimmerwing.scr, read back from the program itself: the
 // configuration dialog 2003 against its table, control by control in template order,
-// and the saver's description string in each language table.
+// the saver's description string in each language table, the version (through the
+// system's own version reader), the icon group and the application manifest.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -228,6 +229,100 @@ TEST_F(SaverResources, DescriptionStringInEachLanguageTable)
     for (const Case& c : cases) {
         EXPECT_EQ(LoadStringIn(module, GLIMMERWING_STRING_DESCRIPTION, c.language), c.text)
             << "language " << std::hex << c.language;
+    }
+}
+
+// The version resource as Windows reads it from the file: the fixed numbers and the
+// texts, all from the project version.
+TEST(SaverVersion, ProductFileDescriptionAndVersionFromTheProject)
+{
+    std::string path = SaverModulePath();
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+    ASSERT_GT(size, 0u) << "no version resource in " << path;
+    std::vector<uint8_t> info(size);
+    ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, info.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    ASSERT_GE(length, sizeof *fixed);
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    const DWORD major = GLIMMERWING_VERSION_MAJOR, minor = GLIMMERWING_VERSION_MINOR,
+                patch = GLIMMERWING_VERSION_PATCH;
+    EXPECT_EQ(fixed->dwFileVersionMS, major << 16 | minor);
+    EXPECT_EQ(fixed->dwFileVersionLS, patch << 16);
+    EXPECT_EQ(fixed->dwProductVersionMS, major << 16 | minor);
+    EXPECT_EQ(fixed->dwProductVersionLS, patch << 16);
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+
+    struct Text {
+        const char* name;
+        const char* value;
+    } texts[] = {
+        {"ProductName", "Glimmerwing"},
+        {"FileDescription", "Glimmerwing screen saver"},
+        {"FileVersion", GLIMMERWING_VERSION_TEXT},
+        {"ProductVersion", GLIMMERWING_VERSION_TEXT},
+        {"OriginalFilename", "glimmerwing.scr"},
+    };
+    for (const Text& text : texts) {
+        std::string query = std::string("\\StringFileInfo\\040904B0\\") + text.name;
+        char* value = nullptr;
+        UINT chars = 0;
+        ASSERT_TRUE(VerQueryValueA(info.data(), query.c_str(), reinterpret_cast<void**>(&value),
+                                   &chars))
+            << text.name;
+        EXPECT_STREQ(value, text.value) << text.name;
+    }
+}
+
+// The icon group that Explorer shows: every size of the generated icon, each a 32-bit
+// image with alpha that is present in the file.
+TEST_F(SaverResources, IconGroupOfThirtyTwoBitImages)
+{
+    std::vector<uint8_t> group =
+        LoadResourceBytes(module, RT_GROUP_ICON, MAKEINTRESOURCEA(GLIMMERWING_ICON),
+                          MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
+    ASSERT_FALSE(group.empty()) << "no icon group " << GLIMMERWING_ICON;
+    Reader in{group};
+    EXPECT_EQ(in.Word(), 0);  // reserved
+    EXPECT_EQ(in.Word(), 1);  // icons, not cursors
+    uint16_t count = in.Word();
+    std::vector<int> sizes;
+    for (uint16_t i = 0; i < count && !in.overrun; ++i) {
+        uint32_t width = in.Take(1), height = in.Take(1);
+        in.Take(2);  // colours, reserved
+        in.Word();   // planes
+        EXPECT_EQ(in.Word(), 32) << "bits per pixel of image " << i;
+        uint32_t bytes = in.Dword();
+        uint16_t id = in.Word();
+        EXPECT_EQ(width, height);
+        sizes.push_back(static_cast<int>(width));
+        std::vector<uint8_t> image = LoadResourceBytes(
+            module, RT_ICON, MAKEINTRESOURCEA(id), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
+        EXPECT_EQ(image.size(), bytes) << "icon image " << id;
+    }
+    EXPECT_FALSE(in.overrun);
+    EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 64}));
+}
+
+// The manifest the loader reads at start: the common controls of version 6, per-monitor
+// DPI awareness, and the project version in the saver's own identity.
+TEST_F(SaverResources, ManifestAsksForCommonControlsSixAndPerMonitorDpi)
+{
+    std::vector<uint8_t> bytes =
+        LoadResourceBytes(module, RT_MANIFEST, MAKEINTRESOURCEA(GLIMMERWING_MANIFEST),
+                          MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
+    ASSERT_FALSE(bytes.empty()) << "no manifest resource " << GLIMMERWING_MANIFEST;
+    std::string text(bytes.begin(), bytes.end());
+    std::string version = std::string("version=\"") + GLIMMERWING_VERSION_TEXT + ".0\"";
+    for (const std::string& wanted :
+         {std::string("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+          std::string("publicKeyToken=\"6595b64144ccf1df\""),
+          std::string(">true/pm</dpiAware>"), std::string(">PerMonitorV2, PerMonitor</dpiAwareness>"),
+          std::string("name=\"Quelmark.Glimmerwing\" ") + version}) {
+        EXPECT_NE(text.find(wanted), std::string::npos) << "the manifest lacks " << wanted;
     }
 }
 

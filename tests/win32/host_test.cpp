@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -66,12 +67,12 @@ protected:
         RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
     }
 
-    void Open()
+    void Open(HWND owner = nullptr)
     {
         Close();
         dialog = CreateDialogIndirectParamA(
             GetModuleHandleA(nullptr),
-            reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate.data()), nullptr,
+            reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate.data()), owner,
             ScreenSaverConfigureDialog, 0);
         ASSERT_NE(dialog, nullptr);
     }
@@ -186,6 +187,47 @@ TEST_F(ConfigDialog, OkStoresWhatTheControlsShow)
     Send(kIdGlowCheckBox, BM_SETCHECK, BST_UNCHECKED);
     Press(IDOK);
     EXPECT_EQ(Stored(), "77 3 0");
+}
+
+// The centre of a window's rectangle, doubled to stay in whole pixels.
+POINT DoubledCentre(const RECT& rect)
+{
+    return {rect.left + rect.right, rect.top + rect.bottom};
+}
+
+TEST_F(ConfigDialog, OpensCentredOnItsOwnerOrOnTheScreen)
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "GlimmerwingDialogOwner";
+    RegisterClassA(&windowClass);
+    // A large and a small owner; without one, the work area of the screen.
+    struct Case {
+        int x, y, width, height;
+    } cases[] = {{20, 30, 500, 400}, {300, 200, 120, 90}, {0, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("owner at " + std::to_string(c.x) + "," + std::to_string(c.y));
+        HWND owner = nullptr;
+        RECT around{};
+        if (c.width > 0) {
+            owner = CreateWindowExA(0, windowClass.lpszClassName, "Owner",
+                                    WS_POPUP | WS_VISIBLE, c.x, c.y, c.width, c.height,
+                                    nullptr, nullptr, windowClass.hInstance, nullptr);
+            ASSERT_NE(owner, nullptr);
+            GetWindowRect(owner, &around);
+        } else {
+            SystemParametersInfoA(SPI_GETWORKAREA, 0, &around, 0);
+        }
+        Open(owner);
+        RECT placed{};
+        GetWindowRect(dialog, &placed);
+        POINT want = DoubledCentre(around), got = DoubledCentre(placed);
+        EXPECT_LE(std::abs(got.x - want.x), 1) << "dialog x " << placed.left;
+        EXPECT_LE(std::abs(got.y - want.y), 1) << "dialog y " << placed.top;
+        Close();
+        if (owner != nullptr) DestroyWindow(owner);
+    }
 }
 
 TEST_F(ConfigDialog, CommandsOfOtherControlsAreLeftToThePlatform)

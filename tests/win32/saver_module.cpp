@@ -3,13 +3,18 @@
 
 #include <string>
 
-HMODULE LoadSaverModule()
+std::string SaverModulePath()
 {
     char path[MAX_PATH];
     DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string name(path, length);
     name.erase(name.find_last_of("\\/") + 1);
-    name += "glimmerwing.scr";
+    return name + "glimmerwing.scr";
+}
+
+HMODULE LoadSaverModule()
+{
+    std::string name = SaverModulePath();
     return LoadLibraryExA(name.c_str(), nullptr,
                           LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
 }

@@ -5,8 +5,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+// The path of glimmerwing.scr beside the running test program.
+std::string SaverModulePath();
 HMODULE LoadSaverModule();
 // The bytes of one resource in one language; empty when there is none.
 std::vector<uint8_t> LoadResourceBytes(HMODULE module, LPCSTR type, LPCSTR name, WORD language);

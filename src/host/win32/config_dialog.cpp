@@ -1,6 +1,6 @@
 // The program's configuration dialog on template 2003: the dialog procedure moves the
 // three controls to and from the shared dialog logic's record, which owns what opening,
-// OK, Cancel and "Reset" mean.
+// OK, Cancel and "Reset" mean. The dialog opens centred on its owner, or on the screen.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -40,8 +40,36 @@ DialogControls ReadControls(HWND dialog)
     return controls;
 }
 
+// Centres the dialog on its owner's window, or without a visible owner on the work area
+// of the screen it is on, and keeps it inside that work area.
+void CentreDialog(HWND dialog)
+{
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    bool onOwner = owner != nullptr && IsWindowVisible(owner) && !IsIconic(owner);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoA(MonitorFromWindow(onOwner ? owner : dialog, MONITOR_DEFAULTTOPRIMARY),
+                    &monitor);
+    RECT around = monitor.rcWork;
+    if (onOwner) GetWindowRect(owner, &around);
+
+    RECT own{};
+    GetWindowRect(dialog, &own);
+    LONG width = own.right - own.left, height = own.bottom - own.top;
+    LONG x = around.left + (around.right - around.left - width) / 2;
+    LONG y = around.top + (around.bottom - around.top - height) / 2;
+    const RECT& work = monitor.rcWork;
+    if (x + width > work.right) x = work.right - width;
+    if (y + height > work.bottom) y = work.bottom - height;
+    if (x < work.left) x = work.left;
+    if (y < work.top) y = work.top;
+    SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void InitDialog(HWND dialog)
 {
+    CentreDialog(dialog);
+
     DialogControls controls{};
     OpenSettingsDialog(&gDialogSettings, &controls);  // loads the stored settings
 

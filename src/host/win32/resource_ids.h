@@ -4,6 +4,8 @@
 
 #define GLIMMERWING_DIALOG_CONFIG 2003
 #define GLIMMERWING_STRING_DESCRIPTION 1
+#define GLIMMERWING_ICON 100                  // the first icon group: Explorer's picture
+#define GLIMMERWING_MANIFEST 1                // the process's application manifest
 
 #define GLIMMERWING_CONTROL_QUANTITY 1000     // trackbar, "Few" to "Many"
 #define GLIMMERWING_CONTROL_RESET 1009        // "Reset" button
