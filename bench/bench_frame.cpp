@@ -8,10 +8,11 @@
 #include "offscreen_frame.h"
 #include "render/display_lists.h"
 #include "render/textures.h"
+#include "color/color_scheme.h"
 #include "settings/settings.h"
+#include "shell/simulation_setup.h"
 #include "swarm/flight.h"
 #include "swarm/random.h"
-#include "swarm/setup.h"
 #include "swarm/swarm_storage.h"
 
 namespace {
@@ -32,7 +33,10 @@ void BM_Frame(benchmark::State& state) {
     SetUpOffscreenRendering(w, h);
 
     // Quantity 1 gives the largest swarm, 150 butterflies.
-    const Settings settings{1.0f, 4.0f, 10.0f, 1, glow};
+    Settings settings = DefaultSettings();
+    settings.quantity = 1.0f;
+    settings.colorScheme = Lapis;
+    settings.glow = glow;
     SeedRandom(1);
     Swarm swarm{};
     if (BuildSwarm(&swarm, &settings, w, h) != 0) {

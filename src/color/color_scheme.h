@@ -1,11 +1,10 @@
-// Colour schemes: the choice enumeration, the four colour tables and the colour cycle.
+// Colour schemes: the choice enumeration, its names and the one parser of them, and the
+// four colour tables.
 #pragma once
 
 #include <cstdint>
 
 #include "math/vec3.h"
-
-struct Swarm;
 
 // The colour choice as stored and as listed in the dialog (position = value).
 enum ColorScheme : int8_t {
@@ -24,8 +23,10 @@ extern const char* const kColorSchemeNames[kColorChoiceCount];
 // Reads one of those names in any ASCII case; returns 0 and sets *scheme, else 1.
 int32_t ParseColorSchemeName(const char* text, int8_t* scheme);
 
+// Emerald to Ruby: the schemes that have colours.
+constexpr int32_t kFixedSchemeCount = 5;
+bool IsFixedScheme(int32_t scheme);
+
+// The scheme's colours without or with glow; zero for anything but a fixed scheme.
 Vec3 PrimaryColor(int32_t scheme, bool glow);
 Vec3 SecondaryColor(int32_t scheme, bool glow);
-// choice is 0..4 or 6 (Random resolved by the caller).
-void SetUpSwarmColors(Swarm* swarm, int8_t choice, bool glow);
-void AdvanceColorCycle(Swarm* swarm, uint32_t elapsedMicroseconds);

@@ -9,9 +9,9 @@
 #include "platform.h"
 #include "render/display_lists.h"
 #include "render/textures.h"
+#include "shell/simulation_setup.h"
 #include "swarm/flight.h"
 #include "swarm/random.h"
-#include "swarm/setup.h"
 
 void CreateSaver(SaverState* state, int32_t width, int32_t height)
 {

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "color/color_scheme.h"
+#include "swarm/color_cycle.h"
 #include "swarm/flocking.h"
 #include "swarm/setup.h"
 

@@ -1,37 +1,12 @@
-// Building the swarm: the values derived from the settings, the flight box, the grid,
-// and the butterflies with their 12 draws each in a fixed order.
+// Building the swarm from plain numbers: the flight box, the colours, the grid, and the
+// butterflies with their 12 draws each in a fixed order.
 #include "swarm/setup.h"
-
-#include <cmath>
 
 #include "color/color_scheme.h"
 #include "platform.h"
+#include "swarm/color_cycle.h"
 #include "swarm/random.h"
 #include "swarm/swarm_storage.h"
-
-int32_t SwarmCountFromQuantity(float quantity)
-{
-    // The store keeps quantity in [0, 1]; anything else (NaN included) is pulled in so
-    // the count stays 20..150.
-    if (!(quantity >= 0.0f)) {
-        quantity = 0.0f;
-    }
-    if (quantity > 1.0f) {
-        quantity = 1.0f;
-    }
-    float count = static_cast<float>(static_cast<double>(quantity) * 130.0 + 20.0);
-    return static_cast<int32_t>(std::floor(count));
-}
-
-float SpeedScaleFromSetting(float speed)
-{
-    return static_cast<float>(static_cast<double>(speed) * 1e-8);
-}
-
-float ButterflySizeFromSetting(float size)
-{
-    return static_cast<float>(static_cast<double>(size) * 0.03);
-}
 
 int8_t ResolveColorChoice(int8_t colorScheme)
 {
@@ -178,13 +153,4 @@ int32_t CreateSwarm(Swarm* swarm, int32_t count, float speedScale, float butterf
         ReportDiagnostic(3, "CBError %d\n", code);
     }
     return code;
-}
-
-int32_t BuildSwarm(Swarm* swarm, const Settings* settings, int32_t width, int32_t height)
-{
-    int8_t choice = ResolveColorChoice(settings->colorScheme);
-    return CreateSwarm(swarm, SwarmCountFromQuantity(settings->quantity),
-                       SpeedScaleFromSetting(settings->speed),
-                       ButterflySizeFromSetting(settings->size), width, height, choice,
-                       settings->glow);
 }

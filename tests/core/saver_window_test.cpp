@@ -8,10 +8,10 @@
 
 #include "settings/settings.h"
 #include "shell/saver_window.h"
+#include "shell/simulation_setup.h"
 #include "support/fake_platform.h"
 #include "support/fake_store.h"
 #include "swarm/random.h"
-#include "swarm/setup.h"
 #include "swarm/swarm_storage.h"
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "settings/settings.h"
+#include "shell/simulation_setup.h"
 #include "swarm/flight.h"
 #include "swarm_test_support.h"
 
@@ -63,7 +65,7 @@ uint64_t FingerprintOf(const Swarm& s)
 TEST(SwarmDeterminism, RecordedRunIsReproduced)
 {
     OwnedSwarm owned;
-    Settings settings{0.5f, 4.0f, 10.0f, Cycle, true};
+    Settings settings = DefaultSettings();  // 0.5, Cycle, glow on
     SeedRandom(1);
     ASSERT_EQ(BuildSwarm(owned.get(), &settings, 800, 600), 0);
     const uint32_t stepsMs[] = {10, 10, 1, 10, 60000, 10, 250, 10, 10, 1};

@@ -9,14 +9,15 @@
 
 #include "gl_scene.h"
 #include "offscreen_context.h"
+#include "color/color_scheme.h"
 #include "render/display_lists.h"
 #include "render/opengl.h"
 #include "render/textures.h"
 #include "settings/settings.h"
 #include "shell/frame_drawing.h"
+#include "shell/simulation_setup.h"
 #include "swarm/flight.h"
 #include "swarm/random.h"
-#include "swarm/setup.h"
 #include "swarm/swarm_storage.h"
 
 namespace {
@@ -67,7 +68,10 @@ TEST(GlowCoverage, DrawingOnlyWhereLightCanReachGivesTheSameFrames) {
         CreateDisplayLists(&lists);
         ApplyFixedRenderingState(c.w, c.h);
         ASSERT_NE(textures.glowCoverage, nullptr) << c.w << "x" << c.h;
-        const Settings settings{c.quantity, 4.0f, 10.0f, 1, true};
+        Settings settings = DefaultSettings();
+        settings.quantity = c.quantity;
+        settings.colorScheme = Lapis;
+        settings.glow = true;
         SeedRandom(7);
         Swarm swarm{};
         ASSERT_EQ(BuildSwarm(&swarm, &settings, c.w, c.h), 0);

@@ -14,9 +14,9 @@
 #include "render/textures.h"
 #include "render_options.h"
 #include "settings/settings.h"
+#include "shell/simulation_setup.h"
 #include "swarm/flight.h"
 #include "swarm/random.h"
-#include "swarm/setup.h"
 #include "swarm/swarm_storage.h"
 
 namespace {
@@ -62,7 +62,10 @@ int main(int argc, char** argv) {
     const SimOptions& sim = options.sim;
 
     // The saver's settings with the tool's choices; size and speed are fixed.
-    Settings settings{sim.quantity, 4.0f, 10.0f, sim.colorScheme, sim.glow};
+    Settings settings = DefaultSettings();
+    settings.quantity = sim.quantity;
+    settings.colorScheme = sim.colorScheme;
+    settings.glow = sim.glow;
     SeedRandom(sim.seed);
     if (BuildSwarm(&gSwarm, &settings, sim.viewWidth, sim.viewHeight) != 0) {
         return 1;  // the diagnostic hook has said why on stderr

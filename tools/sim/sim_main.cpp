@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "settings/settings.h"
+#include "shell/simulation_setup.h"
 #include "sim_options.h"
 #include "sim_print.h"
 #include "swarm/flight.h"
 #include "swarm/random.h"
-#include "swarm/setup.h"
 #include "swarm/swarm_storage.h"
 
 namespace {
@@ -34,7 +34,10 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, gOutputBuffer, _IOFBF, sizeof gOutputBuffer);
 
     // The saver's settings with the tool's choices; size and speed are fixed.
-    Settings settings{options.quantity, 4.0f, 10.0f, options.colorScheme, options.glow};
+    Settings settings = DefaultSettings();
+    settings.quantity = options.quantity;
+    settings.colorScheme = options.colorScheme;
+    settings.glow = options.glow;
     SeedRandom(options.seed);
     if (BuildSwarm(&gSwarm, &settings, options.viewWidth, options.viewHeight) != 0) {
         return 1;  // the diagnostic hook has said why on stderr
