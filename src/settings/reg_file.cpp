@@ -251,6 +251,9 @@ RegLookup DecodeData(const char* t, const Line& line, RegValueData* data)
     if (e == b) {
         return RegValueUnparsable;
     }
+    if (std::memchr(t + line.begin, '\0', line.end - line.begin) != nullptr) {
+        return RegValueUnparsable;  // a NUL byte spoils its own line, and only that one
+    }
     if (e - b == 1 && t[b] == '-') {
         return RegValueMissing;
     }
@@ -369,7 +372,7 @@ bool EndsWithBlankLine(const RegBuffer* out)
 
 bool RegIsParsable(const char* text, size_t size)
 {
-    if (size == 0 || std::memchr(text, '\0', size) != nullptr) {
+    if (size == 0) {
         return false;
     }
     size_t pos = 0;

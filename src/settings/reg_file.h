@@ -7,6 +7,8 @@
 // regard to case, as the registry does), value lines "Name"=DATA or @=DATA with DATA
 // one of dword:XXXXXXXX, hex:aa,bb,..., hex(N):aa,..., "string" or - (deleted), and
 // hex data continued over lines ending in a backslash. Anything else is kept as text.
+// A NUL byte spoils only its own line: a value line holding one is unparsable, a
+// section line holding one names no key.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +24,7 @@ struct RegBuffer {
 int32_t RegBufferAppend(RegBuffer* buffer, const char* bytes, size_t count);
 void RegBufferFree(RegBuffer* buffer);
 
-// True when the text starts with a .reg header and holds no NUL byte.
+// True when the text starts with a .reg header line.
 bool RegIsParsable(const char* text, size_t size);
 // True when the text holds nothing but white space (a file that was only created).
 bool RegIsBlank(const char* text, size_t size);

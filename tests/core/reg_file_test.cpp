@@ -113,7 +113,8 @@ TEST(RegFile, Headers)
         {"\xEF\xBB\xBFWindows Registry Editor Version 5.00\n", true, false},
         {"regedit4\n", false, false},
         {"REGEDIT5\n", false, false},
-        {std::string("REGEDIT4\n\0\n", 11), false, false},
+        {std::string("REGEDIT4\n\0\n", 11), true, false},  // a NUL spoils only its line
+        {std::string("REGEDIT4\0\n", 10), false, false},
         {"\xFF\xFEW\0i\0n\0", false, false},  // UTF-16: not read
         {"", false, true},
         {" \n\r\n\t", false, true},
@@ -165,6 +166,37 @@ TEST(RegFile, EditsChangeOnlyTheirOwnLines)
         ASSERT_EQ(RegFindValue(after.data(), after.size(), kKey, "Quantity", &data), RegValueFound);
         EXPECT_EQ(data.head[0], 0x35);
     }
+}
+
+TEST(RegFile, ANulByteSpoilsOnlyItsOwnLine)
+{
+    using namespace std::string_literals;
+    const std::string head = "REGEDIT4\n; a comment with a \0 in it\n["s + kKey +
+                             "]\n\"Color\"=dword:00000002\n";
+    const std::string glow = "\"Glow\"=\"o\0n\"\n"s;
+    const std::string quantity = "\"Quantity\"=dword:00000011\n";
+    const std::string tail = "["s + kKey + "]\0\n\"Color\"=dword:00000005\n"s;
+    const std::string text = head + glow + quantity + tail;
+    ASSERT_TRUE(RegIsParsable(text.data(), text.size()));
+    struct Lookup {
+        const char* name;
+        RegLookup lookup;
+        uint8_t value;
+    } lookups[] = {
+        {"Color", RegValueFound, 2},      // the section line with a NUL names no key
+        {"Glow", RegValueUnparsable, 0},  // its only assignment holds a NUL
+        {"Quantity", RegValueFound, 0x11},
+    };
+    for (const Lookup& l : lookups) {
+        SCOPED_TRACE(l.name);
+        RegValueData data{};
+        ASSERT_EQ(RegFindValue(text.data(), text.size(), kKey, l.name, &data), l.lookup);
+        if (l.lookup == RegValueFound) {
+            EXPECT_EQ(data.head[0], l.value);
+        }
+    }
+    EXPECT_EQ(Set(text, "Quantity", 0x35), head + glow + "\"Quantity\"=dword:00000035\n" + tail);
+    EXPECT_EQ(Set(text, "Glow", 1), head + "\"Glow\"=dword:00000001\n" + quantity + tail);
 }
 
 TEST(RegFile, ThreeWritesGiveTheUsualFile)

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -194,6 +195,23 @@ TEST_F(SettingsFile, OtherKeysValuesAndLinesSurviveASave)
     EXPECT_FALSE(Exists(file + ".bak"));
 }
 
+TEST_F(SettingsFile, ANulInACommentKeepsTheOtherValuesAndLinesThroughASave)
+{
+    const std::string comment("; written by hand \0 here\n", 26);
+    Store(std::string(kHeader) + comment + "\"Extra\"=\"keep me\"\n\"Quantity\"=dword:00000010\n" +
+          "\"Color\"=dword:00000003\n\"Glow\"=dword:00000000\n");
+    Settings s = Load();
+    EXPECT_FLOAT_EQ(s.quantity, 0.16f);
+    EXPECT_EQ(s.colorScheme, 3);
+    EXPECT_FALSE(s.glow);
+    s.quantity = 0.77f;
+    SaveSettings(&s);
+    EXPECT_EQ(ReadFile(file), std::string(kHeader) + comment +
+                                  "\"Extra\"=\"keep me\"\n\"Quantity\"=dword:0000004d\n" +
+                                  "\"Color\"=dword:00000003\n\"Glow\"=dword:00000000\n");
+    EXPECT_FALSE(Exists(file + ".bak"));
+}
+
 TEST_F(SettingsFile, AMalformedFileIsKeptAsBackup)
 {
     const std::string garbage("\xff\xfeR\0E\0G\0 not a settings file\n", 30);
@@ -249,7 +267,7 @@ TEST_F(SettingsFile, AnUnwritableFolderKeepsTheOldFileAndSaysWhy)
 {
     const std::string old = std::string(kHeader) + "\"Quantity\"=dword:00000011\n";
     Store(old);
-    chmod(file.c_str(), 0644);
+    chmod(file.c_str(), 0666);  // the file is writable for the child; its folder is not
     chmod(folder.c_str(), 0555);
     std::string err = SaveInUnprivilegedChild(root + "/stderr.txt");
     chmod(folder.c_str(), 0755);
@@ -273,6 +291,21 @@ TEST_F(SettingsFile, AFolderThatCannotBeCreatedSaysWhy)
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find(file), std::string::npos) << err;
     EXPECT_NE(err.find("Not a directory"), std::string::npos) << err;
+}
+
+TEST_F(SettingsFile, AnOverLongConfigHomeSaysThePathIsTooLong)
+{
+    std::string longHome = root;
+    while (longHome.size() <= PATH_MAX) {
+        longHome += "/" + std::string(100, 'x');
+    }
+    setenv("XDG_CONFIG_HOME", longHome.c_str(), 1);
+    EXPECT_FLOAT_EQ(Load().quantity, 0.5f);
+    std::string err = SaveInUnprivilegedChild(root + "/stderr.txt");
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("Glimmerwing.reg: the path is too long (XDG_CONFIG_HOME)"), std::string::npos)
+        << err;
+    EXPECT_FALSE(Exists(root + "/" + std::string(100, 'x')));
 }
 
 TEST_F(SettingsFile, AnInterruptedSaveLeavesTheOldOrTheNewFile)

@@ -1,31 +1,38 @@
-// PNG output through libpng.
+// PNG output through libpng, written through the safe file writer: only a regular file
+// (or a link to one) is replaced, and only once the picture is complete.
 #include "png_file.h"
 
 #include <png.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
+
+#include "host/posix/safe_file_writer.h"
 
 namespace {
 
 // Everything that libpng's longjmp may skip over lives in here, so that no destructor
 // is jumped past.
 struct PngWrite {
-    FILE* file;
+    FileReplacement* file;
     png_structp png;
     png_infop info;
     unsigned char* row;
 };
 
+void WriteBytes(png_structp png, png_bytep data, png_size_t size)
+{
+    WriteFileReplacement(static_cast<FileReplacement*>(png_get_io_ptr(png)), data, size);
+}
+
+void FlushNothing(png_structp) {}
+
 int32_t Encode(PngWrite* w, const unsigned char* rgba, int32_t width, int32_t height) {
     if (setjmp(png_jmpbuf(w->png))) return 1;
-    png_init_io(w->png, w->file);
+    png_set_write_fn(w->png, w->file, WriteBytes, FlushNothing);
     png_set_IHDR(w->png, w->info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -45,43 +52,33 @@ int32_t Encode(PngWrite* w, const unsigned char* rgba, int32_t width, int32_t he
 
 int32_t WritePngFile(const char* path, const unsigned char* rgba, int32_t width, int32_t height,
                      char* error, unsigned long errorSize) {
-    std::string temporary = std::string(path) + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        std::snprintf(error, errorSize, "%s: %s", path, std::strerror(errno));
-        return 1;
-    }
-    // mkstemp makes the file private; give the picture the usual mode for new files.
+    // A new picture gets the usual mode for new files.
     const mode_t mask = umask(0);
     umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    PngWrite w = {fdopen(fd, "wb"), nullptr, nullptr,
+    char reason[256];
+    FileReplacement file;
+    if (BeginFileReplacement(path, 0666 & ~mask, false, &file, reason, sizeof reason) != 0) {
+        std::snprintf(error, errorSize, "%s: %s", path, reason);
+        return 1;
+    }
+    PngWrite w = {&file, nullptr, nullptr,
                   static_cast<unsigned char*>(std::malloc(static_cast<size_t>(width) * 3))};
     int32_t status = 1;
-    if (w.file != nullptr && w.row != nullptr) {
+    if (w.row != nullptr) {
         w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         if (w.png != nullptr) w.info = png_create_info_struct(w.png);
         if (w.info != nullptr) status = Encode(&w, rgba, width, height);
         png_destroy_write_struct(&w.png, &w.info);
     }
     std::free(w.row);
-    int savedErrno = 0;
-    if (w.file == nullptr) {
-        savedErrno = errno;
-        close(fd);
-    } else {
-        if (std::fflush(w.file) != 0 || std::ferror(w.file)) status = 1;
-        savedErrno = errno;
-        if (std::fclose(w.file) != 0) status = 1;
+    if (status != 0 && file.error == 0) {
+        AbandonFileReplacement(&file);
+        std::snprintf(error, errorSize, "%s: cannot write the PNG data", path);
+        return 1;
     }
-    if (status == 0 && std::rename(temporary.c_str(), path) != 0) {
-        savedErrno = errno;
-        status = 1;
+    if (FinishFileReplacement(&file, reason, sizeof reason) != 0) {
+        std::snprintf(error, errorSize, "%s: %s", path, reason);
+        return 1;
     }
-    if (status != 0) {
-        std::remove(temporary.c_str());
-        std::snprintf(error, errorSize, "%s: %s", path,
-                      savedErrno != 0 ? std::strerror(savedErrno) : "cannot write the PNG data");
-    }
-    return status;
+    return 0;
 }

@@ -1,10 +1,11 @@
 // The per-user settings store on Linux: the registry key kept as a .reg file at
 // $XDG_CONFIG_HOME/Quelmark/Glimmerwing.reg ($HOME/.config when that is unset or not
-// absolute). Reads never fail loudly: anything amiss gives the defaults. A write
-// replaces the file atomically (temporary file, flush, rename) so that an interrupted
-// save leaves the previous file whole; a file that cannot be parsed is kept beside the
-// new one as Glimmerwing.reg.bak; a save that cannot be done says so on stderr.
-#include <dirent.h>
+// absolute). Reads never fail loudly and never block: anything amiss, a FIFO or a
+// device in the file's place included, gives the defaults. A write goes through the
+// safe file writer: only a regular file is replaced (atomically, mode 0600, flushed to
+// disk), so that an interrupted save leaves the previous file whole; a file that cannot
+// be parsed is kept beside the new one as Glimmerwing.reg.bak; a save that cannot be
+// done says so on stderr and changes nothing.
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -15,8 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
+#include "host/posix/safe_file_writer.h"
 #include "platform.h"
 #include "settings/reg_file.h"
 
@@ -36,9 +37,11 @@ const char kFolder[] = "Quelmark";
 const char kFileName[] = "Glimmerwing.reg";
 // Larger files are not settings files: they are neither read nor replaced.
 constexpr size_t kMaxFileSize = 1u << 20;
-constexpr time_t kStaleTemporarySeconds = 3600;
+constexpr size_t kReasonSize = 256;
+constexpr uint32_t kFileMode = 0600;
 
 enum ReadResult { ReadOk, ReadMissing, ReadFailed, ReadTooLarge };
+enum PathResult { PathOk, PathNoHome, PathTooLong };
 
 void ReportSaveFailure(const char* path, const char* reason)
 {
@@ -49,7 +52,7 @@ void ReportSaveFailure(const char* path, const char* reason)
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
 // The folder holding the vendor folder: $XDG_CONFIG_HOME, or $HOME/.config.
-bool ConfigHome(char* out, size_t size)
+PathResult ConfigHome(char* out, size_t size)
 {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     int written;
@@ -62,29 +65,32 @@ bool ConfigHome(char* out, size_t size)
             home = user != nullptr ? user->pw_dir : nullptr;
         }
         if (!IsAbsolute(home)) {
-            return false;
+            return PathNoHome;
         }
         written = std::snprintf(out, size, "%s/.config", home);
     }
-    return written > 0 && static_cast<size_t>(written) < size;
+    return written > 0 && static_cast<size_t>(written) < size ? PathOk : PathTooLong;
 }
 
-bool StorePath(char* out, size_t size)
+PathResult StorePath(char* out, size_t size)
 {
     char home[PATH_MAX];
-    if (!ConfigHome(home, sizeof home)) {
-        return false;
+    PathResult result = ConfigHome(home, sizeof home);
+    if (result != PathOk) {
+        return result;
     }
     int written = std::snprintf(out, size, "%s/%s/%s", home, kFolder, kFileName);
-    return written > 0 && static_cast<size_t>(written) < size;
+    return written > 0 && static_cast<size_t>(written) < size ? PathOk : PathTooLong;
 }
 
-ReadResult ReadWholeFile(const char* path, RegBuffer* out, int* error)
+// Reads the whole store when it is a regular file; anything else (a FIFO, a device, a
+// link to one) is refused at once, with the reason, instead of being opened or waited on.
+ReadResult ReadWholeFile(const char* path, RegBuffer* out, char* reason, size_t reasonSize)
 {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    FileCheck check = FileRegular;
+    int fd = OpenRegularFileForReading(path, &check, reason, reasonSize);
     if (fd < 0) {
-        *error = errno;
-        return errno == ENOENT ? ReadMissing : ReadFailed;
+        return check == FileMissing ? ReadMissing : ReadFailed;
     }
     ReadResult result = ReadOk;
     char chunk[4096];
@@ -92,17 +98,18 @@ ReadResult ReadWholeFile(const char* path, RegBuffer* out, int* error)
         ssize_t got = read(fd, chunk, sizeof chunk);
         if (got < 0) {
             if (errno == EINTR) continue;
-            *error = errno;
+            std::snprintf(reason, reasonSize, "%s", std::strerror(errno));
             result = ReadFailed;
             break;
         }
         if (got == 0) break;
         if (out->size + static_cast<size_t>(got) > kMaxFileSize) {
+            std::snprintf(reason, reasonSize, "the file is larger than 1 MiB");
             result = ReadTooLarge;
             break;
         }
         if (RegBufferAppend(out, chunk, static_cast<size_t>(got)) != 0) {
-            *error = ENOMEM;
+            std::snprintf(reason, reasonSize, "%s", std::strerror(ENOMEM));
             result = ReadFailed;
             break;
         }
@@ -139,60 +146,6 @@ int MakeParentFolders(const char* path)
     return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        ssize_t put = write(fd, data, size);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += put;
-        size -= static_cast<size_t>(put);
-    }
-    return true;
-}
-
-// Replaces `path` with `data` so that readers see the old file or the new one, never
-// a part: a temporary file beside it, flushed to disk, then renamed over it.
-// Returns 0 or the errno of the step that failed.
-int ReplaceFileAtomically(const char* path, const RegBuffer* data)
-{
-    char temp[PATH_MAX + 16];
-    std::snprintf(temp, sizeof temp, "%s.tmp-XXXXXX", path);
-    int fd = mkostemp(temp, O_CLOEXEC);
-    if (fd < 0) {
-        return errno;
-    }
-    int error = 0;
-    if (fchmod(fd, 0600) != 0 || !WriteAll(fd, data->data, data->size) || fsync(fd) != 0) {
-        error = errno;
-    }
-    if (close(fd) != 0 && error == 0) {
-        error = errno;
-    }
-    if (error == 0 && rename(temp, path) != 0) {
-        error = errno;
-    }
-    if (error != 0) {
-        unlink(temp);
-        return error;
-    }
-    // Make the rename itself durable.
-    char folder[PATH_MAX];
-    std::snprintf(folder, sizeof folder, "%s", path);
-    char* slash = std::strrchr(folder, '/');
-    if (slash != nullptr) {
-        *slash = '\0';
-        int dir = open(folder[0] ? folder : "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            fsync(dir);
-            close(dir);
-        }
-    }
-    return 0;
-}
-
 PlatformStoreKey* NewKey(bool writable)
 {
     PlatformStoreKey* key = static_cast<PlatformStoreKey*>(std::calloc(1, sizeof(PlatformStoreKey)));
@@ -209,48 +162,6 @@ void FreeKey(PlatformStoreKey* key)
     std::free(key);
 }
 
-// The file that is really written: a symbolic link's target, so that a link into a
-// dotfiles folder stays a link.
-void ResolveLink(char* path, size_t size)
-{
-    struct stat info;
-    if (lstat(path, &info) != 0 || !S_ISLNK(info.st_mode)) {
-        return;
-    }
-    char resolved[PATH_MAX];
-    if (realpath(path, resolved) != nullptr && std::strlen(resolved) < size) {
-        std::snprintf(path, size, "%s", resolved);
-    }
-}
-
-// Removes temporary files that a save killed half-way left beside the file. Only old
-// ones: a younger one may belong to a save still running in another process.
-void RemoveStaleTemporaries(const char* path)
-{
-    char folder[PATH_MAX];
-    std::snprintf(folder, sizeof folder, "%s", path);
-    char* slash = std::strrchr(folder, '/');
-    if (slash == nullptr) return;
-    *slash = '\0';
-    char prefix[PATH_MAX];
-    int prefixLength = std::snprintf(prefix, sizeof prefix, "%s.tmp-", slash + 1);
-    DIR* dir = opendir(folder[0] ? folder : "/");
-    if (dir == nullptr) return;
-    time_t now = time(nullptr);
-    while (const dirent* entry = readdir(dir)) {
-        if (std::strncmp(entry->d_name, prefix, static_cast<size_t>(prefixLength)) != 0 ||
-            std::strlen(entry->d_name) != static_cast<size_t>(prefixLength) + 6) {
-            continue;
-        }
-        struct stat info;
-        if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode) && now - info.st_mtime > kStaleTemporarySeconds) {
-            unlinkat(dirfd(dir), entry->d_name, 0);
-        }
-    }
-    closedir(dir);
-}
-
 }  // namespace
 
 int32_t PlatformStoreOpenForRead(PlatformStoreKey** key)
@@ -259,9 +170,9 @@ int32_t PlatformStoreOpenForRead(PlatformStoreKey** key)
     if (opened == nullptr) {
         return 1;
     }
-    int error = 0;
-    if (!StorePath(opened->path, sizeof opened->path) ||
-        ReadWholeFile(opened->path, &opened->text, &error) != ReadOk ||
+    char reason[kReasonSize];
+    if (StorePath(opened->path, sizeof opened->path) != PathOk ||
+        ReadWholeFile(opened->path, &opened->text, reason, sizeof reason) != ReadOk ||
         !RegIsParsable(opened->text.data, opened->text.size) ||
         !RegHasKey(opened->text.data, opened->text.size, kKeyPath)) {
         FreeKey(opened);
@@ -292,8 +203,15 @@ int32_t PlatformStoreOpenForWrite(PlatformStoreKey** key)
         ReportSaveFailure(kFileName, std::strerror(ENOMEM));
         return 1;
     }
-    if (!StorePath(opened->path, sizeof opened->path)) {
-        ReportSaveFailure(kFileName, "no home folder (set HOME or XDG_CONFIG_HOME)");
+    PathResult path = StorePath(opened->path, sizeof opened->path);
+    if (path != PathOk) {
+        const char* reason = "no home folder (set HOME or XDG_CONFIG_HOME)";
+        if (path == PathTooLong) {
+            reason = IsAbsolute(std::getenv("XDG_CONFIG_HOME"))
+                         ? "the path is too long (XDG_CONFIG_HOME)"
+                         : "the path is too long (HOME)";
+        }
+        ReportSaveFailure(kFileName, reason);
         FreeKey(opened);
         return 1;
     }
@@ -303,12 +221,11 @@ int32_t PlatformStoreOpenForWrite(PlatformStoreKey** key)
         FreeKey(opened);
         return 1;
     }
-    ResolveLink(opened->path, sizeof opened->path);
-    ReadResult read = ReadWholeFile(opened->path, &opened->text, &error);
+    char reason[kReasonSize];
+    ReadResult read = ReadWholeFile(opened->path, &opened->text, reason, sizeof reason);
     if (read == ReadFailed || read == ReadTooLarge) {
-        // Its lines cannot be kept, so the file is not replaced.
-        ReportSaveFailure(opened->path, read == ReadTooLarge ? "the file is larger than 1 MiB"
-                                                             : std::strerror(error));
+        // Its lines cannot be kept, or it is not a file to replace: it stays as it is.
+        ReportSaveFailure(opened->path, reason);
         FreeKey(opened);
         return 1;
     }
@@ -341,6 +258,37 @@ int32_t PlatformStoreSetDword(PlatformStoreKey* key, const char* name, uint32_t 
     return 0;
 }
 
+// Writes the edited text over the file, after keeping an unparsable old one as .bak
+// beside the file that is replaced (a link's target, when the store is a link).
+void SaveKeyText(const PlatformStoreKey* key)
+{
+    char reason[kReasonSize];
+    FileReplacement replacement;
+    if (BeginFileReplacement(key->path, kFileMode, true, &replacement, reason, sizeof reason) != 0) {
+        ReportSaveFailure(key->path, reason);
+        return;
+    }
+    if (key->keepBackup) {
+        char backup[PATH_MAX + 8];
+        std::snprintf(backup, sizeof backup, "%s.bak", replacement.target);
+        if (ReplaceFileWith(backup, key->original.data, key->original.size, kFileMode, true, reason,
+                            sizeof reason) != 0) {
+            AbandonFileReplacement(&replacement);
+            char line[PATH_MAX + 2 * kReasonSize];
+            std::snprintf(line, sizeof line, "the unparsable old file cannot be kept as %s: %s",
+                          backup, reason);
+            ReportSaveFailure(key->path, line);
+            return;
+        }
+    }
+    WriteFileReplacement(&replacement, key->text.data, key->text.size);
+    if (FinishFileReplacement(&replacement, reason, sizeof reason) != 0) {
+        ReportSaveFailure(key->path, reason);
+        return;
+    }
+    RemoveStaleTemporaries(replacement.target);
+}
+
 void PlatformStoreClose(PlatformStoreKey* key)
 {
     if (key == nullptr) {
@@ -349,26 +297,7 @@ void PlatformStoreClose(PlatformStoreKey* key)
     if (key->editFailed) {
         ReportSaveFailure(key->path, std::strerror(ENOMEM));
     } else if (key->writable && key->text.size > 0) {
-        int error = 0;
-        if (key->keepBackup) {
-            char backup[PATH_MAX + 8];
-            std::snprintf(backup, sizeof backup, "%s.bak", key->path);
-            error = ReplaceFileAtomically(backup, &key->original);
-            if (error != 0) {
-                char reason[PATH_MAX + 128];
-                std::snprintf(reason, sizeof reason, "the unparsable old file cannot be kept as %s: %s",
-                              backup, std::strerror(error));
-                ReportSaveFailure(key->path, reason);
-            }
-        }
-        if (error == 0) {
-            error = ReplaceFileAtomically(key->path, &key->text);
-            if (error != 0) {
-                ReportSaveFailure(key->path, std::strerror(error));
-            } else {
-                RemoveStaleTemporaries(key->path);
-            }
-        }
+        SaveKeyText(key);
     }
     FreeKey(key);
 }

@@ -1,0 +1,50 @@
+// Reading and replacing the files the programs own, and nothing else: a file is read or
+// replaced only when it is a regular file (a symbolic link is followed only to one, which
+// is then replaced in its own folder, so the link stays), opening never blocks on a FIFO
+// or a device, and a file the user may not write is left alone. A replacement is atomic:
+// a temporary file beside the file, renamed over it once complete.
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+
+enum FileCheck : int32_t {
+    FileRegular = 0,  // a regular file (or a link to one) is there
+    FileMissing = 1,  // nothing is there: a new file may be created
+    FileRefused = 2,  // something else is there, or it cannot be used: see the reason
+};
+
+// Opens the file at path for reading, without blocking, when it is a regular file.
+// Returns the descriptor; or -1 with *check FileMissing, or FileRefused and the reason
+// (for a line on stderr) in reason.
+int OpenRegularFileForReading(const char* path, FileCheck* check, char* reason, size_t reasonSize);
+
+struct FileReplacement {
+    int fd;                             // the temporary file, open for writing
+    bool durable;                       // flushed to disk before and after the rename
+    int32_t error;                      // the errno of a failed write, 0 while all is well
+    char target[PATH_MAX];              // the file replaced: the path, or its link's target
+    char temporary[PATH_MAX + 16];
+};
+
+// Checks that path may be replaced (nothing there, or a regular file the user may write,
+// reached directly or through a link) and creates the temporary file with the given
+// mode beside the file it replaces. Returns 0, or 1 with the reason and nothing changed.
+int32_t BeginFileReplacement(const char* path, uint32_t mode, bool durable,
+                             FileReplacement* replacement, char* reason, size_t reasonSize);
+// Appends bytes to the temporary file; a failure is kept for the finish. Returns 0 or 1.
+int32_t WriteFileReplacement(FileReplacement* replacement, const void* data, size_t size);
+// Renames the complete temporary file over the target. Returns 0, or 1 with the reason,
+// the temporary file removed and the target unchanged.
+int32_t FinishFileReplacement(FileReplacement* replacement, char* reason, size_t reasonSize);
+// Removes the temporary file; the target stays as it was.
+void AbandonFileReplacement(FileReplacement* replacement);
+
+// The three steps at once, for data that is all in memory.
+int32_t ReplaceFileWith(const char* path, const void* data, size_t size, uint32_t mode,
+                        bool durable, char* reason, size_t reasonSize);
+
+// Removes temporary files that a replacement killed half-way left beside target, when
+// they are older than an hour (a younger one may be another process's, still running).
+void RemoveStaleTemporaries(const char* target);
