@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "config_dialog_gtk.h"
-#include "xvfb_server.h"
+#include "xvfb_launcher.h"
 
 int main(int argc, char** argv)
 {
@@ -20,10 +20,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
         return 2;
     }
-    XvfbServer server{};
-    if (StartXvfb(&server) != 0) {
+    XvfbProcess server{};
+    if (!StartXvfbProcess(&server, 1024, 768)) {
         return 1;
     }
+    setenv("DISPLAY", server.display.c_str(), 1);
     pid_t manager = fork();
     if (manager == 0) {
         int null = open("/dev/null", O_WRONLY);
@@ -65,6 +66,6 @@ int main(int argc, char** argv)
         kill(manager, SIGTERM);
         waitpid(manager, nullptr, 0);
     }
-    StopXvfb(&server);
+    StopXvfbProcess(&server);
     return status;
 }

@@ -19,7 +19,7 @@
 
 #include "config_dialog_gtk.h"
 #include "glimmerwing_build_info.h"
-#include "xvfb_server.h"
+#include "xvfb_launcher.h"
 
 namespace {
 
@@ -345,16 +345,17 @@ int main(int argc, char** argv)
     if (::testing::GTEST_FLAG(list_tests)) {
         return RUN_ALL_TESTS();
     }
-    XvfbServer server{};
-    if (StartXvfb(&server) != 0) {
+    XvfbProcess server{};
+    if (!StartXvfbProcess(&server, 1024, 768)) {
         return 1;
     }
+    setenv("DISPLAY", server.display.c_str(), 1);
     int status = 1;
     if (gtk_init_check(&argc, &argv)) {
         status = RUN_ALL_TESTS();
     } else {
         std::fprintf(stderr, "cannot open the Xvfb display\n");
     }
-    StopXvfb(&server);
+    StopXvfbProcess(&server);
     return status;
 }

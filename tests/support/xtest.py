@@ -183,19 +183,43 @@ def screenshot(display, window="root"):
     target = ["-root"] if window == "root" else ["-id", str(window)]
     dump = subprocess.run(["xwd", "-silent", "-display", display] + target,
                           capture_output=True, timeout=20).stdout
+    image = read_xwd(dump)
+    if isinstance(image, str):
+        fail(image)
+    return image
+
+
+def read_xwd(dump):
+    """A TrueColor ZPixmap dump in xwd's format as an Image, or the reason it is not
+    one (a text). Each pixel takes the header's bits per pixel (24 or 32), each line
+    its bytes per line. One exception is xwd's own: a screen with windows of several
+    visuals is dumped with 24 bits per pixel in the header but each pixel stored in 32
+    bits; the line length, which the header's line padding fixes for the stated pixel
+    size, tells that case apart."""
     if len(dump) < 100:
-        fail("xwd gave no image")
+        return "xwd gave no image"
     fields = struct.unpack(">25I", dump[:100])
     header_size, width, height = fields[0], fields[4], fields[5]
-    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    byte_order, pad, bits_per_pixel, bytes_per_line = fields[7], fields[10], fields[11], fields[12]
     ncolors = fields[19]
-    # With windows of several visuals on screen xwd reports 24 bits per pixel, still
-    # stored in 32-bit units; the line length tells which.
-    bytes_per_pixel = 4 if bytes_per_line >= 4 * width else 3
-    if bits_per_pixel not in (24, 32) or bytes_per_line < bytes_per_pixel * width:
-        fail(f"unexpected screenshot format: {bits_per_pixel} bits per pixel")
-    return Image(width, height, bytes_per_line, bytes_per_pixel,
-                 dump[header_size + 12 * ncolors:], byte_order == 0, fields[14:17])
+
+    def line_length(bits):
+        return (width * bits + pad - 1) // pad * pad // 8 if pad else 0
+
+    if bits_per_pixel not in (24, 32):
+        return f"unexpected screenshot format: {bits_per_pixel} bits per pixel"
+    if bytes_per_line == line_length(bits_per_pixel):
+        bytes_per_pixel = bits_per_pixel // 8
+    elif bits_per_pixel == 24 and bytes_per_line == 4 * width:
+        bytes_per_pixel = 4
+    else:
+        return (f"unexpected screenshot format: {bytes_per_line} bytes a line for {width} "
+                f"pixels of {bits_per_pixel} bits, padded to {pad}")
+    pixels = dump[header_size + 12 * ncolors:]
+    if len(pixels) < bytes_per_line * height:
+        return "the screenshot is cut short"
+    return Image(width, height, bytes_per_line, bytes_per_pixel, pixels, byte_order == 0,
+                 fields[14:17])
 
 
 class Image:

@@ -4,31 +4,23 @@ full-screen saver: a window covering the screen (no trace left of the root weave
 Xvfb -retro shows, white pixels each between four black ones) with butterflies on it
 (enough pixels of clear colour).
 Usage: screen_check.py SHOT.xwd   exit 0 when both hold; prints what it counted."""
-import struct
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import xtest  # noqa: E402  (the shared X test helpers and their xwd decoder, in tests/support)
 
 MIN_COLOURED = 200        # pixels of clear colour: some butterflies at least
 MAX_WEAVE_SHARE = 0.002   # the bare root is half weave; a covering window has none
 
 
-def read_xwd(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    fields = struct.unpack(">25I", data[:100])
-    header_size, _, _, depth, width, height = fields[:6]
-    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
-    ncolors = fields[19]
-    if bits_per_pixel != 32 or depth != 24:
-        raise SystemExit(f"screen_check: unexpected format {depth}/{bits_per_pixel}")
-    offset = header_size + ncolors * 12
-    return data[offset:], width, height, bytes_per_line, byte_order
-
-
 def main():
-    pixels, width, height, stride, byte_order = read_xwd(sys.argv[1])
-    order = "<" if byte_order == 0 else ">"
-    rows = [[v & 0xFFFFFF for v in struct.unpack_from(f"{order}{width}I", pixels, y * stride)]
-            for y in range(height)]
+    with open(sys.argv[1], "rb") as f:
+        image = xtest.read_xwd(f.read())
+    if isinstance(image, str):
+        raise SystemExit("screen_check: " + image)
+    width, height = image.width, image.height
+    rows = [[(r << 16) | (g << 8) | b for r, g, b in row] for row in image.rgb_rows()]
     weave = coloured = 0
     for y in range(height):
         row = rows[y]

@@ -1,9 +1,10 @@
 // Xvfb, child processes and pixel read-back for the end-to-end tests.
 #include "x11_harness.h"
 
+#include "xvfb_launcher.h"
+
 #include <X11/Xutil.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -71,35 +72,10 @@ void SleepMs(int ms)
 bool StartXvfb(XvfbServer* server, int width, int height)
 {
     *server = XvfbServer{};
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);  // -displayfd 3; the rest close on exec
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset", "-br"};
-    std::vector<char*> argv = Pointers(args);
-    int spawned = posix_spawnp(&server->pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (spawned != 0) {
-        close(fds[0]);
-        return false;
-    }
-    std::string number;
-    pollfd wait{fds[0], POLLIN, 0};
-    while (poll(&wait, 1, 20000) > 0) {
-        char c;
-        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) {
-        StopXvfb(server);
-        return false;
-    }
-    server->display = ":" + number;
+    XvfbProcess process;
+    if (!StartXvfbProcess(&process, width, height)) return false;
+    server->pid = process.pid;
+    server->display = process.display;
     server->connection = XOpenDisplay(server->display.c_str());
     XSetErrorHandler(XErrorsIgnored);
     return server->connection != nullptr;
@@ -108,11 +84,8 @@ bool StartXvfb(XvfbServer* server, int width, int height)
 void StopXvfb(XvfbServer* server)
 {
     if (server->connection != nullptr) XCloseDisplay(server->connection);
-    if (server->pid > 0) {
-        kill(server->pid, SIGTERM);
-        int status;
-        waitpid(server->pid, &status, 0);
-    }
+    XvfbProcess process{server->pid, server->display};
+    StopXvfbProcess(&process);
     *server = XvfbServer{};
 }
 
