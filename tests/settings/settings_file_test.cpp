@@ -282,6 +282,22 @@ TEST_F(SettingsFile, AnUnwritableFolderKeepsTheOldFileAndSaysWhy)
     EXPECT_EQ(entries, 3);  // ., .. and the file: no temporary left behind
 }
 
+TEST_F(SettingsFile, AFileTheUserMayNotWriteIsKeptThoughItsFolderIsWritable)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs a file of another user: run as root";
+    }
+    const std::string old = std::string(kHeader) + "\"Quantity\"=dword:00000011\n";
+    Store(old);
+    chmod(file.c_str(), 0644);    // root's, readable by the child, not writable
+    chmod(folder.c_str(), 0777);  // the child could rename over it
+    std::string err = SaveInUnprivilegedChild(root + "/stderr.txt");
+    chmod(folder.c_str(), 0755);
+    EXPECT_EQ(ReadFile(file), old);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find(file + ": it is read-only for this user"), std::string::npos) << err;
+}
+
 TEST_F(SettingsFile, AFolderThatCannotBeCreatedSaysWhy)
 {
     mkdir(config.c_str(), 0755);
