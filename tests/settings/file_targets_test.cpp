@@ -7,7 +7,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -21,12 +20,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "settings/settings.h"
+#include "temp_files.h"
 
 extern char** environ;
 
@@ -34,22 +32,6 @@ namespace {
 
 const char kOldText[] = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\n"
                         "\"Quantity\"=dword:00000011\n";
-
-int RemoveEntry(const char* path, const struct stat*, int, FTW*) { return remove(path); }
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 std::string LinkText(const std::string& path)
 {
@@ -121,10 +103,8 @@ class FileTargets : public ::testing::TestWithParam<std::tuple<Writer, Row>> {
 protected:
     void SetUp() override
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/gwtargets-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = MakeTempFolder("gwtargets");
+        ASSERT_FALSE(root.empty());
         config = root + "/config";
         ASSERT_EQ(mkdir(config.c_str(), 0700), 0);
         ASSERT_EQ(mkdir((config + "/Quelmark").c_str(), 0700), 0);
@@ -136,7 +116,7 @@ protected:
     void TearDown() override
     {
         if (socketFd >= 0) close(socketFd);
-        nftw(root.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+        RemoveTree(root);
     }
 
     // Puts the row's kind of thing at path; false (and a skip) when it cannot be made.

@@ -4,7 +4,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -14,31 +13,14 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "settings/settings.h"
+#include "temp_files.h"
 
 namespace {
 
 const char kHeader[] = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\n";
-
-int RemoveEntry(const char* path, const struct stat*, int, FTW*) { return remove(path); }
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 bool Exists(const std::string& path)
 {
@@ -50,17 +32,15 @@ class SettingsFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/gwsettings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = MakeTempFolder("gwsettings");
+        ASSERT_FALSE(root.empty());
         chmod(root.c_str(), 0755);  // the unprivileged child below must get in
         config = root + "/config";
         folder = config + "/Quelmark";
         file = folder + "/Glimmerwing.reg";
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     }
-    void TearDown() override { nftw(root.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
+    void TearDown() override { RemoveTree(root); }
 
     void Store(const std::string& text)
     {
