@@ -7,6 +7,7 @@
 #include "offscreen_context.h"
 #include "offscreen_frame.h"
 #include "render/display_lists.h"
+#include "render/glow_coverage.h"
 #include "render/textures.h"
 #include "color/color_scheme.h"
 #include "settings/settings.h"
@@ -30,6 +31,7 @@ void BM_Frame(benchmark::State& state) {
     DisplayListSet lists{};
     CreateTextures(&textures, w, h);
     CreateDisplayLists(&lists);
+    GlowCoverage* coverage = CreateWindowGlowCoverage(w, h);
     SetUpOffscreenRendering(w, h);
 
     // Quantity 1 gives the largest swarm, 150 butterflies.
@@ -41,21 +43,21 @@ void BM_Frame(benchmark::State& state) {
     Swarm swarm{};
     if (BuildSwarm(&swarm, &settings, w, h) != 0) {
         state.SkipWithError("no swarm");
-        ReleaseTextures(&textures);
+        ReleaseGlowCoverage(coverage);
         DestroyOffscreenContext(&context);
         return;
     }
     // Let the swarm fade in before measuring.
     for (int i = 0; i < 300; ++i) UpdateSwarm(&swarm, 10000);
-    DrawOffscreenFrame(&swarm, &textures, &lists);
+    DrawOffscreenFrame(&swarm, &textures, &lists, coverage);
 
     for (auto _ : state) {
         UpdateSwarm(&swarm, 10000);
-        DrawOffscreenFrame(&swarm, &textures, &lists);
+        DrawOffscreenFrame(&swarm, &textures, &lists, coverage);
     }
     state.counters["butterflies"] = swarm.count;
     ReleaseSwarm(&swarm);
-    ReleaseTextures(&textures);
+    ReleaseGlowCoverage(coverage);
     DestroyOffscreenContext(&context);
 }
 

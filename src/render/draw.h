@@ -2,13 +2,16 @@
 #pragma once
 
 #include "render/display_lists.h"
+#include "render/glow_coverage.h"
 #include "render/textures.h"
 #include "swarm/swarm.h"
 
 void DrawButterflies(const Swarm* swarm, const TextureSet* textures,
                      const DisplayListSet* lists, float frameFade);
 void DrawButterflyModel(float wingOpening, const DisplayListSet* lists);
+// With glow, `coverage` (the window's, or nullptr) confines the blurs and the stretch to
+// where the half-size image has light; the picture is the same either way.
 void DrawSwarmWithGlow(const Swarm* swarm, const TextureSet* textures,
-                       const DisplayListSet* lists, float frameFade);
+                       const DisplayListSet* lists, float frameFade, GlowCoverage* coverage);
 void DrawTextureWindowQuad(float sw, float sh, float s0, float t0);
 void DrawPlacedQuad(float qw, float qh, float x0, float y0);

@@ -1,10 +1,9 @@
 // The glow pass: the butterflies rendered small into a square, shrunk to half, blurred
 // across and then down by shifted additive copies, stretched behind the frame, and the
-// butterflies drawn sharp on top. The blurs and the stretch are drawn only where the
-// half-size image has light within their reach (glow_coverage.h): elsewhere they would
-// write black over black.
+// butterflies drawn sharp on top. With a coverage (glow_coverage.h) the blurs and the
+// stretch are drawn only where the half-size image has light within their reach:
+// elsewhere they would write black over black.
 #include <cmath>
-#include <cstring>
 
 #include "render/butterfly_pose.h"
 #include "render/draw.h"
@@ -16,12 +15,6 @@ namespace {
 
 const float kBlurStep = 0.0015f;  // texture units of the half-size image per tap
 const int kBlurTaps = 4;          // on each side of the centre
-const int32_t kGlowGapTiles = 2;  // dark runs of tiles this short are drawn, not cut around
-// The read-back's byte order, blue first, as 32-bit framebuffers usually hold their
-// pixels: read without conversion. Only which pixels are black matters, and alpha stays
-// the last byte. Where the order is not supported the read fails, the band keeps its
-// fill and the pass draws everything.
-const GLenum kReadFormat = 0x80E1;  // GL_BGRA_EXT
 
 // Makes the texture's image the side by side square at the frame's lower left. When
 // the image already has that size (every frame after the first) the pixels are copied
@@ -49,22 +42,8 @@ void DrawShrunk() {
 }
 
 // The coverage of this frame's half-size image, or nullptr to draw every pixel.
-GlowCoverage* CoverageFor(const TextureSet* textures, int32_t q) {
-    GlowCoverage* coverage = textures->glowCoverage;
+GlowCoverage* CoverageFor(GlowCoverage* coverage, int32_t q) {
     return coverage != nullptr && coverage->side == q ? coverage : nullptr;
-}
-
-// Reads the half-size image back from the frame, a band of rows at a time, and marks
-// its lit pixels. A band that could not be read keeps its fill of ones and counts as lit.
-void ReadLitTiles(GlowCoverage* coverage) {
-    ClearGlowLit(coverage);
-    const int32_t side = coverage->side;
-    for (int32_t y = 0; y < side; y += kGlowReadRows) {
-        const int32_t count = side - y < kGlowReadRows ? side - y : kGlowReadRows;
-        std::memset(coverage->rows, 0xFF, static_cast<size_t>(side) * static_cast<size_t>(count) * 4);
-        glReadPixels(0, y, side, count, kReadFormat, GL_UNSIGNED_BYTE, coverage->rows);
-        MarkGlowLit(coverage, coverage->rows, y, count);
-    }
 }
 
 // Pixels a blur pass reaches on each side: its widest tap, one texel of filtering and
@@ -73,63 +52,12 @@ int32_t BlurReach(float step, int32_t q) {
     return static_cast<int32_t>(std::ceil(kBlurTaps * static_cast<double>(step) * q)) + 2;
 }
 
-// Widens `from` by a pass's reach and cuts the boxes the pass draws in.
-void PlaceBoxes(GlowCoverage* coverage, const uint64_t* from, int32_t reachX, int32_t reachY) {
-    WidenGlowPixels(coverage, from, reachX, reachY);
-    FillGlowGaps(coverage, kGlowGapTiles);
-    CutGlowRects(coverage);
-}
-
-// The boxes a pass draws in: the rectangles of reached tiles, or, without coverage
-// (or with too many rectangles), the whole viewport once with the scissor test off.
-// The rectangles are disjoint, so no pixel gets a pass's additive copies twice.
-bool Tiled(const GlowCoverage* coverage) { return coverage != nullptr && coverage->rectCount >= 0; }
-
-int32_t BoxCount(const GlowCoverage* coverage) { return Tiled(coverage) ? coverage->rectCount : 1; }
-
-void BeginBoxes(const GlowCoverage* coverage) {
-    if (Tiled(coverage)) glEnable(GL_SCISSOR_TEST);
-}
-
-void EndBoxes(const GlowCoverage* coverage) {
-    if (Tiled(coverage)) glDisable(GL_SCISSOR_TEST);
-}
-
-// Box i in the half-size image's own pixels.
-void SelectBox(const GlowCoverage* coverage, int32_t i) {
-    if (!Tiled(coverage)) return;
-    const GlowRect& r = coverage->rects[i];
-    const int32_t t = coverage->tileSide;
-    glScissor(r.x * t, r.y * t, r.width * t, r.height * t);
-}
-
-// Window pixels [*from, *to) that may filter image pixels [first, end) of a q-pixel side
-// stretched over `size` window pixels: the span scaled, one texel more at the end (a
-// pixel filters the texel before its own position too) and a pixel to spare each side.
-void StretchedSpan(int32_t first, int32_t end, int32_t q, int32_t size, int32_t* from, int32_t* to) {
-    const int64_t lo = static_cast<int64_t>(first) * size / q - 1;
-    const int64_t hi = (static_cast<int64_t>(end + 1) * size + q - 1) / q + 1;
-    *from = static_cast<int32_t>(lo < 0 ? 0 : lo);
-    *to = static_cast<int32_t>(hi > size ? size : hi);
-}
-
-// Box i stretched over the w by h window.
-void SelectStretchedBox(const GlowCoverage* coverage, int32_t i, int32_t w, int32_t h) {
-    if (!Tiled(coverage)) return;
-    const GlowRect& r = coverage->rects[i];
-    const int32_t t = coverage->tileSide;
-    int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    StretchedSpan(r.x * t, (r.x + r.width) * t, coverage->side, w, &x0, &x1);
-    StretchedSpan(r.y * t, (r.y + r.height) * t, coverage->side, h, &y0, &y1);
-    glScissor(x0, y0, x1 - x0, y1 - y0);
-}
-
 // The eight shifted copies of a pass, k steps across or down on each side, inside each
 // box in turn.
 void AddShiftedCopies(const GlowCoverage* coverage, float step, bool across) {
-    BeginBoxes(coverage);
-    for (int32_t i = 0; i < BoxCount(coverage); ++i) {
-        SelectBox(coverage, i);
+    BeginGlowBoxes(coverage);
+    for (int32_t i = 0; i < GlowBoxCount(coverage); ++i) {
+        SelectGlowBox(coverage, i);
         glBegin(GL_QUADS);
         for (int k = 1; k <= kBlurTaps; ++k) {
             const float offset = static_cast<float>(k) * step;
@@ -143,7 +71,7 @@ void AddShiftedCopies(const GlowCoverage* coverage, float step, bool across) {
         }
         glEnd();
     }
-    EndBoxes(coverage);
+    EndGlowBoxes(coverage);
 }
 
 // The replacing copy covers the whole square in one draw, as without coverage: a box
@@ -182,15 +110,15 @@ void ClearToUnlitBackground() {
 void DrawBackground(const GlowCoverage* coverage, int32_t w, int32_t h) {
     glViewport(0, 0, w, h);
     glDisable(GL_BLEND);
-    if (Tiled(coverage)) ClearToUnlitBackground();
-    BeginBoxes(coverage);
-    for (int32_t i = 0; i < BoxCount(coverage); ++i) {
-        SelectStretchedBox(coverage, i, w, h);
+    if (GlowBoxesCut(coverage)) ClearToUnlitBackground();
+    BeginGlowBoxes(coverage);
+    for (int32_t i = 0; i < GlowBoxCount(coverage); ++i) {
+        SelectStretchedGlowBox(coverage, i, w, h);
         glBegin(GL_QUADS);
         DrawPlacedQuad(1, 1, 0, 0);
         glEnd();
     }
-    EndBoxes(coverage);
+    EndGlowBoxes(coverage);
     glEnable(GL_BLEND);
 }
 
@@ -219,7 +147,7 @@ void DrawPlacedQuad(float qw, float qh, float x0, float y0) {
 }
 
 void DrawSwarmWithGlow(const Swarm* swarm, const TextureSet* textures,
-                       const DisplayListSet* lists, float frameFade) {
+                       const DisplayListSet* lists, float frameFade, GlowCoverage* windowCoverage) {
     const int32_t w = swarm->viewWidth;
     const int32_t h = swarm->viewHeight;
     const int32_t p = GlowSize(w, h);
@@ -247,18 +175,16 @@ void DrawSwarmWithGlow(const Swarm* swarm, const TextureSet* textures,
     // pixels once the half-size image is stretched over the window.
     const float across = kBlurStep * view.my;
     const float down = kBlurStep * view.mx;
-    GlowCoverage* coverage = CoverageFor(textures, q);
-    if (coverage != nullptr) {
-        ReadLitTiles(coverage);
-        PlaceBoxes(coverage, coverage->lit, BlurReach(across, q), 2);
-    }
+    GlowCoverage* coverage = CoverageFor(windowCoverage, q);
+    MeasureGlowLight(coverage);
+    PlaceGlowBoxes(coverage, true, BlurReach(across, q), 2);
     BlurAcross(coverage, across);
     CopyFrameInto(textures->glowTargetB, q);
-    if (coverage != nullptr) PlaceBoxes(coverage, coverage->reached, 2, BlurReach(down, q));
+    PlaceGlowBoxes(coverage, false, 2, BlurReach(down, q));
     BlurDown(coverage, down);
     CopyFrameInto(textures->glowTargetB, q);
     // A stretched pixel filters the two nearest texels each way.
-    if (coverage != nullptr) PlaceBoxes(coverage, coverage->reached, 2, 2);
+    PlaceGlowBoxes(coverage, false, 2, 2);
     DrawBackground(coverage, w, h);
 
     PopMatrices();

@@ -69,11 +69,4 @@ void CreateTextures(TextureSet* textures, int32_t windowWidth, int32_t windowHei
     DefineGlowTarget(textures->glowTargetA, p, zeros);
     DefineGlowTarget(textures->glowTargetB, q < 1 ? 0 : 2 * q, zeros);
     std::free(zeros);
-    ReleaseGlowCoverage(textures->glowCoverage);
-    textures->glowCoverage = CreateGlowCoverage(q);
-}
-
-void ReleaseTextures(TextureSet* textures) {
-    ReleaseGlowCoverage(textures->glowCoverage);
-    textures->glowCoverage = nullptr;
 }

@@ -3,25 +3,18 @@
 
 #include <cstdint>
 
-#include "render/glow_coverage.h"
-
 struct TextureSet {
     uint32_t sprite;
     uint32_t glowTargetA;
     uint32_t glowTargetB;
-    // Where glowTargetB's image has light, read each frame; nullptr (no storage, or a
-    // window too small to tile) makes the glow pass draw every pixel.
-    GlowCoverage* glowCoverage;
 };
 
 // The 256 by 256 luminance wing image carried as program data.
 extern const unsigned char kSpriteImage[65536];
 
-// Creates the three textures for a client area of width by height (context current),
-// and the glow coverage for that size.
+// Creates the three textures for a client area of width by height (context current);
+// they go with their context.
 void CreateTextures(TextureSet* textures, int32_t windowWidth, int32_t windowHeight);
-// Frees the glow coverage; the textures go with their context.
-void ReleaseTextures(TextureSet* textures);
 void UploadSprite(const unsigned char* image, int32_t index, TextureSet* set);
 // Largest power of two not above the smaller side, and half of it.
 int32_t GlowSize(int32_t w, int32_t h);

@@ -16,11 +16,12 @@ void ApplyFixedRenderingState(int32_t width, int32_t height)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void DrawFrame(const Swarm* swarm, const TextureSet* textures, const DisplayListSet* lists)
+void DrawFrame(const Swarm* swarm, const TextureSet* textures, const DisplayListSet* lists,
+               GlowCoverage* coverage)
 {
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);  // butterflies add up
-    DrawSwarmWithGlow(swarm, textures, lists, kFrameFade);
+    DrawSwarmWithGlow(swarm, textures, lists, kFrameFade, coverage);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "render/display_lists.h"
+#include "render/glow_coverage.h"
 #include "render/textures.h"
 #include "swarm/swarm.h"
 
@@ -15,5 +16,7 @@ constexpr float kFrameFade = 1.0f;
 // shading, clear depth 1, and a first clear.
 void ApplyFixedRenderingState(int32_t width, int32_t height);
 // Clear to black, additive blending, the butterflies with or without glow, alpha
-// blending back. The swap is the caller's.
-void DrawFrame(const Swarm* swarm, const TextureSet* textures, const DisplayListSet* lists);
+// blending back; `coverage` is the window's glow coverage or nullptr. The swap is the
+// caller's.
+void DrawFrame(const Swarm* swarm, const TextureSet* textures, const DisplayListSet* lists,
+               GlowCoverage* coverage);

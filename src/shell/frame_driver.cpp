@@ -19,6 +19,7 @@ void CreateSaver(SaverState* state, int32_t width, int32_t height)
     state->windowHeight = height;
     CreateTextures(&state->textures, width, height);
     CreateDisplayLists(&state->displayLists);
+    state->glowCoverage = CreateWindowGlowCoverage(width, height);
     ApplyFixedRenderingState(width, height);
     // Built once per window; the set-up creates both anew.
     state->frameClock = nullptr;
@@ -50,10 +51,11 @@ void RunSaverFrame(SaverState* state)
 {
     uint32_t stepMs = FrameClockTick(state->frameClock);
     UpdateSwarm(state->swarm, stepMs * 1000u);
-    DrawFrame(state->swarm, &state->textures, &state->displayLists);
+    DrawFrame(state->swarm, &state->textures, &state->displayLists, state->glowCoverage);
 }
 
 void DestroySaver(SaverState* state)
 {
-    ReleaseTextures(&state->textures);  // the glow coverage; the names go with the context
+    ReleaseGlowCoverage(state->glowCoverage);  // the GL names go with the context
+    state->glowCoverage = nullptr;
 }

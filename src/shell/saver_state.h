@@ -5,6 +5,7 @@
 
 #include "platform.h"
 #include "render/display_lists.h"
+#include "render/glow_coverage.h"
 #include "render/textures.h"
 #include "settings/settings.h"
 #include "shell/frame_clock.h"
@@ -20,4 +21,5 @@ struct SaverState {
     Swarm* swarm;            // likewise
     TextureSet textures;
     DisplayListSet displayLists;
+    GlowCoverage* glowCoverage;  // created and freed with the window; nullptr: none
 };

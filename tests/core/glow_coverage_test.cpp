@@ -27,6 +27,38 @@ uint32_t Rgba(unsigned char r, unsigned char g, unsigned char b, unsigned char a
     return word;
 }
 
+TEST(GlowCoverage, UsedByDefaultOnlyOnSoftwareRenderersUnlessForced) {
+    struct Case {
+        const char* renderer;
+        const char* setting;
+        bool wanted;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", nullptr, true},
+        {"softpipe", nullptr, true},
+        {"GDI Generic", nullptr, true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", nullptr, false},
+        {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", nullptr, false},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", nullptr, false},
+        {"", nullptr, false},
+        {nullptr, nullptr, false},  // no context, no renderer
+        // The variable forces either way; other values leave the renderer's choice.
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", "on", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "1", true},
+        {nullptr, "on", true},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", "off", false},
+        {"GDI Generic", "0", false},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", "", true},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", "maybe", true},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", "yes please", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GlowCoverageWanted(c.renderer, c.setting), c.wanted)
+            << (c.renderer != nullptr ? c.renderer : "(no renderer)") << " with "
+            << (c.setting != nullptr ? c.setting : "(unset)");
+    }
+}
+
 TEST(GlowCoverage, TileSizeGrowsWithTheImageSoTheGridStaysSmall) {
     struct Case {
         int32_t side, tileSide, tiles;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "offscreen_context.h"
 #include "color/color_scheme.h"
 #include "render/display_lists.h"
+#include "render/glow_coverage.h"
 #include "render/opengl.h"
 #include "render/textures.h"
 #include "settings/settings.h"
@@ -23,8 +25,9 @@
 namespace {
 
 std::vector<unsigned char> DrawAndRead(const Swarm* swarm, const TextureSet* textures,
-                                       const DisplayListSet* lists, int32_t w, int32_t h) {
-    DrawFrame(swarm, textures, lists);
+                                       const DisplayListSet* lists, GlowCoverage* coverage,
+                                       int32_t w, int32_t h) {
+    DrawFrame(swarm, textures, lists, coverage);
     std::vector<unsigned char> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
@@ -67,7 +70,8 @@ TEST(GlowCoverage, DrawingOnlyWhereLightCanReachGivesTheSameFrames) {
         CreateTextures(&textures, c.w, c.h);
         CreateDisplayLists(&lists);
         ApplyFixedRenderingState(c.w, c.h);
-        ASSERT_NE(textures.glowCoverage, nullptr) << c.w << "x" << c.h;
+        GlowCoverage* coverage = CreateGlowCoverage(GlowHalfSize(c.w, c.h));
+        ASSERT_NE(coverage, nullptr) << c.w << "x" << c.h;
         Settings settings = DefaultSettings();
         settings.quantity = c.quantity;
         settings.colorScheme = Lapis;
@@ -75,14 +79,13 @@ TEST(GlowCoverage, DrawingOnlyWhereLightCanReachGivesTheSameFrames) {
         SeedRandom(7);
         Swarm swarm{};
         ASSERT_EQ(BuildSwarm(&swarm, &settings, c.w, c.h), 0);
-        GlowCoverage* coverage = textures.glowCoverage;
         for (int32_t frame = 0; frame < c.frames; ++frame) {
             // Long steps: the swarm fades in, spreads and reaches the edges quickly.
             for (int32_t i = 0; i < 40; ++i) UpdateSwarm(&swarm, 50000);
-            textures.glowCoverage = coverage;
-            const std::vector<unsigned char> tiled = DrawAndRead(&swarm, &textures, &lists, c.w, c.h);
-            textures.glowCoverage = nullptr;
-            const std::vector<unsigned char> whole = DrawAndRead(&swarm, &textures, &lists, c.w, c.h);
+            const std::vector<unsigned char> tiled =
+                DrawAndRead(&swarm, &textures, &lists, coverage, c.w, c.h);
+            const std::vector<unsigned char> whole =
+                DrawAndRead(&swarm, &textures, &lists, nullptr, c.w, c.h);
             EXPECT_EQ(FirstDifference(tiled, whole, c.w), "")
                 << c.w << "x" << c.h << " frame " << frame;
             EXPECT_GE(coverage->rectCount, 0) << "the tiled frame drew everything";
@@ -93,8 +96,7 @@ TEST(GlowCoverage, DrawingOnlyWhereLightCanReachGivesTheSameFrames) {
             for (int32_t i = 0; i < coverage->tiles * coverage->tiles; ++i) unreached += coverage->tileReached[i] == 0;
             EXPECT_GT(unreached, coverage->tiles * coverage->tiles / 10);
         }
-        textures.glowCoverage = coverage;
-        ReleaseTextures(&textures);
+        ReleaseGlowCoverage(coverage);
         ReleaseSwarm(&swarm);
         DestroyOffscreenContext(&context);
     }
@@ -109,7 +111,7 @@ TEST(GlowCoverage, ASpeckOfLightKeepsItsWholeGlowWhereverItFalls) {
         const int32_t w = size[0], h = size[1];
         GlScene scene;
         ASSERT_TRUE(OpenScene(&scene, w, h, true));
-        GlowCoverage* coverage = scene.textures.glowCoverage;
+        GlowCoverage* coverage = CreateGlowCoverage(GlowHalfSize(w, h));
         ASSERT_NE(coverage, nullptr);
         scene.swarm.butterflySize = 0.004f;
         const int32_t speck = AddButterfly(&scene, Vec3Set(0, 0, 0), Vec3Set(1, 1, 1));
@@ -117,15 +119,51 @@ TEST(GlowCoverage, ASpeckOfLightKeepsItsWholeGlowWhereverItFalls) {
             const float shift = 0.0007f * static_cast<float>(step);
             scene.butterflies[speck].position = Vec3Set(0.45f + shift, 0.52f + 0.6f * shift, 0.5f);
             const std::vector<unsigned char> tiled =
-                DrawAndRead(&scene.swarm, &scene.textures, &scene.lists, w, h);
-            scene.textures.glowCoverage = nullptr;
+                DrawAndRead(&scene.swarm, &scene.textures, &scene.lists, coverage, w, h);
             const std::vector<unsigned char> whole =
-                DrawAndRead(&scene.swarm, &scene.textures, &scene.lists, w, h);
-            scene.textures.glowCoverage = coverage;
+                DrawAndRead(&scene.swarm, &scene.textures, &scene.lists, nullptr, w, h);
             EXPECT_EQ(FirstDifference(tiled, whole, w), "") << w << "x" << h << " step " << step;
         }
+        ReleaseGlowCoverage(coverage);
         CloseScene(&scene);
     }
+}
+
+TEST(GlowCoverage, TheWindowGetsOneOnLlvmpipeUnlessTheVariableSaysOff) {
+    // The variable is this process's own; whatever it held is put back.
+    const char* before = std::getenv(kGlowCoverageVariable);
+    const std::string saved = before != nullptr ? before : "";
+    OffscreenContext context;
+    ASSERT_EQ(CreateOffscreenContext(&context, 640, 480), 0);
+    const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    struct Case {
+        const char* setting;  // nullptr: unset
+        bool created;
+    };
+    const Case cases[] = {{nullptr, true}, {"off", false}, {"0", false}, {"on", true}};
+    for (const Case& c : cases) {
+        if (c.setting != nullptr) {
+            setenv(kGlowCoverageVariable, c.setting, 1);
+        } else {
+            unsetenv(kGlowCoverageVariable);
+        }
+        GlowCoverage* coverage = CreateWindowGlowCoverage(640, 480);
+        const bool onLlvmpipe = renderer.find("llvmpipe") != std::string::npos;
+        if (onLlvmpipe || c.setting != nullptr) {  // unset elsewhere: the renderer decides
+            EXPECT_EQ(coverage != nullptr, c.created)
+                << renderer << " with " << (c.setting != nullptr ? c.setting : "(unset)");
+        }
+        if (coverage != nullptr) {
+            EXPECT_EQ(coverage->side, GlowHalfSize(640, 480));
+        }
+        ReleaseGlowCoverage(coverage);
+    }
+    if (before != nullptr) {
+        setenv(kGlowCoverageVariable, saved.c_str(), 1);
+    } else {
+        unsetenv(kGlowCoverageVariable);
+    }
+    DestroyOffscreenContext(&context);
 }
 
 }  // namespace

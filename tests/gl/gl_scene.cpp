@@ -10,6 +10,7 @@ bool OpenScene(GlScene* scene, int32_t width, int32_t height, bool glow) {
     if (CreateOffscreenContext(&scene->context, width, height) != 0) return false;
     CreateTextures(&scene->textures, width, height);
     CreateDisplayLists(&scene->lists);
+    scene->coverage = CreateWindowGlowCoverage(width, height);
     SetUpOffscreenRendering(width, height);
     Swarm& s = scene->swarm;
     s.butterflySize = 0.12f;
@@ -24,7 +25,8 @@ bool OpenScene(GlScene* scene, int32_t width, int32_t height, bool glow) {
 }
 
 void CloseScene(GlScene* scene) {
-    ReleaseTextures(&scene->textures);
+    ReleaseGlowCoverage(scene->coverage);
+    scene->coverage = nullptr;
     DestroyOffscreenContext(&scene->context);
 }
 
@@ -42,7 +44,7 @@ int32_t AddButterfly(GlScene* scene, Vec3 position, Vec3 color) {
 }
 
 void RenderScene(GlScene* scene) {
-    DrawOffscreenFrame(&scene->swarm, &scene->textures, &scene->lists);
+    DrawOffscreenFrame(&scene->swarm, &scene->textures, &scene->lists, scene->coverage);
     ReadScene(scene);
 }
 

@@ -7,6 +7,7 @@
 
 #include "offscreen_context.h"
 #include "render/display_lists.h"
+#include "render/glow_coverage.h"
 #include "render/textures.h"
 #include "swarm/swarm.h"
 
@@ -14,6 +15,7 @@ struct GlScene {
     OffscreenContext context;
     TextureSet textures;
     DisplayListSet lists;
+    GlowCoverage* coverage;  // the window's, as the saver creates it
     Swarm swarm;
     Butterfly butterflies[4];
     std::vector<unsigned char> pixels;  // RGBA, top row first, after ReadScene

@@ -66,7 +66,7 @@ TEST(GlowPass, LeavesTargetsAtTheirSizesAndTheFrameStateRestored) {
         AddButterfly(&scene, Vec3Set(0.4f, 0.6f, 0.3f), Vec3Set(0.2f, 0.9f, 0.4f));
         glClear(GL_COLOR_BUFFER_BIT);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        DrawSwarmWithGlow(&scene.swarm, &scene.textures, &scene.lists, 1.0f);
+        DrawSwarmWithGlow(&scene.swarm, &scene.textures, &scene.lists, 1.0f, scene.coverage);
 
         GLint viewport[4], projectionDepth = 0, modelviewDepth = 0, source = 0, destination = 0,
               mode = 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The committed reference frames, drawn again by glimmerwing-render on llvmpipe with one
-thread and with the default thread count, must come out the same, byte for byte.
+thread and with the default thread count, with the glow coverage as the renderer chooses
+it, forced on and forced off, must come out the same, byte for byte.
 
 With --write the frames are drawn into the reference folder instead (see frames.txt)."""
 import os
@@ -17,6 +18,8 @@ FOLDER = os.path.join(HERE, "reference_frames")
 RENDER = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/glimmerwing-render"
 # One thread, and whatever llvmpipe picks when nothing is set.
 THREADS = ["1", None]
+# The glow coverage left to the renderer (on, for llvmpipe), forced on, forced off.
+COVERAGE = [None, "on", "off"]
 
 
 def reference_cases():
@@ -31,12 +34,14 @@ def reference_cases():
     return cases
 
 
-def software_environment(threads):
-    """The environment with Mesa's llvmpipe forced and LP_NUM_THREADS set or removed."""
+def software_environment(threads, coverage=None):
+    """The environment with Mesa's llvmpipe forced, and LP_NUM_THREADS and the glow
+    coverage's variable set or removed."""
     env = dict(os.environ, LIBGL_ALWAYS_SOFTWARE="1", GALLIUM_DRIVER="llvmpipe")
-    env.pop("LP_NUM_THREADS", None)
-    if threads is not None:
-        env["LP_NUM_THREADS"] = threads
+    for name, value in (("LP_NUM_THREADS", threads), ("GLIMMERWING_GLOW_COVERAGE", coverage)):
+        env.pop(name, None)
+        if value is not None:
+            env[name] = value
     return env
 
 
@@ -66,10 +71,11 @@ class ReferenceFrames(unittest.TestCase):
         cases = reference_cases()
         self.assertGreater(len(cases), 0)
         with tempfile.TemporaryDirectory() as tmp:
-            for threads in THREADS:
-                env = software_environment(threads)
+            for threads, coverage in ((t, c) for t in THREADS for c in COVERAGE):
+                env = software_environment(threads, coverage)
                 for name, options in cases:
-                    with self.subTest(frame=name, LP_NUM_THREADS=threads or "unset"):
+                    with self.subTest(frame=name, LP_NUM_THREADS=threads or "unset",
+                                      coverage=coverage or "unset"):
                         out = os.path.join(tmp, name + ".png")
                         result = render(options, out, env)
                         self.assertEqual(result.returncode, 0, result.stderr)

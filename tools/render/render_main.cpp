@@ -11,6 +11,7 @@
 #include "offscreen_frame.h"
 #include "png_file.h"
 #include "render/display_lists.h"
+#include "render/glow_coverage.h"
 #include "render/textures.h"
 #include "render_options.h"
 #include "settings/settings.h"
@@ -27,11 +28,12 @@ struct Renderer {
     OffscreenContext context;
     TextureSet textures;
     DisplayListSet lists;
+    GlowCoverage* coverage;
     unsigned char* pixels;
 };
 
 int32_t DrawAndWrite(Renderer* r, const std::string& pattern, uint64_t frame) {
-    DrawOffscreenFrame(&gSwarm, &r->textures, &r->lists);
+    DrawOffscreenFrame(&gSwarm, &r->textures, &r->lists, r->coverage);
     ReadOffscreenPixels(&r->context, r->pixels);
     const std::string path = OutputPathFor(pattern, frame);
     char error[512];
@@ -83,6 +85,7 @@ int main(int argc, char** argv) {
     // As the saver's window creation: textures and lists, then the fixed state.
     CreateTextures(&r.textures, sim.viewWidth, sim.viewHeight);
     CreateDisplayLists(&r.lists);
+    r.coverage = CreateWindowGlowCoverage(sim.viewWidth, sim.viewHeight);
     SetUpOffscreenRendering(sim.viewWidth, sim.viewHeight);
 
     const uint64_t frames = sim.explicitSteps ? sim.stepsMs.size() : sim.frames;
@@ -96,7 +99,7 @@ int main(int argc, char** argv) {
         }
     }
     std::free(r.pixels);
-    ReleaseTextures(&r.textures);
+    ReleaseGlowCoverage(r.coverage);
     DestroyOffscreenContext(&r.context);
     ReleaseSwarm(&gSwarm);
     return status;

@@ -6,7 +6,8 @@
 
 void SetUpOffscreenRendering(int32_t width, int32_t height) { ApplyFixedRenderingState(width, height); }
 
-void DrawOffscreenFrame(const Swarm* swarm, const TextureSet* textures, const DisplayListSet* lists) {
-    DrawFrame(swarm, textures, lists);
+void DrawOffscreenFrame(const Swarm* swarm, const TextureSet* textures, const DisplayListSet* lists,
+                        GlowCoverage* coverage) {
+    DrawFrame(swarm, textures, lists, coverage);
     glFinish();
 }
