@@ -21,28 +21,22 @@ for need in "$build/bin/bench_frame" "$counter" "$hacks/glblur" "$hacks/glschool
   [[ -e "$need" ]] || { echo "compare_frame: $need is missing (build, and install xscreensaver-gl)" >&2; exit 2; }
 done
 counter=$(realpath "$counter")  # LD_PRELOAD needs an absolute path, whatever BUILD_DIR was
+source tests/support/xvfb.sh
 
 work=$(mktemp -d)
-xvfb_pid=
 cleanup() {
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  xvfb_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-# Xvfb picks a free display and writes its number to the descriptor given.
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 15 display <&3 || { echo "compare_frame: Xvfb did not start" >&2; exit 2; }
-exec 3<&-
+xvfb_start 1920x1080x24 || exit 2
 
 # CPU-ms per frame and frames/s of one X program (NAME COMMAND...), after 10 frames of
 # warm-up, full screen on the Xvfb.
 x_cpu_ms() {
   local out=$work/$1.txt
   shift
-  DISPLAY=:$display FRAME_COUNTER_WARMUP=10 FRAME_COUNTER_FRAMES=$frames FRAME_COUNTER_OUT=$out \
+  DISPLAY=$XVFB_DISPLAY FRAME_COUNTER_WARMUP=10 FRAME_COUNTER_FRAMES=$frames FRAME_COUNTER_OUT=$out \
     XDG_CONFIG_HOME=$work/config LD_PRELOAD=$counter timeout 300 "$@" >/dev/null 2>&1 || true
   [[ -s "$out" ]] || { echo "compare_frame: $1 reported no frames" >&2; exit 2; }
   awk '{ printf "%.1f %.1f\n", $4 / $2, $2 * 1000 / $6 }' "$out"

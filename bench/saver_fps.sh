@@ -13,25 +13,21 @@ seconds=${1:-10}
 binary=${2:-build/bin/glimmerwing}
 [[ -x "$binary" ]] || { echo "saver_fps: $binary is not built (scripts/build build)" >&2; exit 1; }
 
+source tests/support/xvfb.sh
+
 work=$(mktemp -d)
-xvfb_pid=
 saver_pid=
 cleanup() {
   [[ -n "$saver_pid" ]] && kill "$saver_pid" 2>/dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
+  [[ -n "$saver_pid" ]] && wait "$saver_pid" 2>/dev/null || true
+  xvfb_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-# Xvfb writes its display number to the pipe once it accepts clients.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset -br 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-read -r -t 20 number <"$work/display" || { echo "saver_fps: Xvfb did not start" >&2; exit 1; }
+xvfb_start 1920x1080x24 -noreset -br || exit 1
 
 mkdir -p "$work/home"
-env -u XSCREENSAVER_WINDOW DISPLAY=":$number" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+env -u XSCREENSAVER_WINDOW DISPLAY="$XVFB_DISPLAY" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
   GLIMMERWING_FRAME_REPORT=1 "$binary" -s -quantity 100 "${GLOW:--glow}" 2>"$work/report" &
 saver_pid=$!
 sleep "$seconds.3"  # the start-up before the first frame takes a few tenths
