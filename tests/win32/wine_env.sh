@@ -7,8 +7,9 @@
 #   wine_wait_pid SECONDS PID           waits for a background wine_run, returns its status
 #   wait_until SECONDS COMMAND...       polls COMMAND every 0.1 s until it succeeds
 
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
+
 WINE_ENV_DIR=
-WINE_XVFB_PID=
 
 wine_env_stop()
 {
@@ -16,10 +17,7 @@ wine_env_stop()
         timeout 20 wineserver -k 2>/dev/null || true
         timeout 20 wineserver -w 2>/dev/null || true
     fi
-    if [[ -n "$WINE_XVFB_PID" ]]; then
-        kill "$WINE_XVFB_PID" 2>/dev/null || true
-        wait "$WINE_XVFB_PID" 2>/dev/null || true
-    fi
+    xvfb_stop
     if [[ -n "$WINE_ENV_DIR" && -z "${GLIMMERWING_KEEP_WINE:-}" ]]; then
         rm -rf "$WINE_ENV_DIR"
     fi
@@ -59,23 +57,14 @@ wine_wait_pid()
     return "$status"
 }
 
-_display_ready() { [[ -s "$WINE_ENV_DIR/display" ]] && grep -q $'^[0-9]\+$' "$WINE_ENV_DIR/display"; }
-
 wine_env_start()
 {
     WINE_ENV_DIR=$(mktemp -d "${TMPDIR:-/tmp}/glimmerwing-wine.XXXXXX")
     trap wine_env_stop EXIT
 
     # -retro: the root shows its black and white weave, so a covering window is seen.
-    Xvfb -displayfd 3 -screen 0 "${WINE_SCREEN:-640x480x24}" -nolisten tcp -retro \
-        3>"$WINE_ENV_DIR/display" 2>"$WINE_ENV_DIR/xvfb.log" &
-    WINE_XVFB_PID=$!
-    if ! wait_until 20 _display_ready; then
-        echo "wine_env: Xvfb did not start" >&2
-        cat "$WINE_ENV_DIR/xvfb.log" >&2
-        return 1
-    fi
-    export DISPLAY=:$(head -n1 "$WINE_ENV_DIR/display")
+    xvfb_start "${WINE_SCREEN:-640x480x24}" -retro || return 1
+    export DISPLAY=$XVFB_DISPLAY
 
     export WINEPREFIX=$WINE_ENV_DIR/prefix
     export WINEARCH=win64
