@@ -1,11 +1,63 @@
-# Installation: the saver into the distribution's XScreenSaver hack folder and bin/,
-# its settings description for the XScreenSaver settings program, and the man page.
+# Installation, for `cmake --install` and the Debian package alike: the saver into the
+# distribution's XScreenSaver hack folder with a link to it in bin/, its settings
+# description for the XScreenSaver settings program, the man page (compressed, with the
+# project version), the desktop entry that desktop screen-saver front ends read, and the
+# README with the copyright file and the change log. On Windows: the .scr and a text on installing it.
+# On Windows the saver and its instructions, the contents of the .zip.
+if(WIN32)
+  install(TARGETS glimmerwing_scr RUNTIME DESTINATION .)
+  configure_file(${PROJECT_SOURCE_DIR}/data/windows-readme.txt.in
+                 ${CMAKE_BINARY_DIR}/README-Windows.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/README-Windows.txt DESTINATION .)
+  return()
+endif()
+
 set(GLIMMERWING_HACKDIR "libexec/xscreensaver" CACHE STRING
     "Folder for XScreenSaver hacks, relative to the install prefix or absolute")
+set(GLIMMERWING_DOCDIR "share/doc/glimmerwing")
 
 if(TARGET glimmerwing)
   install(TARGETS glimmerwing RUNTIME DESTINATION ${GLIMMERWING_HACKDIR})
-  install(TARGETS glimmerwing RUNTIME DESTINATION bin)
+  # bin/glimmerwing is a link to the hack, not a second copy: relative when the hack
+  # folder is under the prefix, so the tree can be moved (or packaged) whole.
+  if(IS_ABSOLUTE "${GLIMMERWING_HACKDIR}")
+    set(_hack_target "${GLIMMERWING_HACKDIR}/glimmerwing")
+  else()
+    file(RELATIVE_PATH _hack_target /prefix/bin /prefix/${GLIMMERWING_HACKDIR}/glimmerwing)
+  endif()
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/install-links)
+  file(CREATE_LINK ${_hack_target} ${CMAKE_BINARY_DIR}/install-links/glimmerwing SYMBOLIC)
+  install(FILES ${CMAKE_BINARY_DIR}/install-links/glimmerwing DESTINATION bin)
 endif()
+
 install(FILES ${PROJECT_SOURCE_DIR}/data/glimmerwing.xml DESTINATION share/xscreensaver/config)
-install(FILES ${PROJECT_SOURCE_DIR}/data/glimmerwing.6 DESTINATION share/man/man6)
+install(FILES ${PROJECT_SOURCE_DIR}/data/glimmerwing.desktop
+        DESTINATION share/applications/screensavers)
+
+# The man page with the project version in its title line, gzip'ed without a time stamp.
+find_program(GLIMMERWING_GZIP gzip REQUIRED)
+set(_man_page ${CMAKE_BINARY_DIR}/man/glimmerwing.6)
+add_custom_command(
+  OUTPUT ${_man_page}.gz
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/data/glimmerwing.6 -DOUTPUT=${_man_page}
+          -DVERSION=${PROJECT_VERSION} -P ${CMAKE_CURRENT_LIST_DIR}/man_page.cmake
+  COMMAND ${GLIMMERWING_GZIP} -9 -n -f ${_man_page}
+  DEPENDS ${PROJECT_SOURCE_DIR}/data/glimmerwing.6 ${CMAKE_CURRENT_LIST_DIR}/man_page.cmake
+  COMMENT "Compressing the man page")
+add_custom_target(glimmerwing_man_page ALL DEPENDS ${_man_page}.gz)
+install(FILES ${_man_page}.gz DESTINATION share/man/man6)
+
+# The change log in Debian's format (the package is native: its version is the
+# project's), gzip'ed like the man page.
+set(_changelog ${CMAKE_BINARY_DIR}/doc/changelog)
+configure_file(${PROJECT_SOURCE_DIR}/data/changelog.in ${_changelog} @ONLY)
+add_custom_command(
+  OUTPUT ${_changelog}.gz
+  COMMAND ${GLIMMERWING_GZIP} -9 -n -c ${_changelog} > ${_changelog}.gz
+  DEPENDS ${_changelog}
+  COMMENT "Compressing the change log")
+add_custom_target(glimmerwing_changelog ALL DEPENDS ${_changelog}.gz)
+
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/data/copyright
+              ${_changelog}.gz
+        DESTINATION ${GLIMMERWING_DOCDIR})

@@ -101,7 +101,7 @@ def check_install(build, binary):
                               capture_output=True, text=True)
         xtest.check(done.returncode == 0, "cmake --install into a temporary prefix "
                     + done.stderr.strip())
-        wanted = ["share/xscreensaver/config/glimmerwing.xml", "share/man/man6/glimmerwing.6"]
+        wanted = ["share/xscreensaver/config/glimmerwing.xml", "share/man/man6/glimmerwing.6.gz"]
         programs = ["libexec/xscreensaver/glimmerwing", "bin/glimmerwing"] if binary else []
         for relative in wanted + programs:
             path = os.path.join(prefix, relative)

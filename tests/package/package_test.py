@@ -1,0 +1,197 @@
+"""The packages that scripts/package builds, checked as a user would meet them.
+
+The .deb: its file list (the hack in the XScreenSaver folder, /usr/bin/glimmerwing a
+link to it and no second copy, the XML, the compressed man page, the desktop entry, the
+README, copyright and change log), its control fields (name, version and architecture
+as in the file name, Depends from the shared libraries), lintian without errors, and
+the hack unpacked with dpkg-deb -x into a temporary folder, drawing into a window of a
+private Xvfb and ending cleanly on SIGTERM. The .zip: the stripped .scr and the text on
+installing it, and nothing else.
+
+Usage: package_test.py --deb FILE.deb [--zip FILE.zip] [--objdump MINGW_OBJDUMP]"""
+
+import argparse
+import gzip
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import xtest  # noqa: E402
+
+HACK = "usr/libexec/xscreensaver/glimmerwing"
+# path -> (kind, link target or None): "-" a regular file, "l" a symbolic link.
+EXPECTED = {
+    HACK: ("-", None),
+    "usr/bin/glimmerwing": ("l", "../libexec/xscreensaver/glimmerwing"),
+    "usr/share/xscreensaver/config/glimmerwing.xml": ("-", None),
+    "usr/share/man/man6/glimmerwing.6.gz": ("-", None),
+    "usr/share/applications/screensavers/glimmerwing.desktop": ("-", None),
+    "usr/share/doc/glimmerwing/README.md": ("-", None),
+    "usr/share/doc/glimmerwing/copyright": ("-", None),
+    "usr/share/doc/glimmerwing/changelog.gz": ("-", None),
+}
+
+
+def run(*command):
+    done = subprocess.run(list(command), capture_output=True, text=True, timeout=300)
+    if done.returncode != 0:
+        xtest.fail(" ".join(command) + " failed: " + done.stderr.strip()[-300:])
+    return done.stdout
+
+
+def listing(deb):
+    """path -> (kind, mode, owner, link target) of every entry that is not a folder."""
+    entries = {}
+    for line in run("dpkg-deb", "-c", deb).splitlines():
+        fields = line.split(None, 5)
+        mode, owner, name = fields[0], fields[1], fields[5]
+        target = None
+        if " -> " in name:
+            name, target = name.split(" -> ", 1)
+        if mode.startswith("d"):
+            continue
+        entries[name.removeprefix("./")] = (mode[0], mode, owner, target)
+    return entries
+
+
+def check_contents(deb):
+    entries = listing(deb)
+    xtest.check(sorted(entries) == sorted(EXPECTED),
+                "the package holds exactly the expected files: " + ", ".join(sorted(entries)))
+    for path, (kind, target) in EXPECTED.items():
+        got_kind, mode, owner, got_target = entries[path]
+        xtest.check(got_kind == kind and got_target == target and owner == "root/root",
+                    f"{path}: {mode} {owner}" + (f" -> {got_target}" if got_target else ""))
+    xtest.check(entries[HACK][1] == "-rwxr-xr-x", "the hack may be run by every user")
+    regular = [p for p, e in entries.items() if e[0] == "-" and p.endswith("/glimmerwing")]
+    xtest.check(regular == [HACK], "one copy of the program, the rest links")
+
+
+def check_control(deb, version):
+    fields = {}
+    for name in ["Package", "Version", "Architecture", "Depends", "Maintainer", "Section",
+                 "Description"]:
+        fields[name] = run("dpkg-deb", "-f", deb, name).strip()
+    arch = run("dpkg", "--print-architecture").strip()
+    xtest.check(fields["Package"] == "glimmerwing" and fields["Architecture"] == arch,
+                f"package glimmerwing for {arch}: {fields['Package']} {fields['Architecture']}")
+    xtest.check(os.path.basename(deb) == f"glimmerwing_{fields['Version']}_{arch}.deb"
+                and fields["Version"] == version,
+                f"version {fields['Version']} in the file name and the changelog ({version})")
+    # Computed from the programs' shared libraries, so the libraries they link are named.
+    depends = [d.strip().split(" ")[0] for d in re.split(r"[,|]", fields["Depends"])]
+    missing = [lib for lib in ["libc6", "libx11-6", "libgl1", "libgtk-3-0"] if lib not in depends]
+    xtest.check(not missing, f"Depends names the libraries linked: {fields['Depends']}")
+    xtest.check("@" in fields["Maintainer"] and fields["Section"] == "x11",
+                f"maintainer {fields['Maintainer']!r}, section {fields['Section']}")
+
+
+def check_lintian(deb):
+    done = subprocess.run(["lintian", "--fail-on", "error", deb], capture_output=True,
+                          text=True, timeout=300)
+    tags = [line for line in done.stdout.splitlines() if re.match(r"^[EW]: ", line)]
+    errors = [t for t in tags if t.startswith("E: ")]
+    print("\n".join(tags))
+    xtest.check(done.returncode == 0 and not errors, "lintian reports no errors")
+
+
+def check_unpacked(deb):
+    """Unpacks the package and returns the folder and the changelog's version."""
+    root = tempfile.mkdtemp(prefix="glimmerwing-deb-")
+    run("dpkg-deb", "-x", deb, root)
+    with gzip.open(os.path.join(root, "usr/share/man/man6/glimmerwing.6.gz"), "rt") as f:
+        title = f.readline()
+    with gzip.open(os.path.join(root, "usr/share/doc/glimmerwing/changelog.gz"), "rt") as f:
+        first = f.readline()
+    version = re.match(r"^glimmerwing \(([^)]+)\) ", first)
+    xtest.check(version is not None and f'"Glimmerwing {version.group(1)}"' in title,
+                f"the man page's title line carries the version: {title.strip()}")
+    with open(os.path.join(root, "usr/share/applications/screensavers/glimmerwing.desktop")) as f:
+        entry = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+    xtest.check(entry.get("Type") == "Application" and entry.get("Name") == "Glimmerwing"
+                and entry.get("Exec") == "glimmerwing -root"
+                and "Screensaver" in entry.get("Categories", "").split(";")
+                and entry.get("OnlyShowIn", "") != "",
+                "the desktop entry runs the hack as a screen saver: " + repr(entry))
+    return root, version.group(1)
+
+
+def check_unpacked_hack_draws(root):
+    """The unpacked hack, through the /usr/bin link, draws into a window given with
+    -window-id and ends with status 0 on SIGTERM."""
+    link = os.path.join(root, "usr/bin/glimmerwing")
+    home = xtest.private_home()
+    try:
+        with xtest.xvfb(320, 240) as display:
+            xlib = xtest.Xlib(display)
+            window = xlib.make_window(320, 240)
+            env = xtest.saver_environment(DISPLAY=display, HOME=home)
+            hack = subprocess.Popen([link, "-window-id", hex(window)], env=env,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            lit = 0.0
+            deadline = time.monotonic() + 20
+            while lit <= 0.005 and time.monotonic() < deadline and hack.poll() is None:
+                time.sleep(0.5)
+                lit = xtest.screenshot(display, window).lit_fraction()
+            xtest.check(hack.poll() is None and lit > 0.005,
+                        f"the unpacked hack draws into the given window ({lit:.4f} lit)")
+            took = xtest.stop(hack)
+            _, err = hack.communicate()
+            xtest.check(took is not None and hack.returncode == 0,
+                        f"the unpacked hack ends with status 0 on SIGTERM "
+                        f"(status {hack.returncode}, {err.strip()[-200:]!r})")
+            xlib.destroy_window(window)
+            xlib.close()
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def check_zip(path, objdump):
+    with zipfile.ZipFile(path) as archive:
+        names = sorted(archive.namelist())
+        xtest.check(names == ["README-Windows.txt", "glimmerwing.scr"],
+                    "the .zip holds the .scr and its instructions: " + ", ".join(names))
+        text = archive.read("README-Windows.txt").decode("utf-8")
+        for words in ["Install", "Uninstalling", "not signed", "Unblock", "reg delete"]:
+            xtest.check(words in text, f"README-Windows.txt speaks of {words!r}")
+        work = tempfile.mkdtemp(prefix="glimmerwing-zip-")
+        try:
+            scr = archive.extract("glimmerwing.scr", work)
+            with open(scr, "rb") as f:
+                xtest.check(f.read(2) == b"MZ", "glimmerwing.scr is a Windows program")
+            if objdump:
+                sections = run(objdump, "-h", scr)
+                xtest.check(".text" in sections and ".debug" not in sections,
+                            "the .scr in the .zip has no debug sections")
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--deb", required=True)
+    parser.add_argument("--zip")
+    parser.add_argument("--objdump")
+    args = parser.parse_args()
+    check_contents(args.deb)
+    root, version = check_unpacked(args.deb)
+    try:
+        check_control(args.deb, version)
+        check_unpacked_hack_draws(root)
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+    check_lintian(args.deb)
+    if args.zip:
+        check_zip(args.zip, args.objdump)
+    print("package_test: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
