@@ -7,8 +7,8 @@
 #   /p  runs as a child of a window of preview_parent and ends when that window goes
 #       (Wine does not show a child painted by another process: checked through the
 #       processes, not pixels), and ends within 5 s when that process is killed;
-#   /c  shows the dialog, driven by the keyboard; OK stores the three values, Escape
-#       stores nothing;
+#   /c  shows the dialog centred on the screen, driven by the keyboard; OK stores the
+#       three values, Escape stores nothing;
 #   an unknown option, or a preview without a window, ends with status -1.
 # Usage: tests/win32/wine_checks.sh BUILD_DIR   (screenshots land in BUILD_DIR/wine-smoke)
 set -euo pipefail
@@ -148,11 +148,25 @@ echo "wine_checks: /p ended within 5 s of its parent's process being killed"
 # --- /c: the dialog by keyboard; OK stores, Escape does not
 key='HKCU\Software\Quelmark\Glimmerwing'
 query() { wine_run 30 reg query "$key" 2>/dev/null | tr -d '\r'; }
+# True when the dialog's window is centred on the screen, within a few pixels (no owner
+# window here: /c alone). Sets placed to what xdotool reports.
+dialog_centred()
+{
+    local window X Y WIDTH HEIGHT WINDOW SCREEN width height
+    window=$(xdotool search --name '^Glimmerwing Setup$' | head -n1)
+    placed=$(xdotool getwindowgeometry --shell "$window")
+    eval "$placed"
+    read -r width height < <(xdotool getdisplaygeometry)
+    placed=$(tr '\n' ' ' <<<"$placed")
+    local dx=$((2 * X + WIDTH - width)) dy=$((2 * Y + HEIGHT - height))
+    ((dx * dx <= 100 && dy * dy <= 100))
+}
 dialog()  # runs /c and presses the given keys once the dialog is up
 {
     wine_run 90 "$scr" /c &
     local pid=$! status=0
     wait_until 45 has_focus 'Glimmerwing Setup' || fail "/c showed no dialog with the focus"
+    dialog_centred || fail "/c did not open centred on the screen ($placed)"
     xdotool key --delay 50 "$@"
     wine_wait_pid 30 "$pid" || status=$?
     [[ $status == 0 ]] || fail "/c ended with status $status"
