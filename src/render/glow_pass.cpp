@@ -146,6 +146,18 @@ void DrawPlacedQuad(float qw, float qh, float x0, float y0) {
     glVertex3f(x0 + qw, y0 + qh, -1);
 }
 
+void ClearForSwarm(const Swarm* swarm) {
+    const int32_t p = GlowSize(swarm->viewWidth, swarm->viewHeight);
+    if (!swarm->glow || GlowHalfSize(swarm->viewWidth, swarm->viewHeight) < 1) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    glScissor(0, 0, p, p);
+    glEnable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
 void DrawSwarmWithGlow(const Swarm* swarm, const TextureSet* textures,
                        const DisplayListSet* lists, float frameFade, GlowCoverage* windowCoverage) {
     const int32_t w = swarm->viewWidth;

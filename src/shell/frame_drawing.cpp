@@ -20,7 +20,7 @@ void DrawFrame(const Swarm* swarm, const TextureSet* textures, const DisplayList
                GlowCoverage* coverage)
 {
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ClearForSwarm(swarm);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);  // butterflies add up
     DrawSwarmWithGlow(swarm, textures, lists, kFrameFade, coverage);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
