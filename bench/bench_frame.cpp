@@ -5,12 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include "offscreen_context.h"
+#include "color/color_scheme.h"
 #include "offscreen_frame.h"
 #include "render/display_lists.h"
 #include "render/glow_coverage.h"
 #include "render/textures.h"
-#include "color/color_scheme.h"
 #include "settings/settings.h"
+#include "shell/frame_drawing.h"
 #include "shell/simulation_setup.h"
 #include "swarm/flight.h"
 #include "swarm/random.h"
@@ -32,7 +33,7 @@ void BM_Frame(benchmark::State& state) {
     CreateTextures(&textures, w, h);
     CreateDisplayLists(&lists);
     GlowCoverage* coverage = CreateWindowGlowCoverage(w, h);
-    SetUpOffscreenRendering(w, h);
+    ApplyFixedRenderingState(w, h);
 
     // Quantity 1 gives the largest swarm, 150 butterflies.
     Settings settings = DefaultSettings();

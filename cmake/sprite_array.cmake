@@ -22,11 +22,8 @@ string(REGEX REPLACE "(${line})" "\\1\n" hex "${hex}")
 string(REGEX REPLACE "\n$" "" hex "${hex}")
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" " 0x\\1," hex "${hex}")
 string(REPLACE "\n" "\n   " hex "   ${hex}")
-file(WRITE ${OUTPUT}.tmp
+file(WRITE ${OUTPUT}
   "// The wing sprite, written by the build from data/wing_sprite.pgm: 256 by 256 bytes\n"
   "// of luminance, row after row, the first row becoming texture row t = 0.\n"
   "#include \"render/textures.h\"\n\n"
   "const unsigned char kSpriteImage[65536] = {\n${hex}\n};\n")
-# Replaced only when it changes, so that an unchanged image compiles nothing again.
-file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
-file(REMOVE ${OUTPUT}.tmp)

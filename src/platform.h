@@ -40,8 +40,8 @@ void PlatformStoreClose(PlatformStoreKey* key);
 //
 // The client area's size in pixels.
 void PlatformGetClientSize(PlatformWindow* window, int32_t* width, int32_t* height);
-// Takes the window's device context, chooses its pixel format with PickPixelFormat and
-// kSaverPixelFormatWishes (shell/pixel_format.h), creates the OpenGL context and makes
+// Takes the window's device context, chooses its pixel format (scored by PickPixelFormat with
+// kSaverPixelFormatWishes, shell/pixel_format.h), creates the OpenGL context and makes
 // it current. Either handle may come back null; the saver then draws nothing.
 void PlatformCreateRenderingContext(PlatformWindow* window, PlatformDrawable** drawable,
                                     PlatformRenderContext** renderContext);

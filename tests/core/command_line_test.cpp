@@ -8,9 +8,9 @@
 
 namespace {
 
+// An argument list the parser accepts (result 0), and what it gives.
 struct Case {
     std::vector<const char*> args;  // after the program name
-    int32_t result;
     SaverMode mode;
     uint32_t handle;
 };
@@ -34,29 +34,29 @@ std::string Describe(const std::vector<const char*>& args)
 TEST(CommandLine, ModesAndHandles)
 {
     const Case cases[] = {
-        {{}, 0, SaverModeConfigure, 0},
-        {{"/s"}, 0, SaverModeFullScreen, 0},
-        {{"-s"}, 0, SaverModeFullScreen, 0},
-        {{"/S"}, 0, SaverModeFullScreen, 0},
-        {{"-p", "1234"}, 0, SaverModePreview, 1234},
-        {{"/P", "1234"}, 0, SaverModePreview, 1234},
-        {{"/p:1234"}, 0, SaverModePreview, 1234},
-        {{"-l", "77"}, 0, SaverModePreview, 77},
-        {{"/L:77"}, 0, SaverModePreview, 77},
-        {{"-p", "0x2a00007"}, 0, SaverModePreview, 0x2a00007},
-        {{"-p:0XABCDEF"}, 0, SaverModePreview, 0xabcdef},
-        {{"-p", "4294967295"}, 0, SaverModePreview, 4294967295u},
-        {{"/c"}, 0, SaverModeConfigure, 0},
-        {{"/C"}, 0, SaverModeConfigure, 0},
-        {{"/c:4660"}, 0, SaverModeConfigure, 4660},
-        {{"-c", "4660"}, 0, SaverModeConfigure, 4660},
-        {{"/c:"}, 0, SaverModeConfigure, 0},
-        {{"/a", "99"}, 0, SaverModePassword, 99},
-        {{"-A:99"}, 0, SaverModePassword, 99},
-        {{"/a"}, 0, SaverModePassword, 0},
-        {{"-window"}, 0, SaverModeWindow, 0},
-        {{"--window"}, 0, SaverModeWindow, 0},
-        {{"-WINDOW"}, 0, SaverModeWindow, 0},
+        {{}, SaverModeConfigure, 0},
+        {{"/s"}, SaverModeFullScreen, 0},
+        {{"-s"}, SaverModeFullScreen, 0},
+        {{"/S"}, SaverModeFullScreen, 0},
+        {{"-p", "1234"}, SaverModePreview, 1234},
+        {{"/P", "1234"}, SaverModePreview, 1234},
+        {{"/p:1234"}, SaverModePreview, 1234},
+        {{"-l", "77"}, SaverModePreview, 77},
+        {{"/L:77"}, SaverModePreview, 77},
+        {{"-p", "0x2a00007"}, SaverModePreview, 0x2a00007},
+        {{"-p:0XABCDEF"}, SaverModePreview, 0xabcdef},
+        {{"-p", "4294967295"}, SaverModePreview, 4294967295u},
+        {{"/c"}, SaverModeConfigure, 0},
+        {{"/C"}, SaverModeConfigure, 0},
+        {{"/c:4660"}, SaverModeConfigure, 4660},
+        {{"-c", "4660"}, SaverModeConfigure, 4660},
+        {{"/c:"}, SaverModeConfigure, 0},
+        {{"/a", "99"}, SaverModePassword, 99},
+        {{"-A:99"}, SaverModePassword, 99},
+        {{"/a"}, SaverModePassword, 0},
+        {{"-window"}, SaverModeWindow, 0},
+        {{"--window"}, SaverModeWindow, 0},
+        {{"-WINDOW"}, SaverModeWindow, 0},
     };
     for (const Case& c : cases) {
         int32_t result = -7;

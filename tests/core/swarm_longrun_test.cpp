@@ -1,5 +1,6 @@
 // A long run: 150 butterflies through 100,000 frames whose steps range from 1 ms to the
-// clock's 60,000 ms, with every invariant of the records checked after every frame.
+// clock's 60,000 ms, with every invariant of the records checked after every frame, and
+// every respawn seen as a jump away from where the butterfly's velocity took it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,33 @@
 namespace {
 
 bool IsFinite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool Same(Vec3 a, Vec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+bool InsideFlightBox(const Swarm& s, Vec3 p)
+{
+    return p.x >= s.minX && p.x <= s.maxX && p.y >= s.minY && p.y <= s.maxY && p.z >= s.minZ &&
+           p.z <= s.maxZ;
+}
+
+// A butterfly not respawned ends the frame exactly where its velocity took it (the same
+// float operations as the update's); a respawned one is elsewhere, at a drawn point of
+// the box, invisible, having left the box.
+::testing::AssertionResult RespawnIsSound(const Swarm& s, const Butterfly& b, Vec3 before,
+                                          float dt, bool* respawned)
+{
+    Vec3 flown = Vec3Add(before, Vec3Scale(b.velocity, dt));
+    *respawned = !Same(b.position, flown);
+    if (!*respawned) return ::testing::AssertionSuccess();
+    if (!InsideFlightBox(s, b.position)) {
+        return ::testing::AssertionFailure() << "respawned outside the box";
+    }
+    if (InsideFlightBox(s, flown)) {
+        return ::testing::AssertionFailure() << "respawned without leaving the box";
+    }
+    if (b.fade != 0.0f) return ::testing::AssertionFailure() << "respawned with fade " << b.fade;
+    return ::testing::AssertionSuccess();
+}
 
 // Every entry is on at most one list, at most once, lists are acyclic, each listed
 // entry records the cell it is listed under, and every active butterfly is listed.
@@ -79,6 +107,7 @@ TEST(SwarmLongRun, InvariantsHoldAfterEveryFrame)
     // mostly 10 ms, often 1 ms, sometimes anything up to 1 s, and about 20 times 60 s.
     uint32_t pick = 12345;
     int respawns = 0;
+    std::vector<Vec3> before(static_cast<size_t>(s.count));
     for (int frame = 1; frame <= 100000; ++frame) {
         pick = pick * 1664525u + 1013904223u;
         uint32_t roll = pick >> 8;
@@ -90,10 +119,15 @@ TEST(SwarmLongRun, InvariantsHoldAfterEveryFrame)
         } else if (roll % 50 == 2) {
             stepMs = 1 + (roll / 1000) % 1000;
         }
+        for (int32_t i = 0; i < s.count; ++i) before[i] = s.butterflies[i].position;
         UpdateSwarm(&s, stepMs * 1000u);
         for (int32_t i = 0; i < s.count; ++i) {
-            ASSERT_TRUE(ButterflyIsSound(s.butterflies[i])) << "butterfly " << i << ", frame " << frame;
-            respawns += s.butterflies[i].fade == 0.0f ? 1 : 0;
+            const Butterfly& b = s.butterflies[i];
+            ASSERT_TRUE(ButterflyIsSound(b)) << "butterfly " << i << ", frame " << frame;
+            bool respawned = false;
+            ASSERT_TRUE(RespawnIsSound(s, b, before[i], static_cast<float>(stepMs * 1000u), &respawned))
+                << "butterfly " << i << ", frame " << frame;
+            respawns += respawned ? 1 : 0;
         }
         ASSERT_TRUE(GridIsSound(s, &seenIn)) << "frame " << frame;
         ASSERT_NE(s.currentScheme, s.nextScheme) << "frame " << frame;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "offscreen_frame.h"
+#include "shell/frame_drawing.h"
 
 bool OpenScene(GlScene* scene, int32_t width, int32_t height, bool glow) {
     *scene = GlScene{};
@@ -11,7 +12,7 @@ bool OpenScene(GlScene* scene, int32_t width, int32_t height, bool glow) {
     CreateTextures(&scene->textures, width, height);
     CreateDisplayLists(&scene->lists);
     scene->coverage = CreateWindowGlowCoverage(width, height);
-    SetUpOffscreenRendering(width, height);
+    ApplyFixedRenderingState(width, height);
     Swarm& s = scene->swarm;
     s.butterflySize = 0.12f;
     s.viewWidth = width;

@@ -14,8 +14,9 @@
 #include "saver_module.h"
 #include "settings/dialog_logic.h"
 
-int32_t PickPixelFormat(HDC deviceContext, int32_t wantedColorBits, int32_t wantedDepthBits,
-                        int32_t wantedDoubleBuffer, int32_t wantedAcceleration);
+int32_t ChooseDevicePixelFormat(HDC deviceContext, int32_t wantedColorBits,
+                                int32_t wantedDepthBits, int32_t wantedDoubleBuffer,
+                                int32_t wantedAcceleration);
 
 namespace {
 const char kKey[] = "Software\\Quelmark\\Glimmerwing";
@@ -36,7 +37,7 @@ TEST(WindowsPixelFormat, ChosenFormatDrawsOpenGlDoubleBufferedToAWindow)
     PIXELFORMATDESCRIPTOR descriptor{};
     int count = DescribePixelFormat(dc, 1, sizeof descriptor, &descriptor);
     ASSERT_GT(count, 0) << "the display offers no pixel format";
-    int32_t index = PickPixelFormat(dc, -1, -1, 1, 1);
+    int32_t index = ChooseDevicePixelFormat(dc, -1, -1, 1, 1);
     ASSERT_GE(index, 1);
     ASSERT_LE(index, count);
     DescribePixelFormat(dc, index, sizeof descriptor, &descriptor);

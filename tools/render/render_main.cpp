@@ -15,6 +15,7 @@
 #include "render/textures.h"
 #include "render_options.h"
 #include "settings/settings.h"
+#include "shell/frame_drawing.h"
 #include "shell/simulation_setup.h"
 #include "swarm/flight.h"
 #include "swarm/random.h"
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
     CreateTextures(&r.textures, sim.viewWidth, sim.viewHeight);
     CreateDisplayLists(&r.lists);
     r.coverage = CreateWindowGlowCoverage(sim.viewWidth, sim.viewHeight);
-    SetUpOffscreenRendering(sim.viewWidth, sim.viewHeight);
+    ApplyFixedRenderingState(sim.viewWidth, sim.viewHeight);
 
     const uint64_t frames = sim.explicitSteps ? sim.stepsMs.size() : sim.frames;
     int32_t status = 0;

@@ -4,8 +4,6 @@
 #include "shell/frame_drawing.h"
 #include "render/opengl.h"
 
-void SetUpOffscreenRendering(int32_t width, int32_t height) { ApplyFixedRenderingState(width, height); }
-
 void DrawOffscreenFrame(const Swarm* swarm, const TextureSet* textures, const DisplayListSet* lists,
                         GlowCoverage* coverage) {
     DrawFrame(swarm, textures, lists, coverage);
