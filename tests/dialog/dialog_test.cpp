@@ -17,8 +17,8 @@
 #include <sstream>
 #include <string>
 
-#include "config_dialog_gtk.h"
 #include "glimmerwing_build_info.h"
+#include "host/posix/config_dialog_gtk.h"
 #include "xvfb_launcher.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // deliveries, long stalls.
 #include <gtest/gtest.h>
 
-#include "host/x11/frame_schedule.h"
+#include "host/posix/frame_schedule.h"
 
 namespace {
 

@@ -255,11 +255,17 @@ TEST_F(Saver, CommandLineErrorsAndNoticesGiveTheirStatuses)
         bool usage;           // a usage line follows
     };
     const Case cases[] = {
-        {"unknown option", {"-x"}, 255, "unknown option: -x", true},
-        {"unknown word", {"--frobnicate"}, 255, "unknown option: --frobnicate", true},
+        {"unknown option", {"-x"}, 255, "unknown option: \"-x\"", true},
+        {"unknown word", {"--frobnicate"}, 255, "unknown option: \"--frobnicate\"", true},
         {"missing handle", {"-p"}, 255, "missing window handle", true},
-        {"malformed handle", {"/p", "12ab"}, 255, "malformed window handle: 12ab", true},
+        {"malformed handle", {"/p", "12ab"}, 255, "malformed window handle: \"12ab\"", true},
         {"handle beyond 32 bits", {"/p:0x100000000"}, 255, "malformed window handle", true},
+        // Echoed arguments are cut at 40 characters and control bytes shown as '?'.
+        {"a huge argument", {std::string(100001, 'x')}, 255,
+         "unexpected argument: \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\"", true},
+        {"an escape sequence", {"-\x1b[2J\x1b]0;owned\x07"}, 255, "unknown option: \"-?[2J?]0;owned?\"", true},
+        {"a huge handle", {"-p", std::string(5000, '7')}, 255, "malformed window handle: \"7777", true},
+        {"window id 0", {"-window-id", "0"}, 255, "-window-id takes a window id", true},
         {"a pixmap is not a window", {"-p", std::to_string(pixmap)}, 1, "is not a window on this display", false},
         {"a destroyed window", {"-p", std::to_string(gone)}, 1, "is not a window on this display", false},
         {"an input-only window", {"-p", std::to_string(inputOnly)}, 1, "is an input-only window", false},
@@ -275,6 +281,8 @@ TEST_F(Saver, CommandLineErrorsAndNoticesGiveTheirStatuses)
         std::string first = text.substr(0, text.find('\n'));
         EXPECT_NE(first.find(c.message), std::string::npos) << text;
         EXPECT_EQ(text.find("X Error"), std::string::npos) << text;
+        EXPECT_LT(first.size(), 160u) << text;
+        EXPECT_EQ(text.find('\x1b'), std::string::npos);
         size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
         EXPECT_EQ(lines, c.usage ? 2u : 1u) << text;
         if (c.usage) {

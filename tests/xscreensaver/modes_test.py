@@ -98,7 +98,11 @@ def check_bad_values(binary):
         (["-window-id", "0x1g"], "-window-id", window),
         (["-window-id", "99999999999"], "-window-id", window),
         (["-window-id"], "-window-id", window),
-        (["-root", "-window-id", "5"], "-window-id", "only one of -root and -window-id"),
+        (["-window-id", "5", "-window-id", "6"], "-window-id", "give it once"),
+        (["-root", "-delay", "fast"], "-delay", "whole microseconds from 0 to 10000000"),
+        (["-root", "-visual", "purple"], "-visual", "a visual id, default, best"),
+        (["-root", "-display"], "-display", "an X display name"),
+        (["-root", "-fps=yes"], "-fps", "no value"),
     ]
     env = xtest.saver_environment()
     env.pop("DISPLAY", None)
@@ -106,8 +110,9 @@ def check_bad_values(binary):
         run = subprocess.run([binary] + args, capture_output=True, text=True, env=env,
                              timeout=10)
         lines = run.stderr.splitlines()
-        xtest.check(run.returncode == 255 and len(lines) == 1 and option in lines[0]
-                    and accepted in lines[0] and run.stdout == "",
+        xtest.check(run.returncode == 255 and len(lines) == 2 and option in lines[0]
+                    and accepted in lines[0] and lines[1].startswith("usage: glimmerwing ")
+                    and run.stdout == "",
                     f"{' '.join(args)}: status {run.returncode}, {run.stderr.strip()!r}")
 
 

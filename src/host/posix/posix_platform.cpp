@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/posix/log_line.h"
 #include "platform.h"
 
 uint32_t PlatformTickCount()
@@ -31,6 +32,5 @@ void PlatformDiagnostic(int32_t level, const char* format, int32_t value)
     while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) {
         text[--length] = '\0';
     }
-    std::fprintf(stderr, "%s: %s (level %d)\n", program_invocation_short_name, text,
-                 static_cast<int>(level));
+    LogLine("%s (level %d)", text, static_cast<int>(level));
 }

@@ -2,7 +2,7 @@
 // of the dialog font (dialog units, as the platform defines them), the template order
 // as the tab order, OK as the default button, Cancel on Escape and on the close
 // button. What the buttons do is the shared dialog logic.
-#include "config_dialog.h"
+#include "host/posix/config_dialog.h"
 
 #include <gdk/gdkx.h>
 
@@ -12,7 +12,9 @@
 #include <cstring>
 
 #include "color/color_scheme.h"
-#include "config_dialog_gtk.h"
+#include "host/posix/config_dialog_gtk.h"
+#include "host/posix/log_line.h"
+#include "host/posix/quoted_argument.h"
 
 #ifndef GLIMMERWING_CONTACT
 #define GLIMMERWING_CONTACT "glimmerwing@example.org"
@@ -256,8 +258,7 @@ void SetForeignParent(ConfigDialog* dialog, unsigned long parentWindow)
     }
     GdkWindow* parent = gdk_x11_window_foreign_new_for_display(display, parentWindow);
     if (parent == nullptr) {
-        std::fprintf(stderr, "%s: no window 0x%lx to show the settings dialog on; showing it alone\n",
-                     program_invocation_short_name, parentWindow);
+        LogLine("no window 0x%lx to show the settings dialog on; showing it alone", parentWindow);
         return;
     }
     gdk_window_set_transient_for(gtk_widget_get_window(dialog->window), parent);
@@ -386,9 +387,11 @@ int RunConfigDialog(unsigned long parentWindow)
 {
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = g_getenv("DISPLAY");
-        std::fprintf(stderr, "%s: cannot open display %s for the settings dialog\n",
-                     program_invocation_short_name,
-                     display != nullptr ? display : "(DISPLAY is not set)");
+        if (display == nullptr) {
+            LogLine("cannot open a display for the settings dialog: DISPLAY is not set");
+        } else {
+            LogLine("cannot open display \"%s\" for the settings dialog", QuoteArgument(display).text);
+        }
         return 1;
     }
     ConfigDialog dialog{};

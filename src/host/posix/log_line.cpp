@@ -1,0 +1,27 @@
+// The stderr logger: "name: text\n" assembled in one buffer, written with one call.
+#include "host/posix/log_line.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+void LogLine(const char* format, ...)
+{
+    char line[1024];
+    int prefix = std::snprintf(line, sizeof line, "%s: ", program_invocation_short_name);
+    if (prefix < 0) return;
+    size_t used = static_cast<size_t>(prefix) < sizeof line ? static_cast<size_t>(prefix) : sizeof line - 1;
+    va_list arguments;
+    va_start(arguments, format);
+    int text = std::vsnprintf(line + used, sizeof line - used, format, arguments);
+    va_end(arguments);
+    if (text > 0) used += static_cast<size_t>(text);
+    if (used > sizeof line - 2) used = sizeof line - 2;  // a cut line still ends its line
+    line[used++] = '\n';
+    std::fflush(stdout);
+    ssize_t ignored = write(STDERR_FILENO, line, used);
+    (void)ignored;
+}

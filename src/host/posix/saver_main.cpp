@@ -1,0 +1,125 @@
+// The Linux saver program's main: -help, the display host's option words, the saver's
+// own command line, and the choice of what runs: the settings dialog, the password
+// notice, or the saver through a display host.
+#include <strings.h>
+
+#include <cstdio>
+
+#include "host/posix/config_dialog.h"
+#include "host/posix/display_host.h"
+#include "host/posix/log_line.h"
+#include "host/posix/quoted_argument.h"
+#include "shell/command_line.h"
+
+namespace {
+
+// One line, so that an error is always two lines: what is wrong, and this.
+const char kUsage[] =
+    "usage: glimmerwing [-s | -p WINDOW | -l WINDOW | -c[:WINDOW] | -a WINDOW | -window | "
+    "-root | -window-id WINDOW] [-quantity 0..100] [-colors NAME] [-glow | -no-glow] "
+    "[-delay MICROSECONDS] [-fps] [-display NAME] [-visual ID|default|best] "
+    "[-install | -noinstall] [-mono] [-help]\n";
+
+const char kHelp[] =
+    "Modes (one; options in either case, after - or /):\n"
+    "  -s                    full screen; a key, a click or pointer motion ends it\n"
+    "  -p WINDOW, -l WINDOW  preview: a child filling the given window\n"
+    "  -c, -c:WINDOW         the settings dialog (also with no option at all)\n"
+    "  -a WINDOW             nothing: under X11 the session's locker owns the password\n"
+    "  -window               an ordinary window for trying the saver out\n"
+    "  -root                 as an XScreenSaver hack: into $XSCREENSAVER_WINDOW, else\n"
+    "                        the root window\n"
+    "  -window-id WINDOW     as an XScreenSaver hack: into the given window (wins over\n"
+    "                        -root)\n"
+    "Settings for this run only (-root and -window-id start from the defaults, the\n"
+    "other modes from the stored settings; the dialog ignores them):\n"
+    "  -quantity PERCENT     how many butterflies: 0 (20) to 100 (150)\n"
+    "  -colors NAME          Emerald, Lapis, Amber, Amethyst, Ruby, Random or Cycle\n"
+    "  -glow, -no-glow       the glow on or off\n"
+    "XScreenSaver's hack options:\n"
+    "  -delay MICROSECONDS   time between frames, 0 to 10000000 (default 10000)\n"
+    "  -fps                  draw the frame rate in the window's corner\n"
+    "  -display NAME         the X display to draw on (default $DISPLAY)\n"
+    "  -visual ID|default|best, -install, -noinstall, -mono\n"
+    "                        accepted and ignored: the saver chooses its own visual\n"
+    "                        and colormap, and always draws in colour\n"
+    "  -help, --help         this text\n"
+    "WINDOW is an X window id, decimal or hexadecimal after 0x.\n";
+
+bool AsksForHelp(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (strcasecmp(argv[i], "-help") == 0 || strcasecmp(argv[i], "--help") == 0) return true;
+    }
+    return false;
+}
+
+int FailWithUsage()
+{
+    std::fflush(stdout);
+    std::fputs(kUsage, stderr);
+    return 255;
+}
+
+bool HasSettingsOverrides(const SettingsOverrides* overrides)
+{
+    return overrides->hasQuantity || overrides->hasColorScheme || overrides->hasGlow;
+}
+
+SaverWindowKind KindOfMode(SaverMode mode)
+{
+    switch (mode) {
+    case SaverModePreview:
+        return SaverWindowPreview;
+    case SaverModeWindow:
+        return SaverWindowStandalone;
+    default:
+        return SaverWindowFullScreen;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (AsksForHelp(argc, argv)) {
+        std::fputs(kUsage, stdout);
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+
+    // The display host's option words first; the rest is the saver's own command line.
+    SaverRequest request{};
+    request.kind = SaverWindowFullScreen;
+    request.frameIntervalUs = kDefaultFrameIntervalUs;
+    int32_t count = argc;
+    if (TakeX11Options(&count, argv, &request) != 0) return FailWithUsage();
+
+    SaverCommand command{};
+    bool hackMode = IsHackKind(request.kind);
+    if (ParseSaverCommandLine(count, argv, &command) != 0 || (hackMode && count > 1)) {
+        const char* error = command.error != nullptr ? command.error : "unexpected argument";
+        const char* argument = command.errorArgument != nullptr ? command.errorArgument : argv[1];
+        LogLine("%s: \"%s\"", error, QuoteArgument(argument).text);
+        return FailWithUsage();
+    }
+    if (hackMode) return RunX11Saver(&request);
+
+    switch (command.mode) {
+    case SaverModeFullScreen:
+    case SaverModePreview:
+    case SaverModeWindow:
+        request.kind = KindOfMode(command.mode);
+        request.window = command.windowHandle;
+        return RunX11Saver(&request);
+    case SaverModePassword:
+        LogLine("no password to change: under X11 the session's locker owns it");
+        return 0;
+    case SaverModeConfigure:
+        if (HasSettingsOverrides(&request.overrides)) {
+            LogLine("-quantity, -colors, -glow and -no-glow have no effect on the settings dialog");
+        }
+        return RunConfigDialog(command.windowHandle);
+    }
+    return 0;
+}

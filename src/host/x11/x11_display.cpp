@@ -1,0 +1,83 @@
+// The X connection and its error handlers.
+#include "host/x11/x11_display.h"
+
+#include <cstdlib>
+
+#include "host/posix/log_line.h"
+#include "host/posix/quoted_argument.h"
+
+namespace {
+
+int32_t gXErrorCount = 0;
+// While the rendering context exists: the saver's window and the window it lives in.
+Window gWatchedWindow = None;
+Window gWatchedParent = None;
+
+// Protocol errors are expected (a preview parent that vanished, a drawable that went
+// with it); they are counted where the caller cares and otherwise ignored.
+int CountXError(Display*, XErrorEvent* error)
+{
+    // Another client destroyed the window the saver draws in (a preview's owner), and
+    // the driver learnt it first: it is inside a frame and about to trust the size of a
+    // drawable that no longer exists. Nothing is left to draw into or to release on
+    // the server, so this is the end the saver would have reached a moment later.
+    bool vanished = error->error_code == BadWindow || error->error_code == BadDrawable;
+    if (vanished && error->resourceid != None &&
+        (error->resourceid == gWatchedWindow || error->resourceid == gWatchedParent)) {
+        std::_Exit(0);
+    }
+    ++gXErrorCount;
+    return 0;
+}
+
+[[noreturn]] int LoseXConnection(Display*)
+{
+    LogLine("lost the connection to the X server");
+    std::_Exit(1);
+}
+
+}  // namespace
+
+Display* OpenX11Display(const char* name)
+{
+    Display* display = XOpenDisplay(name);
+    if (display == nullptr) {
+        const char* shown = name != nullptr ? name : std::getenv("DISPLAY");
+        LogLine("cannot open display \"%s\"", QuoteArgument(shown).text);
+        return nullptr;
+    }
+    XSetErrorHandler(CountXError);
+    XSetIOErrorHandler(LoseXConnection);
+    return display;
+}
+
+int32_t TakeXErrorCount(Display* display)
+{
+    XSync(display, False);
+    int32_t count = gXErrorCount;
+    gXErrorCount = 0;
+    return count;
+}
+
+int32_t ReadGivenWindow(Display* display, Window window, XWindowAttributes* attributes)
+{
+    TakeXErrorCount(display);
+    Status known = XGetWindowAttributes(display, window, attributes);
+    if (known == 0 || TakeXErrorCount(display) != 0 || attributes->screen == nullptr) {
+        LogLine("0x%lx is not a window on this display", window);
+        return 1;
+    }
+    return 0;
+}
+
+void WatchSaverWindows(Window window, Window parent)
+{
+    gWatchedWindow = window;
+    gWatchedParent = parent;
+}
+
+void StopWatchingSaverWindows()
+{
+    gWatchedWindow = None;
+    gWatchedParent = None;
+}

@@ -1,0 +1,111 @@
+// The one window runner of the X11 host, for every mode that draws: the display, the
+// window of the mode, the settings, the context, the core's creation, the loop, and all
+// of it released again. Entered from the program's main (host/posix/display_host.h).
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+
+#include "host/posix/display_host.h"
+#include "host/posix/log_line.h"
+#include "host/posix/quoted_argument.h"
+#include "host/posix/signals.h"
+#include "host/x11/glx_context.h"
+#include "host/x11/saver_loop.h"
+#include "host/x11/x11_display.h"
+#include "host/x11/x11_window.h"
+#include "settings/settings.h"
+#include "shell/command_line.h"
+#include "shell/frame_driver.h"
+
+namespace {
+
+// The core's state of the one saver this process runs; its clock and swarm live until
+// the process ends.
+SaverState gSaver{};
+
+// -root: the window the daemon made for the hack, else the screen's root window.
+int32_t FindRootTarget(Display* display, Window* target)
+{
+    const char* given = std::getenv("XSCREENSAVER_WINDOW");
+    if (given == nullptr || given[0] == '\0') {
+        *target = DefaultRootWindow(display);
+        return 0;
+    }
+    uint32_t id = 0;
+    if (ParseWindowHandle(given, &id) != 0) {
+        LogLine("XSCREENSAVER_WINDOW is not a window id: \"%s\"", QuoteArgument(given).text);
+        return 1;
+    }
+    *target = static_cast<Window>(id);
+    return 0;
+}
+
+int32_t OpenWindowOfRequest(X11Window* window, Display* display, const SaverRequest* request)
+{
+    Window target = static_cast<Window>(request->window);
+    switch (request->kind) {
+    case SaverWindowFullScreen:
+        return CreateX11Window(window, display, X11WindowFullScreen, None);
+    case SaverWindowPreview:
+        return CreateX11Window(window, display, X11WindowInside, target);
+    case SaverWindowStandalone:
+        return CreateX11Window(window, display, X11WindowStandalone, None);
+    case SaverWindowHackRoot:
+        if (FindRootTarget(display, &target) != 0) return 1;
+        return UseGivenWindow(window, display, target);
+    case SaverWindowHackGiven:
+        return UseGivenWindow(window, display, target);
+    }
+    return 1;
+}
+
+// The saver's own modes read the store; the hack modes start from the defaults, so that
+// what XScreenSaver's panel shows is what flies. The command line goes over both.
+Settings SettingsOfRequest(const SaverRequest* request)
+{
+    Settings settings = DefaultSettings();
+    if (!IsHackKind(request->kind)) LoadSettings(&settings);
+    ApplySettingsOverrides(&request->overrides, &settings);
+    return settings;
+}
+
+void RunInWindow(X11Window* window, const SaverRequest* request)
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    ReadWindowSize(window, &width, &height);
+    gSaver.settings = SettingsOfRequest(request);
+    SaverLoop loop{};
+    loop.window = window;
+    loop.saver = &gSaver;
+    loop.context = CreateGlxContext(window);
+    loop.intervalNs = static_cast<uint64_t>(request->frameIntervalUs) * 1000u;
+    loop.showFrameRate = request->showFrameRate;
+    CreateSaver(&gSaver, width, height);
+    RunSaverLoop(&loop);
+    DestroySaver(&gSaver);
+    ReleaseGlxContext(window, loop.context);
+    ReportFrameStatistics(&loop.statistics);
+}
+
+}  // namespace
+
+int RunX11Saver(const SaverRequest* request)
+{
+    // First, so that a daemon's SIGTERM during the start-up still ends it cleanly.
+    if (InstallSignalHandlers() != 0) {
+        LogLine("cannot install the signal handlers");
+        return 1;
+    }
+    Display* display = OpenX11Display(request->displayName);
+    if (display == nullptr) return 1;
+    X11Window window{};
+    int status = 0;
+    if (OpenWindowOfRequest(&window, display, request) != 0) {
+        status = 1;
+    } else {
+        RunInWindow(&window, request);
+    }
+    DestroyX11Window(&window);
+    return status;
+}

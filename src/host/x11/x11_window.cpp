@@ -1,0 +1,216 @@
+// Making, borrowing and destroying the saver's window.
+#include "host/x11/x11_window.h"
+
+#include <X11/Xutil.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "host/posix/log_line.h"
+#include "host/posix/signals.h"
+#include "host/x11/x11_display.h"
+
+namespace {
+
+// What a configuration must offer for the saver's frames to go straight into a window.
+constexpr uint32_t kDirectDrawingFlags =
+    kPixelFormatSupportOpenGL | kPixelFormatDrawToWindow | kPixelFormatDoubleBuffer;
+
+void SleepMilliseconds(long ms)
+{
+    timespec pause{0, ms * 1000000L};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+}
+
+void BeginRecord(X11Window* window, Display* display, X11WindowKind kind)
+{
+    *window = X11Window{};
+    window->display = display;
+    window->screen = DefaultScreen(display);
+    window->kind = kind;
+    window->wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    window->wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+}
+
+Cursor CreateBlankCursor(Display* display, Window window)
+{
+    static const char kEmpty[1] = {0};
+    Pixmap pixmap = XCreateBitmapFromData(display, window, kEmpty, 1, 1);
+    XColor black{};
+    Cursor cursor = XCreatePixmapCursor(display, pixmap, pixmap, &black, &black, 0, 0);
+    XFreePixmap(display, pixmap);
+    return cursor;
+}
+
+// Another client (a menu, a previous locker) may hold a grab for a moment; lockers
+// retry for about a second before carrying on without it.
+void GrabInput(X11Window* window)
+{
+    for (int attempt = 0; attempt < 20 && !(window->keyboardGrabbed && window->pointerGrabbed) &&
+                          !SignalArrived();
+         ++attempt) {
+        if (attempt > 0) SleepMilliseconds(50);
+        if (!window->keyboardGrabbed) {
+            window->keyboardGrabbed = XGrabKeyboard(window->display, window->window, True, GrabModeAsync,
+                                                    GrabModeAsync, CurrentTime) == GrabSuccess;
+        }
+        if (!window->pointerGrabbed) {
+            unsigned int mask = ButtonPressMask | PointerMotionMask;
+            window->pointerGrabbed = XGrabPointer(window->display, window->window, True, mask,
+                                                  GrabModeAsync, GrabModeAsync, None,
+                                                  window->blankCursor, CurrentTime) == GrabSuccess;
+        }
+    }
+}
+
+void RememberPointerStart(X11Window* window)
+{
+    Window rootReturn, childReturn;
+    int rootX = 0, rootY = 0, winX = 0, winY = 0;
+    unsigned int mask = 0;
+    window->pointerStartKnown = XQueryPointer(window->display, RootWindow(window->display, window->screen),
+                                              &rootReturn, &childReturn, &rootX, &rootY, &winX, &winY,
+                                              &mask) != 0;
+    window->pointerStartX = rootX;
+    window->pointerStartY = rootY;
+}
+
+// The given window's screen and size, checked to be one that can be drawn in.
+int32_t ReadParent(X11Window* window, Window parent, unsigned int* width, unsigned int* height)
+{
+    XWindowAttributes attributes{};
+    if (ReadGivenWindow(window->display, parent, &attributes) != 0) return 1;
+    if (attributes.c_class == InputOnly) {
+        LogLine("0x%lx is an input-only window; nothing can be drawn in it", parent);
+        return 1;
+    }
+    window->screen = XScreenNumberOfScreen(attributes.screen);
+    // X has no empty windows; a given window of no size yet still gets a child.
+    *width = static_cast<unsigned int>(attributes.width > 0 ? attributes.width : 1);
+    *height = static_cast<unsigned int>(attributes.height > 0 ? attributes.height : 1);
+    // Its destruction is what ends the saver.
+    XSelectInput(window->display, parent, StructureNotifyMask);
+    return 0;
+}
+
+void NameWindow(X11Window* window, unsigned int width, unsigned int height)
+{
+    Display* display = window->display;
+    XStoreName(display, window->window, "Glimmerwing");
+    XClassHint classHint{const_cast<char*>("glimmerwing"), const_cast<char*>("Glimmerwing")};
+    XSetClassHint(display, window->window, &classHint);
+    if (window->kind != X11WindowStandalone) return;
+    XSetWMProtocols(display, window->window, &window->wmDeleteWindow, 1);
+    // The saver keeps the size it was created with, so the window does too.
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints != nullptr) {
+        hints->flags = PMinSize | PMaxSize;
+        hints->min_width = hints->max_width = static_cast<int>(width);
+        hints->min_height = hints->max_height = static_cast<int>(height);
+        XSetWMNormalHints(display, window->window, hints);
+        XFree(hints);
+    }
+}
+
+}  // namespace
+
+int32_t CreateX11Window(X11Window* window, Display* display, X11WindowKind kind, Window parent)
+{
+    BeginRecord(window, display, kind);
+    Window root = RootWindow(display, window->screen);
+    window->parent = (kind == X11WindowInside) ? parent : root;
+
+    unsigned int width = kStandaloneWidth, height = kStandaloneHeight;
+    if (kind == X11WindowFullScreen) {
+        width = static_cast<unsigned int>(DisplayWidth(display, window->screen));  // every monitor
+        height = static_cast<unsigned int>(DisplayHeight(display, window->screen));
+    } else if (kind == X11WindowInside && ReadParent(window, parent, &width, &height) != 0) {
+        return 1;
+    }
+
+    window->haveConfig = ChooseGlxConfig(display, window->screen, &kAnyGlxConfig, &window->glx);
+    Visual* visual = window->haveConfig ? window->glx.visual->visual : DefaultVisual(display, window->screen);
+    int depth = window->haveConfig ? window->glx.visual->depth : DefaultDepth(display, window->screen);
+    window->colormap = XCreateColormap(display, window->parent, visual, AllocNone);
+
+    XSetWindowAttributes attributes{};
+    unsigned long mask = CWBackPixel | CWBorderPixel | CWColormap | CWEventMask;
+    attributes.background_pixel = BlackPixel(display, window->screen);
+    attributes.border_pixel = 0;
+    attributes.colormap = window->colormap;
+    attributes.event_mask = StructureNotifyMask;
+    if (kind == X11WindowFullScreen) {
+        attributes.event_mask |= KeyPressMask | ButtonPressMask | PointerMotionMask | VisibilityChangeMask;
+        attributes.override_redirect = True;  // no manager between it and the top
+        mask |= CWOverrideRedirect;
+    } else if (kind == X11WindowStandalone) {
+        attributes.event_mask |= KeyPressMask;
+    }
+    window->window = XCreateWindow(display, window->parent, 0, 0, width, height, 0, depth, InputOutput,
+                                   visual, mask, &attributes);
+    if (TakeXErrorCount(display) != 0) {
+        if (kind == X11WindowInside) {  // most likely gone in the meantime
+            LogLine("cannot draw inside window 0x%lx", parent);
+        } else {
+            LogLine("cannot create the saver window");
+        }
+        return 1;
+    }
+    NameWindow(window, width, height);
+    if (kind == X11WindowFullScreen) {
+        window->blankCursor = CreateBlankCursor(display, window->window);
+        XDefineCursor(display, window->window, window->blankCursor);
+        RememberPointerStart(window);
+        XMapRaised(display, window->window);
+        XSync(display, False);
+        GrabInput(window);
+    } else {
+        XMapWindow(display, window->window);
+    }
+    XSync(display, False);
+    return 0;
+}
+
+int32_t UseGivenWindow(X11Window* window, Display* display, Window target)
+{
+    BeginRecord(window, display, X11WindowBorrowed);
+    XWindowAttributes attributes{};
+    if (ReadGivenWindow(display, target, &attributes) != 0) return 1;
+    window->screen = XScreenNumberOfScreen(attributes.screen);
+    GlxConfigFilter sameVisual = {XVisualIDFromVisual(attributes.visual), kDirectDrawingFlags, true};
+    if (attributes.c_class == InputOnly ||
+        !ChooseGlxConfig(display, window->screen, &sameVisual, &window->glx)) {
+        return CreateX11Window(window, display, X11WindowInside, target);  // a child of our own visual
+    }
+    window->haveConfig = true;
+    window->parent = target;
+    window->window = target;
+    XSelectInput(display, target, StructureNotifyMask);
+    if (TakeXErrorCount(display) != 0) {
+        LogLine("0x%lx is not a window on this display", target);
+        return 1;
+    }
+    return 0;
+}
+
+void DestroyX11Window(X11Window* window)
+{
+    Display* display = window->display;
+    if (display == nullptr) return;
+    if (window->keyboardGrabbed) XUngrabKeyboard(display, CurrentTime);
+    if (window->pointerGrabbed) XUngrabPointer(display, CurrentTime);
+    if (window->kind == X11WindowBorrowed) {
+        if (window->window != None) XSelectInput(display, window->window, NoEventMask);
+    } else if (window->window != None) {
+        XDestroyWindow(display, window->window);  // may be gone with its parent
+    }
+    if (window->blankCursor != None) XFreeCursor(display, window->blankCursor);
+    if (window->colormap != None) XFreeColormap(display, window->colormap);
+    if (window->glx.visual != nullptr) XFree(window->glx.visual);
+    // Everything is on the server once this returns. The connection itself closes with
+    // the process, which follows at once: closing it here would unload Mesa's driver,
+    // whose remaining allocations then show up as leaks in the sanitizer builds.
+    XSync(display, False);
+    *window = X11Window{};
+}
