@@ -5,8 +5,11 @@
 #include "host/posix/config_dialog.h"
 
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -265,6 +268,30 @@ void SetForeignParent(ConfigDialog* dialog, unsigned long parentWindow)
     g_object_unref(parent);
 }
 
+gboolean CloseOnSignal(gpointer data)
+{
+    ConfigDialog* dialog = static_cast<ConfigDialog*>(data);
+    if (dialog->outcome == DialogStaysOpen) {
+        dialog->outcome = DialogEndsWithCancel;
+        gtk_widget_hide(dialog->window);
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+// GDK's own handler of a lost X connection ends the process without a word of ours.
+[[noreturn]] int LoseXConnection(Display*)
+{
+    LogLine("lost the connection to the X server; the settings dialog closed, nothing stored");
+    _exit(1);
+}
+
+void WatchXConnection()
+{
+    if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
+        XSetIOErrorHandler(LoseXConnection);
+    }
+}
+
 }  // namespace
 
 int32_t DialogUnitsToPixelsX(const ConfigDialog* dialog, int32_t x)
@@ -394,13 +421,23 @@ int RunConfigDialog(unsigned long parentWindow)
         }
         return 1;
     }
+    WatchXConnection();
     ConfigDialog dialog{};
     if (CreateConfigDialog(&dialog) != 0) {
         return 1;
     }
+    // SIGTERM, SIGINT and SIGHUP close it like Cancel: nothing stored, status 0.
+    guint sources[3] = {};
+    const int signals[3] = {SIGTERM, SIGINT, SIGHUP};
+    for (int i = 0; i < 3; ++i) {
+        sources[i] = g_unix_signal_add(signals[i], CloseOnSignal, &dialog);
+    }
     ShowConfigDialog(&dialog, parentWindow);
     while (dialog.outcome == DialogStaysOpen) {
         gtk_main_iteration();
+    }
+    for (guint source : sources) {
+        if (source != 0) g_source_remove(source);
     }
     DestroyConfigDialog(&dialog);
     return 0;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "render/matrix_stacks.h"
 #include "render/opengl.h"
 
 namespace {
@@ -90,13 +91,8 @@ int32_t LayOutFrameRateText(const char* text, void (*plot)(int32_t x, int32_t y,
 void DrawFrameRate(const FrameRateMeter* meter, int32_t width, int32_t height)
 {
     int32_t cells = LayOutFrameRateText(meter->text, CountCells, nullptr);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
+    PushIdentityMatrices();
     glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
 
@@ -119,8 +115,5 @@ void DrawFrameRate(const FrameRateMeter* meter, int32_t width, int32_t height)
 
     glEnable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    PopMatrices();
 }

@@ -12,6 +12,9 @@ int32_t gXErrorCount = 0;
 // While the rendering context exists: the saver's window and the window it lives in.
 Window gWatchedWindow = None;
 Window gWatchedParent = None;
+// The one connection, open until the process ends: closing it would unload Mesa's
+// driver, whose remaining allocations then show up as leaks in the sanitizer builds.
+Display* gDisplay = nullptr;
 
 // Protocol errors are expected (a preview parent that vanished, a drawable that went
 // with it); they are counted where the caller cares and otherwise ignored.
@@ -41,6 +44,7 @@ int CountXError(Display*, XErrorEvent* error)
 Display* OpenX11Display(const char* name)
 {
     Display* display = XOpenDisplay(name);
+    gDisplay = display;
     if (display == nullptr) {
         const char* shown = name != nullptr ? name : std::getenv("DISPLAY");
         LogLine("cannot open display \"%s\"", QuoteArgument(shown).text);

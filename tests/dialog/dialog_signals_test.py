@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""The dialog process ends like every other mode: SIGTERM, SIGINT and SIGHUP close the
+open dialog with status 0 and nothing stored; settings options given with -c draw one
+warning and change nothing; the X server going away gives one line on stderr.
+
+usage: dialog_signals_test.py SAVER"""
+
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import xtest  # noqa: E402  (the shared X test helpers, in tests/support)
+
+STORED = (b"REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\n"
+          b'"Quantity"=dword:00000035\n"Color"=dword:00000002\n"Glow"=dword:00000000\n')
+
+
+class Dialog:
+    """glimmerwing -c (with extra arguments) in a private config folder holding a store."""
+
+    def __init__(self, saver, display, extra=()):
+        self.config = tempfile.mkdtemp(prefix="glimmerwing-config-")
+        folder = os.path.join(self.config, "Quelmark")
+        os.makedirs(folder)
+        self.store = os.path.join(folder, "Glimmerwing.reg")
+        with open(self.store, "wb") as f:
+            f.write(STORED)
+        os.utime(self.store, (1_000_000_000, 1_000_000_000))
+        self.env = dict(xtest.saver_environment(DISPLAY=display, XDG_CONFIG_HOME=self.config),
+                        NO_AT_BRIDGE="1")
+        self.process = subprocess.Popen([saver, "-c", *extra], env=self.env,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.window = xtest.find_window(self.env, "--name", "^Glimmerwing Setup$")
+
+    def end(self, seconds=10):
+        """(exit status or None, stderr, store untouched)"""
+        try:
+            status = self.process.wait(seconds)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            status = None
+        err = self.process.stderr.read()
+        with open(self.store, "rb") as f:
+            untouched = f.read() == STORED and os.stat(self.store).st_mtime == 1_000_000_000
+        untouched = untouched and os.listdir(os.path.dirname(self.store)) == ["Glimmerwing.reg"]
+        subprocess.run(["rm", "-rf", self.config])
+        return status, err, untouched
+
+
+def check_signals(saver, display):
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        name = signal.Signals(number).name
+        dialog = Dialog(saver, display)
+        xtest.check(dialog.window is not None, f"{name}: the dialog is shown")
+        dialog.process.send_signal(number)
+        status, err, untouched = dialog.end()
+        xtest.check(status == 0 and err == "" and untouched,
+                    f"{name} closes the dialog with status 0 ({status}), nothing on stderr "
+                    f"({err.strip()!r}), the store untouched ({untouched})")
+
+
+def check_options_warning(saver, display):
+    dialog = Dialog(saver, display, ["-quantity", "100", "-no-glow"])
+    xtest.check(dialog.window is not None, "-c -quantity 100 -no-glow still shows the dialog")
+    dialog.process.send_signal(signal.SIGTERM)
+    status, err, untouched = dialog.end()
+    lines = err.splitlines()
+    xtest.check(status == 0 and len(lines) == 1 and "no effect" in lines[0]
+                and "-quantity" in lines[0] and untouched,
+                f"settings options with -c: one warning ({err.strip()!r}), status {status}")
+
+
+def server_of(display):
+    """The pid of the X server listening on the display's socket (the one this test
+    started), found through the socket's inode in /proc."""
+    path = "/tmp/.X11-unix/X" + display.lstrip(":")
+    inodes = set()
+    with open("/proc/net/unix") as table:
+        for line in table.readlines()[1:]:
+            fields = line.split()
+            if len(fields) >= 8 and fields[7].lstrip("@") == path:
+                inodes.add("socket:[" + fields[6] + "]")
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if any(os.readlink(f"/proc/{pid}/fd/{fd}") in inodes
+                   for fd in os.listdir(f"/proc/{pid}/fd")):
+                return int(pid)
+        except OSError:
+            continue
+    xtest.fail("no process listens on " + path)
+
+
+def check_server_gone(saver):
+    with xtest.xvfb(640, 480) as display:
+        dialog = Dialog(saver, display)
+        xtest.check(dialog.window is not None, "the dialog is shown before the server goes")
+        os.kill(server_of(display), signal.SIGKILL)
+        status, err, untouched = dialog.end()
+    lines = err.splitlines()
+    xtest.check(status == 1 and len(lines) == 1 and "lost the connection to the X server" in lines[0]
+                and untouched,
+                f"the X server going: one line ({err.strip()!r}), status {status}, store untouched")
+
+
+def main():
+    if len(sys.argv) != 2:
+        xtest.fail(__doc__)
+    saver = sys.argv[1]
+    with xtest.xvfb(800, 600) as display:
+        check_signals(saver, display)
+        check_options_warning(saver, display)
+    check_server_gone(saver)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""XScreenSaver's hack conventions on the real binary in Xvfb: -help in every form,
+the options accepted as no-ops running exactly like no option, -display opening the
+display it names, -fps lighting its corner only when given, and -delay 20000 giving
+half the frame rate of -delay 10000 (from the saver's own frame report)."""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import xtest  # noqa: E402  (the shared X test helpers, in tests/support)
+
+# Every option word the help must name.
+OPTIONS = ["-s", "-p WINDOW", "-l WINDOW", "-c", "-a WINDOW", "-window", "-root",
+           "-window-id WINDOW", "-quantity", "-colors", "-glow", "-no-glow", "-delay",
+           "-fps", "-display", "-visual", "-install", "-noinstall", "-mono", "-help",
+           "--help"] + ["Emerald", "Lapis", "Amber", "Amethyst", "Ruby", "Random", "Cycle"]
+
+
+def check_help(binary):
+    env = xtest.saver_environment()
+    env.pop("DISPLAY", None)  # help needs no display
+    forms = [["-help"], ["--help"], ["-HELP"], ["-root", "-help"], ["-window-id", "0", "--help"],
+             ["/s", "-help"], ["-c", "--help"], ["-quantity", "500", "-help"], ["-bogus", "-help"]]
+    for args in forms:
+        run = subprocess.run([binary] + args, capture_output=True, text=True, env=env, timeout=10)
+        missing = [word for word in OPTIONS if word not in run.stdout]
+        xtest.check(run.returncode == 0 and run.stderr == "" and not missing
+                    and run.stdout.startswith("usage: glimmerwing "),
+                    f"{' '.join(args)}: status {run.returncode}, help lists every option "
+                    f"(missing {missing}) {run.stderr.strip()}")
+
+
+class Run:
+    """The saver drawing into a window of the test's own, with a private $HOME."""
+
+    def __init__(self, binary, display, args, env_display=None, report=False):
+        self.home = xtest.private_home()
+        env = xtest.saver_environment(DISPLAY=env_display or display, HOME=self.home)
+        if report:
+            env["GLIMMERWING_FRAME_REPORT"] = "1"
+        self.process = subprocess.Popen([binary] + args, env=env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True)
+
+    def end(self):
+        """SIGTERM: (running until then, exit status, stderr)."""
+        running = self.process.poll() is None
+        took = xtest.stop(self.process)
+        out, err = self.process.communicate()
+        shutil.rmtree(self.home, ignore_errors=True)
+        return running and took is not None, self.process.returncode, err
+
+
+def check_no_ops(binary, display, xlib):
+    window = xlib.make_window(200, 150, 10, 10)
+    base = ["-window-id", hex(window), "-no-glow"]
+    cases = [[], ["-visual", "default"], ["-visual", "best"], ["-visual", "0x21"],
+             ["-visual", "TrueColor"], ["-install"], ["-noinstall"], ["-mono"],
+             ["-display", display]]
+    for extra in cases:
+        run = Run(binary, display, base + extra)
+        time.sleep(1.0)
+        lit = xtest.screenshot(display, window).lit_fraction()
+        running, status, err = run.end()
+        xtest.check(running and status == 0 and err == "" and lit > 0.001,
+                    f"{' '.join(extra) or 'no option'}: draws ({lit:.4f}) and SIGTERM ends it "
+                    f"with 0 like no option (status {status}) {err.strip()}")
+    # -display wins over $DISPLAY: with a $DISPLAY of no server it still draws.
+    run = Run(binary, display, base + ["-display", display], env_display=":31999")
+    time.sleep(1.0)
+    lit = xtest.screenshot(display, window).lit_fraction()
+    running, status, err = run.end()
+    xtest.check(running and status == 0 and lit > 0.001,
+                f"-display {display} opens that display, not $DISPLAY ({lit:.4f}) {err.strip()}")
+    done = subprocess.run([binary, "-root", "-display", ":31999"], capture_output=True,
+                          text=True, timeout=10, env=xtest.saver_environment(DISPLAY=display))
+    xtest.check(done.returncode == 1 and done.stderr.count("\n") == 1 and ":31999" in done.stderr,
+                f"-display of no server: one line, status 1 ({done.returncode}) {done.stderr.strip()}")
+    xlib.destroy_window(window)
+
+
+def white_pixels(image, box):
+    return sum(1 for row in image.rgb_rows(box) for pixel in row if min(pixel) >= 250)
+
+
+def check_fps(binary, display, xlib):
+    window = xlib.make_window(320, 240, 0, 0)
+    corner = (0, 0, 60, 24)  # where the frame rate is drawn: the window's top-left
+    counts = {}
+    for fps in (False, True):
+        # Many butterflies, so that without -fps the corner is not dark by chance alone.
+        args = ["-window-id", hex(window), "-quantity", "100", "-colors", "Amber", "-no-glow"]
+        run = Run(binary, display, args + (["-fps"] if fps else []))
+        time.sleep(2.0)
+        counts[fps] = []
+        for _ in range(3):
+            counts[fps].append(white_pixels(xtest.screenshot(display, window), corner))
+            time.sleep(0.3)
+        running, status, err = run.end()
+        xtest.check(running and status == 0 and err == "",
+                    f"-fps {fps}: runs and ends with 0 {err.strip()}")
+    xtest.check(min(counts[True]) >= 40 and max(counts[False]) == 0,
+                f"-fps draws white text in its corner ({counts[True]} white pixels), absent "
+                f"without it ({counts[False]})")
+    xlib.destroy_window(window)
+
+
+def frame_rate(binary, display, delay):
+    run = Run(binary, display, ["-root", "-no-glow", "-quantity", "0", "-delay", str(delay)],
+              report=True)
+    time.sleep(4.0)
+    running, status, err = run.end()
+    found = re.search(r"(\d+) frames in ([\d.]+) s: ([\d.]+) frames per second", err)
+    xtest.check(running and status == 0 and found is not None,
+                f"-delay {delay}: runs, ends with 0 and reports its frames {err.strip()!r}")
+    return float(found.group(3))
+
+
+def check_delay(binary, display):
+    fast = frame_rate(binary, display, 10000)
+    slow = frame_rate(binary, display, 20000)
+    # A ratio, not a timing goal; wide, so that a loaded machine cannot fail it.
+    xtest.check(1.5 <= fast / slow <= 2.5,
+                f"-delay 20000 halves the frame rate of -delay 10000: {fast:.1f} against "
+                f"{slow:.1f} frames per second (ratio {fast / slow:.2f})")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    args = parser.parse_args()
+    check_help(args.binary)
+    with xtest.xvfb(640, 480) as display:
+        xlib = xtest.Xlib(display)
+        check_no_ops(args.binary, display, xlib)
+        check_fps(args.binary, display, xlib)
+        check_delay(args.binary, display)
+        xlib.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
