@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """The real XScreenSaver daemon runs the installed Glimmerwing: installed into a
-temporary prefix, listed alone in a private ~/.xscreensaver, started by
-`xscreensaver-command -activate` (a screenshot then shows butterflies) and gone within
-two seconds of `-deactivate`. The daemon refuses to launch hacks as root, so it runs as
-an unprivileged user made for the tests; the store file in that user's home is left
-byte for byte as it was."""
+temporary prefix, listed alone in a private ~/.xscreensaver by the README's own
+`programs:` line (which names it "Glimmerwing"), started by
+`xscreensaver-command -activate` (a screenshot then shows butterflies, as many as the
+defaults give although the store holds Quantity 0 and no glow) and gone soon after
+`-deactivate`. Then `xscreensaver-settings` runs its preview with its own command line
+(`-root --window-id W`), which draws into W. The daemon refuses to launch hacks as
+root, so both run as an unprivileged user made for the tests; the store file in that
+user's home is left byte for byte as it was."""
 
 import argparse
 import os
@@ -17,9 +20,11 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import xtest  # noqa: E402  (the shared X test helpers, in tests/support)
 
+# Far from the defaults (50, Cycle, glow on): a hack that read it would fly 20 dim
+# butterflies instead of 85 glowing ones.
 STORE = (b"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\r\n"
-         b"\"Quantity\"=dword:00000064\r\n\"Color\"=dword:00000006\r\n"
-         b"\"Glow\"=dword:00000001\r\n")
+         b"\"Quantity\"=dword:00000000\r\n\"Color\"=dword:00000006\r\n"
+         b"\"Glow\"=dword:00000000\r\n")
 
 PREFERENCES = """\
 mode:		one
@@ -31,8 +36,17 @@ unfade:		False
 dpmsEnabled:	False
 timeout:	1:00:00
 cycle:		1:00:00
-programs:	GL: glimmerwing -root \\n\\
+programs:	{program} \\n\\
 """
+
+
+def readme_program_line(source):
+    """The `programs:` entry the README tells users to add, as written there."""
+    with open(os.path.join(source, "README.md")) as f:
+        for line in f:
+            if line.strip().startswith("GL:") and "glimmerwing -root" in line:
+                return line.strip().rstrip("\\n\\").strip()
+    xtest.fail("the README shows no programs: line for glimmerwing")
 
 
 def install(build):
@@ -62,10 +76,59 @@ def alive(pid):
     return state != "Z"
 
 
+def mean_lit(display, shots=3):
+    total = 0.0
+    for _ in range(shots):
+        total += xtest.screenshot(display).lit_fraction()
+        time.sleep(0.3)
+    return total / shots
+
+
+def command_line(pid):
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            return [word.decode() for word in f.read().split(b"\0") if word]
+    except OSError:
+        return []
+
+
+def check_settings_preview(user, env, display):
+    """xscreensaver-settings previews the selected hack with its own command line."""
+    settings = subprocess.Popen(["runuser", "-u", user, "--"] + env + ["xscreensaver-settings"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        def preview():
+            for pid in glimmerwing_pids(user):
+                words = command_line(pid)
+                if "--window-id" in words or "-window-id" in words:
+                    return pid, words
+            return None
+        found = xtest.wait_for(preview, 20, 0.2) and preview()
+        xtest.check(bool(found), "xscreensaver-settings starts a preview of glimmerwing")
+        pid, words = found
+        window = int(words[words.index("--window-id" if "--window-id" in words else "-window-id") + 1], 0)
+        xtest.check(any(w in ("-root", "--root") for w in words),
+                    f"its preview command line gives both -root and --window-id: {' '.join(words)}")
+
+        def lit():
+            return xtest.screenshot(display, window).lit_fraction()
+        xtest.check(xtest.wait_for(lambda: alive(pid) and lit() > 0.005, 10, 0.5),
+                    f"the preview draws into the pane's window 0x{window:x} ({lit():.4f} lit)")
+    finally:
+        xtest.stop(settings)
+    # The preview goes with the settings program (its pane's window is destroyed).
+    xtest.check(xtest.wait_for(lambda: not alive(pid), 10, 0.1),
+                "the preview ends with the settings program")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
+    parser.add_argument("--source", required=True)
     args = parser.parse_args()
+    program = readme_program_line(args.source)
+    xtest.check(program == 'GL: "Glimmerwing" glimmerwing -root',
+                f"the README's programs: line names the hack Glimmerwing ({program!r})")
 
     user = xtest.ensure_test_user()
     prefix = install(args.build)
@@ -75,7 +138,7 @@ def main():
     with open(store, "wb") as f:
         f.write(STORE)
     with open(os.path.join(home, ".xscreensaver"), "w") as f:
-        f.write(PREFERENCES)
+        f.write(PREFERENCES.format(program=program))
     subprocess.run(["chown", "-R", f"{user}:", home], check=True)
     before = os.stat(store)
     log_path = os.path.join(home, "daemon.log")
@@ -108,6 +171,8 @@ def main():
                 return image.lit_fraction() > 0.005 and image.distinct_colors() > 8
             xtest.check(xtest.wait_for(shows_butterflies, 10, 0.5),
                         "a screenshot of the blanked screen shows butterflies")
+            time.sleep(2.0)  # the flock fades in
+            blanked = mean_lit(display)
 
             xtest.check(command("-deactivate").returncode == 0, "xscreensaver-command -deactivate")
             start = time.monotonic()
@@ -117,6 +182,20 @@ def main():
             elapsed = time.monotonic() - start
             xtest.check(gone, f"glimmerwing is gone {elapsed:.2f} s after -deactivate")
             print(f"daemon_test: glimmerwing gone {elapsed:.3f} s after -deactivate")
+
+            # What a hack that read the store would show, run here for comparison.
+            stored = subprocess.Popen([os.path.join(prefix, "libexec", "xscreensaver", "glimmerwing"),
+                                       "-root", "-quantity", "0", "-no-glow"],
+                                      env=xtest.saver_environment(DISPLAY=display,
+                                                                  HOME=tempfile.mkdtemp()))
+            time.sleep(3.0)
+            stored_lit = mean_lit(display)
+            xtest.stop(stored)
+            xtest.check(blanked > 2.0 * stored_lit > 0.0,
+                        f"the panel's defaults fly, not the store: {blanked:.4f} lit under the "
+                        f"daemon against {stored_lit:.4f} for the stored Quantity 0 without glow")
+
+            check_settings_preview(user, env, display)
             command("-exit")
             xtest.wait_for(lambda: daemon.poll() is not None, 5)
 

@@ -49,9 +49,21 @@ def check_xml(path):
     xtest.check(glow is not None and glow.get("_label") == "Glow"
                 and glow.get("arg-unset") == "-no-glow" and glow.get("arg-set") is None,
                 "Glow check box, on by default, -no-glow when cleared")
+    delay = root.find("number[@id='delay']")
+    xtest.check(delay is not None and delay.get("type") == "slider"
+                and delay.get("arg") == "-delay %" and delay.get("_label") == "Frame rate"
+                and delay.get("convert") == "invert"
+                and (delay.get("low"), delay.get("high"), delay.get("default"))
+                == ("0", "100000", "10000"),
+                "Frame rate slider: -delay from 0 to 100000 microseconds, default 10000")
+    fps = root.find("boolean[@id='showfps']")
+    xtest.check(fps is not None and fps.get("_label") == "Show frame rate"
+                and fps.get("arg-set") == "-fps" and fps.get("arg-unset") is None,
+                "Show frame rate check box, off by default, -fps when set")
     description = root.find("_description")
-    xtest.check(description is not None and len(description.text.strip()) > 40,
-                "a short description")
+    xtest.check(description is not None and len(description.text.strip()) > 40
+                and "defaults" in description.text and "not read" in description.text,
+                "a short description, saying that the panel's values are the ones that fly")
 
     # Every argument the settings program may put on the command line, one run each.
     runs = [["-root"]]
@@ -59,6 +71,9 @@ def check_xml(path):
     runs += [["-root"] + slider.get("arg").replace("%", v).split() for v in (low, default, high)]
     runs += [["-root"] + o.get("arg-set").split() for o in options if o.get("arg-set")]
     runs += [["-root", glow.get("arg-unset")]]
+    runs += [["-root"] + delay.get("arg").replace("%", v).split()
+             for v in (delay.get("low"), delay.get("high"))]
+    runs += [["-root", fps.get("arg-set")]]
     return runs
 
 
@@ -87,6 +102,8 @@ def check_man(path):
                 "man -l renders glimmerwing.6 without warnings " + render.stderr.strip())
     text = render.stdout.replace("\u2010", "-").replace("\u2011", "-")
     for word in ["-root", "-window-id", "-window", "-quantity", "-colors", "-glow", "-no-glow",
+                 "-delay", "-fps", "-display", "-visual", "-install", "-noinstall", "-mono",
+                 "-help",
                  "/s", "/p", "/l", "/c", "/a", "XSCREENSAVER_WINDOW", "Glimmerwing.reg",
                  "glimmerwing.xml", "EXIT STATUS", "255", "SIGTERM"] + COLORS:
         if word not in text:
