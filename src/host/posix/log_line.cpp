@@ -10,7 +10,7 @@
 
 void LogLine(const char* format, ...)
 {
-    char line[1024];
+    char line[16384];  // room for a file path of any length the system allows
     int prefix = std::snprintf(line, sizeof line, "%s: ", program_invocation_short_name);
     if (prefix < 0) return;
     size_t used = static_cast<size_t>(prefix) < sizeof line ? static_cast<size_t>(prefix) : sizeof line - 1;

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/posix/log_line.h"
 #include "host/posix/safe_file_writer.h"
 #include "platform.h"
 #include "settings/reg_file.h"
@@ -45,8 +46,7 @@ enum PathResult { PathOk, PathNoHome, PathTooLong };
 
 void ReportSaveFailure(const char* path, const char* reason)
 {
-    std::fprintf(stderr, "%s: settings not saved to %s: %s\n", program_invocation_short_name,
-                 path, reason);
+    LogLine("settings not saved to %s: %s", path, reason);
 }
 
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
