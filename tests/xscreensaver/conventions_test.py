@@ -104,7 +104,8 @@ def check_fps(binary, display, xlib):
         running, status, err = run.end()
         xtest.check(running and status == 0 and err == "",
                     f"-fps {fps}: runs and ends with 0 {err.strip()}")
-    xtest.check(min(counts[True]) >= 40 and max(counts[False]) == 0,
+    # Overlapping butterflies can add up to white here and there; the text lights far more.
+    xtest.check(min(counts[True]) >= 100 and 4 * max(counts[False]) < min(counts[True]),
                 f"-fps draws white text in its corner ({counts[True]} white pixels), absent "
                 f"without it ({counts[False]})")
     xlib.destroy_window(window)
