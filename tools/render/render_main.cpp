@@ -14,9 +14,8 @@
 #include "render/glow_coverage.h"
 #include "render/textures.h"
 #include "render_options.h"
-#include "settings/settings.h"
 #include "shell/frame_drawing.h"
-#include "shell/simulation_setup.h"
+#include "sim_swarm.h"
 #include "swarm/flight.h"
 #include "swarm/random.h"
 #include "swarm/swarm_storage.h"
@@ -64,15 +63,7 @@ int main(int argc, char** argv) {
     }
     const SimOptions& sim = options.sim;
 
-    // The saver's settings with the tool's choices; size and speed are fixed.
-    Settings settings = DefaultSettings();
-    settings.quantity = sim.quantity;
-    settings.colorScheme = sim.colorScheme;
-    settings.glow = sim.glow;
-    SeedRandom(sim.seed);
-    if (BuildSwarm(&gSwarm, &settings, sim.viewWidth, sim.viewHeight) != 0) {
-        return 1;  // the diagnostic hook has said why on stderr
-    }
+    if (BuildSimSwarm(&sim, &gSwarm) != 0) return 1;  // the diagnostic hook has said why
 
     Renderer r{};
     if (CreateOffscreenContext(&r.context, sim.viewWidth, sim.viewHeight) != 0) return 1;

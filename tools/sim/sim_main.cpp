@@ -4,10 +4,9 @@
 // Exit status: 0 done, 1 set-up or output failure, 2 bad command line.
 #include <cstdio>
 
-#include "settings/settings.h"
-#include "shell/simulation_setup.h"
 #include "sim_options.h"
 #include "sim_print.h"
+#include "sim_swarm.h"
 #include "swarm/flight.h"
 #include "swarm/random.h"
 #include "swarm/swarm_storage.h"
@@ -33,15 +32,7 @@ int main(int argc, char** argv)
     }
     std::setvbuf(stdout, gOutputBuffer, _IOFBF, sizeof gOutputBuffer);
 
-    // The saver's settings with the tool's choices; size and speed are fixed.
-    Settings settings = DefaultSettings();
-    settings.quantity = options.quantity;
-    settings.colorScheme = options.colorScheme;
-    settings.glow = options.glow;
-    SeedRandom(options.seed);
-    if (BuildSwarm(&gSwarm, &settings, options.viewWidth, options.viewHeight) != 0) {
-        return 1;  // the diagnostic hook has said why on stderr
-    }
+    if (BuildSimSwarm(&options, &gSwarm) != 0) return 1;  // the diagnostic hook has said why
 
     uint64_t frames = options.explicitSteps ? options.stepsMs.size() : options.frames;
     uint64_t timeUs = 0;
