@@ -243,6 +243,7 @@ TEST_F(Dialog, LayoutInDialogUnitsAndTabOrder)
     }
     GtkWidget* product = dialog.controls[3];
     EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(product)), "Glimmerwing " GLIMMERWING_VERSION_TEXT);
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(dialog.controls[4])), GLIMMERWING_CONTACT_TEXT);
     GtkAdjustment* range = gtk_range_get_adjustment(GTK_RANGE(dialog.trackbar));
     EXPECT_EQ(gtk_adjustment_get_lower(range), 0.0);
     EXPECT_EQ(gtk_adjustment_get_upper(range), 100.0);

@@ -19,9 +19,7 @@
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
 
-#ifndef GLIMMERWING_CONTACT
-#define GLIMMERWING_CONTACT "glimmerwing@example.org"
-#endif
+#include "glimmerwing_build_info.h"  // generated: the contact line
 
 namespace {
 
@@ -219,7 +217,7 @@ GtkWidget* MakeList()
 
 GtkWidget* MakeControl(const DialogControlTemplate& control)
 {
-    const char* text = control.text == kDialogContactText ? GLIMMERWING_CONTACT : control.text;
+    const char* text = control.text == kDialogContactText ? GLIMMERWING_CONTACT_TEXT : control.text;
     switch (control.kind) {
     case DialogDefaultButton:
     case DialogPushButton:
