@@ -22,7 +22,7 @@ STORED = (b"REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\n"
 class Dialog:
     """glimmerwing -c (with extra arguments) in a private config folder holding a store."""
 
-    def __init__(self, saver, display, extra=()):
+    def __init__(self, saver, display, extra=(), env_display=None):
         self.config = tempfile.mkdtemp(prefix="glimmerwing-config-")
         folder = os.path.join(self.config, "Quelmark")
         os.makedirs(folder)
@@ -32,7 +32,8 @@ class Dialog:
         os.utime(self.store, (1_000_000_000, 1_000_000_000))
         self.env = dict(xtest.saver_environment(DISPLAY=display, XDG_CONFIG_HOME=self.config),
                         NO_AT_BRIDGE="1")
-        self.process = subprocess.Popen([saver, "-c", *extra], env=self.env,
+        run_env = dict(self.env, DISPLAY=env_display or display)
+        self.process = subprocess.Popen([saver, "-c", *extra], env=run_env,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.window = xtest.find_window(self.env, "--name", "^Glimmerwing Setup$")
 
@@ -95,6 +96,16 @@ def server_of(display):
     xtest.fail("no process listens on " + path)
 
 
+def check_display_option(saver, display):
+    # -display wins over a $DISPLAY of no server, for the dialog as for the saver.
+    dialog = Dialog(saver, display, ["-display", display], env_display=":31999")
+    xtest.check(dialog.window is not None, f"-c -display {display} shows the dialog there")
+    dialog.process.send_signal(signal.SIGTERM)
+    status, err, untouched = dialog.end()
+    xtest.check(status == 0 and err == "" and untouched,
+                f"-c -display: closed by SIGTERM with 0 ({status}) {err.strip()!r}")
+
+
 def check_server_gone(saver):
     with xtest.xvfb(640, 480) as display:
         dialog = Dialog(saver, display)
@@ -114,6 +125,7 @@ def main():
     with xtest.xvfb(800, 600) as display:
         check_signals(saver, display)
         check_options_warning(saver, display)
+        check_display_option(saver, display)
     check_server_gone(saver)
     return 0
 

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "host/posix/config_dialog.h"
 #include "host/posix/display_host.h"
@@ -118,6 +119,11 @@ int main(int argc, char** argv)
     case SaverModeConfigure:
         if (HasSettingsOverrides(&request.overrides)) {
             LogLine("-quantity, -colors, -glow and -no-glow have no effect on the settings dialog");
+        }
+        // GTK opens $DISPLAY; -display names another one for the dialog too.
+        if (request.displayName != nullptr && setenv("DISPLAY", request.displayName, 1) != 0) {
+            LogLine("cannot use display \"%s\"", QuoteArgument(request.displayName).text);
+            return 1;
         }
         return RunConfigDialog(command.windowHandle);
     }
