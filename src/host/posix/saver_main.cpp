@@ -1,11 +1,10 @@
 // The Linux saver program's main: -help, the display host's option words, the saver's
 // own command line, and the choice of what runs: the settings dialog, the password
 // notice, or the saver through a display host.
-#include <strings.h>
-
 #include <cstdio>
 #include <cstdlib>
 
+#include "color/ascii_case.h"
 #include "host/posix/config_dialog.h"
 #include "host/posix/display_host.h"
 #include "host/posix/log_line.h"
@@ -50,7 +49,7 @@ const char kHelp[] =
 bool AsksForHelp(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
-        if (strcasecmp(argv[i], "-help") == 0 || strcasecmp(argv[i], "--help") == 0) return true;
+        if (EqualIgnoringCase(argv[i], "-help") || EqualIgnoringCase(argv[i], "--help")) return true;
     }
     return false;
 }
