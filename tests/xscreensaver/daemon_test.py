@@ -4,7 +4,8 @@ temporary prefix, listed alone in a private ~/.xscreensaver by the README's own
 `programs:` line (which names it "Glimmerwing"), started by
 `xscreensaver-command -activate` (a screenshot then shows butterflies, as many as the
 defaults give although the store holds Quantity 0 and no glow) and gone soon after
-`-deactivate`. Then `xscreensaver-settings` runs its preview with its own command line
+`-deactivate`. Then `xscreensaver-settings` lists it as "Glimmerwing" (its list read
+through the accessibility bus) and runs its preview with its own command line
 (`-root --window-id W`), which draws into W. The daemon refuses to launch hacks as
 root, so both run as an unprivileged user made for the tests; the store file in that
 user's home is left byte for byte as it was."""
@@ -92,16 +93,34 @@ def command_line(pid):
         return []
 
 
-def check_settings_preview(user, env, display):
-    """xscreensaver-settings previews the selected hack with its own command line."""
-    settings = subprocess.Popen(["runuser", "-u", user, "--"] + env + ["xscreensaver-settings"],
+# Run as the test user inside a private session bus, so that the settings program
+# shows its list on the accessibility bus: the settings program, then list_names.py
+# (its list's cells into names.txt), then waiting for the test to say "done".
+SETTINGS_SESSION = """\
+xscreensaver-settings >/dev/null 2>&1 & settings=$!
+/usr/bin/python3 "$HOME/list_names.py" > "$HOME/names.txt"
+for i in $(seq 600); do [ -e "$HOME/done" ] && break; sleep 0.1; done
+kill $settings; wait $settings
+"""
+
+
+def check_settings_preview(user, env, display, home):
+    """xscreensaver-settings lists the hack as "Glimmerwing" and previews it with its
+    own command line."""
+    names_path = os.path.join(home, "names.txt")
+    shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "list_names.py"),
+                os.path.join(home, "list_names.py"))
+    os.chmod(os.path.join(home, "list_names.py"), 0o755)
+    settings = subprocess.Popen(["runuser", "-u", user, "--"] + env +
+                                ["dbus-run-session", "--", "sh", "-c", SETTINGS_SESSION],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    pid = None
     try:
         def preview():
-            for pid in glimmerwing_pids(user):
-                words = command_line(pid)
+            for candidate in glimmerwing_pids(user):
+                words = command_line(candidate)
                 if "--window-id" in words or "-window-id" in words:
-                    return pid, words
+                    return candidate, words
             return None
         found = xtest.wait_for(preview, 20, 0.2) and preview()
         xtest.check(bool(found), "xscreensaver-settings starts a preview of glimmerwing")
@@ -114,10 +133,28 @@ def check_settings_preview(user, env, display):
             return xtest.screenshot(display, window).lit_fraction()
         xtest.check(xtest.wait_for(lambda: alive(pid) and lit() > 0.005, 10, 0.5),
                     f"the preview draws into the pane's window 0x{window:x} ({lit():.4f} lit)")
+
+        def names():
+            if not os.path.exists(names_path):
+                return None
+            with open(names_path) as f:
+                text = f.read()
+            return text.split("\n") if text.endswith("\n") else None
+        xtest.wait_for(lambda: names() is not None, 30, 0.2)
+        listed = names() or []
+        ours = [name for name in listed if "glimmerwing" in name.lower()]
+        xtest.check("Glimmerwing" in listed and all(name == "Glimmerwing" for name in ours),
+                    f"the settings program's list reads \"Glimmerwing\" ({ours}, "
+                    f"{len(listed)} cells read through the accessibility bus)")
     finally:
-        xtest.stop(settings)
+        with open(os.path.join(home, "done"), "w"):
+            pass
+        try:
+            settings.wait(20)
+        except subprocess.TimeoutExpired:
+            xtest.stop(settings)
     # The preview goes with the settings program (its pane's window is destroyed).
-    xtest.check(xtest.wait_for(lambda: not alive(pid), 10, 0.1),
+    xtest.check(pid is None or xtest.wait_for(lambda: not alive(pid), 10, 0.1),
                 "the preview ends with the settings program")
 
 
@@ -195,7 +232,7 @@ def main():
                         f"the panel's defaults fly, not the store: {blanked:.4f} lit under the "
                         f"daemon against {stored_lit:.4f} for the stored Quantity 0 without glow")
 
-            check_settings_preview(user, env, display)
+            check_settings_preview(user, env, display, home)
             command("-exit")
             xtest.wait_for(lambda: daemon.poll() is not None, 5)
 
