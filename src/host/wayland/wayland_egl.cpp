@@ -1,0 +1,129 @@
+// EGL on Wayland: display, configuration, and one window surface and context per output.
+#include "host/wayland/wayland_egl.h"
+
+#include <EGL/eglext.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <new>
+
+#include "host/wayland/egl_config_choice.h"
+
+namespace {
+
+int32_t ConfigAttribute(EGLDisplay display, EGLConfig config, EGLint attribute)
+{
+    EGLint value = 0;
+    eglGetConfigAttrib(display, config, attribute, &value);
+    return value;
+}
+
+EglConfigTraits ReadConfigTraits(EGLDisplay display, EGLConfig config)
+{
+    EglConfigTraits traits{};
+    traits.red = ConfigAttribute(display, config, EGL_RED_SIZE);
+    traits.green = ConfigAttribute(display, config, EGL_GREEN_SIZE);
+    traits.blue = ConfigAttribute(display, config, EGL_BLUE_SIZE);
+    traits.alpha = ConfigAttribute(display, config, EGL_ALPHA_SIZE);
+    traits.bufferSize = ConfigAttribute(display, config, EGL_BUFFER_SIZE);
+    traits.depth = ConfigAttribute(display, config, EGL_DEPTH_SIZE);
+    traits.surfaceTypes = ConfigAttribute(display, config, EGL_SURFACE_TYPE);
+    traits.renderableTypes = ConfigAttribute(display, config, EGL_RENDERABLE_TYPE);
+    traits.caveat = ConfigAttribute(display, config, EGL_CONFIG_CAVEAT);
+    traits.nativeVisual = ConfigAttribute(display, config, EGL_NATIVE_VISUAL_ID);
+    return traits;
+}
+
+// Every configuration of the display (not eglChooseConfig's sorted answer, whose first
+// entry may have alpha or ten bits a channel), and the chosen one.
+bool ChooseConfig(WaylandHost* host)
+{
+    EGLint count = 0;
+    if (eglGetConfigs(host->eglDisplay, nullptr, 0, &count) != EGL_TRUE || count <= 0) return false;
+    EGLConfig* configs = new (std::nothrow) EGLConfig[static_cast<size_t>(count)];
+    EglConfigTraits* traits = new (std::nothrow) EglConfigTraits[static_cast<size_t>(count)];
+    bool chosen = false;
+    if (configs != nullptr && traits != nullptr &&
+        eglGetConfigs(host->eglDisplay, configs, count, &count) == EGL_TRUE) {
+        for (EGLint i = 0; i < count; ++i) traits[i] = ReadConfigTraits(host->eglDisplay, configs[i]);
+        int32_t index = ChooseEglConfig(traits, count);
+        if (index >= 0) {
+            host->eglConfig = configs[index];
+            chosen = true;
+        }
+    }
+    delete[] traits;
+    delete[] configs;
+    return chosen;
+}
+
+}  // namespace
+
+int32_t OpenWaylandEgl(WaylandHost* host)
+{
+    host->eglDisplay = eglGetPlatformDisplay(EGL_PLATFORM_WAYLAND_KHR, host->display, nullptr);
+    if (host->eglDisplay == EGL_NO_DISPLAY || eglInitialize(host->eglDisplay, nullptr, nullptr) != EGL_TRUE) {
+        std::fprintf(stderr, "%s: EGL cannot be used on this Wayland display\n", program_invocation_short_name);
+        host->eglDisplay = EGL_NO_DISPLAY;
+        return 1;
+    }
+    if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
+        std::fprintf(stderr, "%s: EGL offers no desktop OpenGL here\n", program_invocation_short_name);
+        return 1;
+    }
+    host->haveConfig = ChooseConfig(host);
+    if (!host->haveConfig) {
+        std::fprintf(stderr, "%s: no XRGB8888 OpenGL configuration for a Wayland window\n",
+                     program_invocation_short_name);
+        return 1;
+    }
+    return 0;
+}
+
+int32_t CreateOutputContext(WaylandHost* host, WaylandOutput* output, int32_t width, int32_t height)
+{
+    output->eglWindow = wl_egl_window_create(output->surface, width, height);
+    if (output->eglWindow != nullptr) {
+        output->eglSurface = eglCreatePlatformWindowSurface(host->eglDisplay, host->eglConfig,
+                                                            output->eglWindow, nullptr);
+    }
+    // The fixed-function pipeline: a compatibility profile (any version offers it).
+    static const EGLint kContextAttributes[] = {
+        EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+    if (output->eglSurface != EGL_NO_SURFACE) {
+        output->context = eglCreateContext(host->eglDisplay, host->eglConfig, EGL_NO_CONTEXT, kContextAttributes);
+    }
+    if (output->context == EGL_NO_CONTEXT || !MakeOutputCurrent(host, output)) {
+        std::fprintf(stderr, "%s: cannot create an OpenGL context on a Wayland surface\n",
+                     program_invocation_short_name);
+        ReleaseOutputContext(host, output);
+        return 1;
+    }
+    // The 10 ms schedule sets the pace: a swap never waits for the compositor's frame.
+    eglSwapInterval(host->eglDisplay, 0);
+    return 0;
+}
+
+bool MakeOutputCurrent(WaylandHost* host, WaylandOutput* output)
+{
+    return eglMakeCurrent(host->eglDisplay, output->eglSurface, output->eglSurface, output->context) == EGL_TRUE;
+}
+
+void ReleaseOutputContext(WaylandHost* host, WaylandOutput* output)
+{
+    eglMakeCurrent(host->eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (output->context != EGL_NO_CONTEXT) eglDestroyContext(host->eglDisplay, output->context);
+    if (output->eglSurface != EGL_NO_SURFACE) eglDestroySurface(host->eglDisplay, output->eglSurface);
+    if (output->eglWindow != nullptr) wl_egl_window_destroy(output->eglWindow);
+    output->context = EGL_NO_CONTEXT;
+    output->eglSurface = EGL_NO_SURFACE;
+    output->eglWindow = nullptr;
+}
+
+void CloseWaylandEgl(WaylandHost* host)
+{
+    if (host->eglDisplay == EGL_NO_DISPLAY) return;
+    eglMakeCurrent(host->eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglTerminate(host->eglDisplay);
+    host->eglDisplay = EGL_NO_DISPLAY;
+}

@@ -1,0 +1,21 @@
+// EGL on the Wayland connection: the display with EGL_PLATFORM_WAYLAND_KHR, desktop
+// OpenGL with the compatibility profile, the exact XRGB8888 configuration, and per
+// output a window surface (swap interval 0) with a context of its own.
+#pragma once
+
+#include <cstdint>
+
+#include "host/wayland/wayland_host.h"
+
+// Opens EGL on host->display and chooses the configuration. Returns 0, or 1 after one
+// line on stderr.
+int32_t OpenWaylandEgl(WaylandHost* host);
+// Creates the output's wl_egl_window at width by height, its EGL surface and context,
+// and makes them current with swap interval 0. Returns 0, or 1 after one line.
+int32_t CreateOutputContext(WaylandHost* host, WaylandOutput* output, int32_t width, int32_t height);
+// Makes the output's context current on its surface; false when that fails.
+bool MakeOutputCurrent(WaylandHost* host, WaylandOutput* output);
+// No context current, then the output's context, surface and wl_egl_window released.
+void ReleaseOutputContext(WaylandHost* host, WaylandOutput* output);
+// No context current and the EGL display terminated.
+void CloseWaylandEgl(WaylandHost* host);

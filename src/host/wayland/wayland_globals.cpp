@@ -1,0 +1,164 @@
+// The registry: binding the globals, and outputs added or removed at any time.
+#include "host/wayland/wayland_globals.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "host/wayland/wayland_input.h"
+#include "host/wayland/wayland_surfaces.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace {
+
+// The newest versions whose requests and events the host knows.
+constexpr uint32_t kCompositorVersion = 4;
+constexpr uint32_t kLayerShellVersion = 4;
+constexpr uint32_t kWmBaseVersion = 2;
+constexpr uint32_t kSeatVersion = 7;
+constexpr uint32_t kOutputVersion = 3;
+
+uint32_t Lower(uint32_t a, uint32_t b) { return a < b ? a : b; }
+
+template <typename T>
+T* Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered, uint32_t known)
+{
+    return static_cast<T*>(wl_registry_bind(registry, name, interface, Lower(offered, known)));
+}
+
+// --- outputs -------------------------------------------------------------------------
+
+void OutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
+                    int32_t)
+{
+}
+
+void OutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t)
+{
+    WaylandOutput* output = static_cast<WaylandOutput*>(data);
+    if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
+    output->modeWidth = width;
+    output->modeHeight = height;
+}
+
+void OutputDone(void*, wl_output*) {}
+void OutputScale(void*, wl_output*, int32_t) {}
+void OutputName(void*, wl_output*, const char*) {}
+void OutputDescription(void*, wl_output*, const char*) {}
+
+const wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDone,
+                                            OutputScale, OutputName, OutputDescription};
+
+void AddOutput(WaylandHost* host, uint32_t name, uint32_t version)
+{
+    for (WaylandOutput& output : host->outputs) {
+        if (output.used) continue;
+        output = WaylandOutput{};
+        output.used = true;
+        output.host = host;
+        output.globalName = name;
+        output.output = Bind<wl_output>(host->registry, name, &wl_output_interface, version, kOutputVersion);
+        wl_output_add_listener(output.output, &kOutputListener, &output);
+        if (host->surfacesWanted) CreateOutputSurface(host, &output);
+        return;
+    }
+    if (!host->tooManyOutputsTold) {
+        std::fprintf(stderr, "%s: more than %d outputs: the others stay uncovered\n",
+                     program_invocation_short_name, static_cast<int>(kMaxWaylandOutputs));
+        host->tooManyOutputsTold = true;
+    }
+}
+
+void ReleaseOutput(WaylandHost* host, WaylandOutput* output)
+{
+    DestroyOutputSurface(host, output);
+    if (wl_output_get_version(output->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+        wl_output_release(output->output);
+    } else {
+        wl_output_destroy(output->output);
+    }
+    *output = WaylandOutput{};
+}
+
+// --- registry ------------------------------------------------------------------------
+
+void WmBasePing(void*, xdg_wm_base* wmBase, uint32_t serial) { xdg_wm_base_pong(wmBase, serial); }
+
+const xdg_wm_base_listener kWmBaseListener = {WmBasePing};
+
+void RegistryGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
+{
+    WaylandHost* host = static_cast<WaylandHost*>(data);
+    if (std::strcmp(interface, wl_compositor_interface.name) == 0 && host->compositor == nullptr) {
+        host->compositor = Bind<wl_compositor>(registry, name, &wl_compositor_interface, version, kCompositorVersion);
+    } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0 && host->layerShell == nullptr &&
+               !host->ignoreLayerShell) {
+        host->layerShell =
+            Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, kLayerShellVersion);
+    } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0 && host->wmBase == nullptr) {
+        host->wmBase = Bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, kWmBaseVersion);
+        xdg_wm_base_add_listener(host->wmBase, &kWmBaseListener, host);
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && host->seat == nullptr) {
+        host->seat = Bind<wl_seat>(registry, name, &wl_seat_interface, version, kSeatVersion);
+        WatchSeat(host);
+    } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
+        AddOutput(host, name, version);
+    }
+}
+
+// An output that went away takes its surface and saver with it; the others go on.
+void RegistryGlobalRemove(void* data, wl_registry*, uint32_t name)
+{
+    WaylandHost* host = static_cast<WaylandHost*>(data);
+    for (WaylandOutput& output : host->outputs) {
+        if (output.used && output.globalName == name) ReleaseOutput(host, &output);
+    }
+}
+
+const wl_registry_listener kRegistryListener = {RegistryGlobal, RegistryGlobalRemove};
+
+}  // namespace
+
+int32_t BindWaylandGlobals(WaylandHost* host)
+{
+    host->registry = wl_display_get_registry(host->display);
+    wl_registry_add_listener(host->registry, &kRegistryListener, host);
+    // The globals, then the outputs' modes and the seat's capabilities.
+    if (wl_display_roundtrip(host->display) < 0 || wl_display_roundtrip(host->display) < 0) {
+        std::fprintf(stderr, "%s: the Wayland compositor does not answer\n", program_invocation_short_name);
+        return 1;
+    }
+    if (host->compositor == nullptr) {
+        std::fprintf(stderr, "%s: the Wayland compositor offers no wl_compositor\n", program_invocation_short_name);
+        return 1;
+    }
+    if (host->layerShell == nullptr && host->wmBase == nullptr) {
+        std::fprintf(stderr, "%s: the Wayland compositor offers neither the layer shell nor xdg-shell\n",
+                     program_invocation_short_name);
+        return 1;
+    }
+    return 0;
+}
+
+void ReleaseWaylandGlobals(WaylandHost* host)
+{
+    for (WaylandOutput& output : host->outputs) {
+        if (output.used) ReleaseOutput(host, &output);
+    }
+    ReleaseSeat(host);
+    if (host->layerShell != nullptr) {
+        if (zwlr_layer_shell_v1_get_version(host->layerShell) >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION) {
+            zwlr_layer_shell_v1_destroy(host->layerShell);
+        } else {
+            wl_proxy_destroy(reinterpret_cast<wl_proxy*>(host->layerShell));
+        }
+    }
+    if (host->wmBase != nullptr) xdg_wm_base_destroy(host->wmBase);
+    if (host->compositor != nullptr) wl_compositor_destroy(host->compositor);
+    if (host->registry != nullptr) wl_registry_destroy(host->registry);
+    host->layerShell = nullptr;
+    host->wmBase = nullptr;
+    host->compositor = nullptr;
+    host->registry = nullptr;
+}

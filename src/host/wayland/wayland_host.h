@@ -1,0 +1,89 @@
+// The Wayland saver host's records: the connection and its globals, one saver surface
+// per output (a layer-shell overlay, or a fullscreen xdg_toplevel where the compositor
+// has no layer shell), each with its own EGL context and its own running saver, and the
+// loop's frame schedule and closing state.
+#pragma once
+
+#include <EGL/egl.h>
+#include <wayland-client.h>
+#include <wayland-egl.h>
+
+#include <cstdint>
+
+#include "shell/saver_state.h"
+
+struct zwlr_layer_shell_v1;
+struct zwlr_layer_surface_v1;
+struct xdg_wm_base;
+struct xdg_surface;
+struct xdg_toplevel;
+struct WaylandHost;
+
+// Outputs beyond this many are left uncovered (one line on stderr says so).
+constexpr int32_t kMaxWaylandOutputs = 16;
+
+// A surface whose frame callback has been pending this long is hidden (its output off,
+// another workspace shown): the ticks go on but it is not drawn, so no swap can wait on
+// a compositor that will not show it.
+constexpr uint64_t kHiddenAfterNs = 500000000u;
+
+// One output and the saver surface that covers it.
+struct WaylandOutput {
+    WaylandHost* host;
+    bool used;            // this slot holds an output
+    uint32_t globalName;  // the registry's name of the wl_output
+    wl_output* output;
+    int32_t modeWidth;    // the output's current mode, 0 until known
+    int32_t modeHeight;
+    // The surface, once created.
+    wl_surface* surface;
+    zwlr_layer_surface_v1* layerSurface;
+    xdg_surface* xdgSurface;
+    xdg_toplevel* toplevel;
+    int32_t pendingWidth;  // from the latest xdg_toplevel configure
+    int32_t pendingHeight;
+    int32_t width;         // the size the saver runs at, 0 before the first configure
+    int32_t height;
+    wl_egl_window* eglWindow;
+    EGLSurface eglSurface;
+    EGLContext context;
+    bool saverRunning;
+    SaverState saver;
+    wl_callback* frameCallback;  // pending frame callback, or null
+    uint64_t frameRequestedNs;   // when it was asked for
+};
+
+struct WaylandHost {
+    wl_display* display;
+    wl_registry* registry;
+    wl_compositor* compositor;
+    zwlr_layer_shell_v1* layerShell;
+    xdg_wm_base* wmBase;
+    bool ignoreLayerShell;  // GLIMMERWING_NO_LAYER_SHELL=1: the xdg_toplevel path
+    wl_seat* seat;
+    wl_keyboard* keyboard;
+    wl_pointer* pointer;
+    WaylandOutput outputs[kMaxWaylandOutputs];
+    bool surfacesWanted;  // after the start-up: outputs added later get a surface at once
+    bool tooManyOutputsTold;
+    // EGL, shared by every surface.
+    EGLDisplay eglDisplay;
+    EGLConfig eglConfig;
+    bool haveConfig;
+    Settings settings;  // every output's saver starts from these
+    // Closing rules: where the pointer entered (surface coordinates of that surface).
+    wl_surface* pointerSurface;
+    double pointerStartX;
+    double pointerStartY;
+    bool closing;
+    bool connectionLost;
+    // Frame timer: a fixed schedule in CLOCK_MONOTONIC nanoseconds.
+    uint64_t tickIntervalNs;
+    uint64_t nextTickNs;
+    // Frame statistics (GLIMMERWING_FRAME_REPORT=1): ticks that drew at least one surface.
+    uint64_t framesRun;
+    uint64_t firstFrameNs;
+    uint64_t lastFrameNs;
+    uint64_t firstFrameCpuNs;
+    uint64_t lastFrameCpuNs;
+};

@@ -1,0 +1,154 @@
+// Keyboard and pointer of the seat, with the closing rules. Keys need no keymap: every
+// press closes the saver, whatever it means.
+#include "host/wayland/wayland_input.h"
+
+#include <unistd.h>
+
+namespace {
+
+WaylandHost* HostOf(void* data) { return static_cast<WaylandHost*>(data); }
+
+bool IsSaverSurface(const WaylandHost* host, const wl_surface* surface)
+{
+    for (const WaylandOutput& output : host->outputs) {
+        if (output.used && output.surface != nullptr && output.surface == surface) return true;
+    }
+    return false;
+}
+
+// --- keyboard ------------------------------------------------------------------------
+
+void KeyboardKeymap(void*, wl_keyboard*, uint32_t, int32_t fd, uint32_t) { close(fd); }
+// Keys already down when the focus came are not presses.
+void KeyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
+void KeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {}
+void KeyboardKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t state)
+{
+    if (state == WL_KEYBOARD_KEY_STATE_PRESSED) HostOf(data)->closing = true;
+}
+void KeyboardModifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
+void KeyboardRepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
+
+const wl_keyboard_listener kKeyboardListener = {KeyboardKeymap, KeyboardEnter, KeyboardLeave,
+                                                KeyboardKey, KeyboardModifiers, KeyboardRepeatInfo};
+
+// --- pointer -------------------------------------------------------------------------
+
+// The cursor is hidden over the saver, and the motion rule measures from here.
+void PointerEnter(void* data, wl_pointer* pointer, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y)
+{
+    WaylandHost* host = HostOf(data);
+    wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
+    host->pointerSurface = IsSaverSurface(host, surface) ? surface : nullptr;
+    host->pointerStartX = wl_fixed_to_double(x);
+    host->pointerStartY = wl_fixed_to_double(y);
+}
+
+void PointerLeave(void* data, wl_pointer*, uint32_t, wl_surface*) { HostOf(data)->pointerSurface = nullptr; }
+
+void PointerMotion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y)
+{
+    WaylandHost* host = HostOf(data);
+    if (host->pointerSurface == nullptr) return;
+    if (MovedBeyondCloseDistance(host->pointerStartX, host->pointerStartY, wl_fixed_to_double(x),
+                                 wl_fixed_to_double(y))) {
+        host->closing = true;
+    }
+}
+
+void PointerButton(void* data, wl_pointer*, uint32_t, uint32_t, uint32_t, uint32_t state)
+{
+    if (state == WL_POINTER_BUTTON_STATE_PRESSED) HostOf(data)->closing = true;
+}
+
+// A wheel turn is a button press on X11, and closes the saver here too.
+void PointerAxis(void* data, wl_pointer*, uint32_t, uint32_t, wl_fixed_t value)
+{
+    if (value != 0) HostOf(data)->closing = true;
+}
+
+void PointerFrame(void*, wl_pointer*) {}
+void PointerAxisSource(void*, wl_pointer*, uint32_t) {}
+void PointerAxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
+void PointerAxisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
+void PointerAxisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
+
+const wl_pointer_listener kPointerListener = {PointerEnter, PointerLeave, PointerMotion, PointerButton,
+                                              PointerAxis, PointerFrame, PointerAxisSource,
+                                              PointerAxisStop, PointerAxisDiscrete, PointerAxisValue120};
+
+// --- seat ----------------------------------------------------------------------------
+
+void ReleaseKeyboard(WaylandHost* host)
+{
+    if (host->keyboard == nullptr) return;
+    if (wl_keyboard_get_version(host->keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION) {
+        wl_keyboard_release(host->keyboard);
+    } else {
+        wl_keyboard_destroy(host->keyboard);
+    }
+    host->keyboard = nullptr;
+}
+
+void ReleasePointer(WaylandHost* host)
+{
+    if (host->pointer == nullptr) return;
+    if (wl_pointer_get_version(host->pointer) >= WL_POINTER_RELEASE_SINCE_VERSION) {
+        wl_pointer_release(host->pointer);
+    } else {
+        wl_pointer_destroy(host->pointer);
+    }
+    host->pointer = nullptr;
+    host->pointerSurface = nullptr;
+}
+
+// Devices come and go (a virtual keyboard, a mouse plugged in): so do their objects.
+void SeatCapabilities(void* data, wl_seat* seat, uint32_t capabilities)
+{
+    WaylandHost* host = HostOf(data);
+    bool keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+    bool pointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
+    if (keyboard && host->keyboard == nullptr) {
+        host->keyboard = wl_seat_get_keyboard(seat);
+        wl_keyboard_add_listener(host->keyboard, &kKeyboardListener, host);
+    } else if (!keyboard) {
+        ReleaseKeyboard(host);
+    }
+    if (pointer && host->pointer == nullptr) {
+        host->pointer = wl_seat_get_pointer(seat);
+        wl_pointer_add_listener(host->pointer, &kPointerListener, host);
+    } else if (!pointer) {
+        ReleasePointer(host);
+    }
+}
+
+void SeatName(void*, wl_seat*, const char*) {}
+
+const wl_seat_listener kSeatListener = {SeatCapabilities, SeatName};
+
+double Distance(double a, double b) { return a > b ? a - b : b - a; }
+
+}  // namespace
+
+bool MovedBeyondCloseDistance(double startX, double startY, double x, double y)
+{
+    return Distance(x, startX) > kMotionCloseDistance || Distance(y, startY) > kMotionCloseDistance;
+}
+
+void WatchSeat(WaylandHost* host)
+{
+    if (host->seat != nullptr) wl_seat_add_listener(host->seat, &kSeatListener, host);
+}
+
+void ReleaseSeat(WaylandHost* host)
+{
+    ReleaseKeyboard(host);
+    ReleasePointer(host);
+    if (host->seat == nullptr) return;
+    if (wl_seat_get_version(host->seat) >= WL_SEAT_RELEASE_SINCE_VERSION) {
+        wl_seat_release(host->seat);
+    } else {
+        wl_seat_destroy(host->seat);
+    }
+    host->seat = nullptr;
+}

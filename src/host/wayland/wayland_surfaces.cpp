@@ -1,0 +1,186 @@
+// Saver surfaces: creation per output, the configure events of the layer shell and of
+// xdg-shell, and the saver's start, restart at a new size, and end on each.
+#include "host/wayland/wayland_surfaces.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "host/wayland/wayland_egl.h"
+#include "shell/frame_driver.h"
+#include "swarm/swarm_storage.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace {
+
+// Used when the compositor leaves the size to the client and the output's mode is not
+// known yet.
+constexpr int32_t kFallbackWidth = 1280;
+constexpr int32_t kFallbackHeight = 720;
+
+// The simulation the core built for this saver, given back: a new one is built when
+// the saver starts again (at another size), and an output that went away leaves none.
+void ReleaseSimulation(SaverState* saver)
+{
+    if (saver->swarm != nullptr) {
+        ReleaseSwarm(saver->swarm);
+        delete saver->swarm;
+    }
+    delete saver->frameClock;
+    saver->swarm = nullptr;
+    saver->frameClock = nullptr;
+}
+
+void StopSaver(WaylandHost* host, WaylandOutput* output)
+{
+    if (!output->saverRunning) return;
+    MakeOutputCurrent(host, output);  // GL names go with the context if this fails
+    DestroySaver(&output->saver);
+    ReleaseSimulation(&output->saver);
+    output->saverRunning = false;
+}
+
+// A saver on the output at width by height: the EGL window and context on the first
+// configure, a resized window and a saver built anew for every later size.
+void RunSaverAtSize(WaylandHost* host, WaylandOutput* output, int32_t width, int32_t height)
+{
+    if (output->saverRunning && width == output->width && height == output->height) return;
+    if (output->eglWindow == nullptr) {
+        if (CreateOutputContext(host, output, width, height) != 0) return;
+    } else {
+        StopSaver(host, output);
+        wl_egl_window_resize(output->eglWindow, width, height, 0, 0);
+        if (!MakeOutputCurrent(host, output)) return;
+    }
+    output->width = width;
+    output->height = height;
+    output->saver = SaverState{};
+    output->saver.settings = host->settings;
+    CreateSaver(&output->saver, width, height);
+    output->saverRunning = true;
+    // The next tick draws and commits the first buffer; nothing waits for it yet.
+    output->frameRequestedNs = 0;
+}
+
+int32_t SizeOr(uint32_t value, int32_t known, int32_t fallback)
+{
+    if (value > 0) return static_cast<int32_t>(value);
+    return known > 0 ? known : fallback;
+}
+
+// --- layer shell ---------------------------------------------------------------------
+
+void LayerConfigure(void* data, zwlr_layer_surface_v1* surface, uint32_t serial, uint32_t width, uint32_t height)
+{
+    WaylandOutput* output = static_cast<WaylandOutput*>(data);
+    zwlr_layer_surface_v1_ack_configure(surface, serial);
+    RunSaverAtSize(output->host, output, SizeOr(width, output->modeWidth, kFallbackWidth),
+                   SizeOr(height, output->modeHeight, kFallbackHeight));
+}
+
+// The compositor will not show the surface again: the saver ends, as on any input.
+void LayerClosed(void* data, zwlr_layer_surface_v1*)
+{
+    WaylandOutput* output = static_cast<WaylandOutput*>(data);
+    output->host->closing = true;
+}
+
+const zwlr_layer_surface_v1_listener kLayerListener = {LayerConfigure, LayerClosed};
+
+void CreateLayerSurface(WaylandHost* host, WaylandOutput* output)
+{
+    output->layerSurface = zwlr_layer_shell_v1_get_layer_surface(
+        host->layerShell, output->surface, output->output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "glimmerwing");
+    zwlr_layer_surface_v1_add_listener(output->layerSurface, &kLayerListener, output);
+    zwlr_layer_surface_v1_set_anchor(output->layerSurface,
+                                     ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                         ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    zwlr_layer_surface_v1_set_size(output->layerSurface, 0, 0);  // the whole output
+    zwlr_layer_surface_v1_set_exclusive_zone(output->layerSurface, -1);  // over panels too
+    zwlr_layer_surface_v1_set_keyboard_interactivity(output->layerSurface,
+                                                     ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+}
+
+// --- xdg-shell -----------------------------------------------------------------------
+
+void ToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*)
+{
+    WaylandOutput* output = static_cast<WaylandOutput*>(data);
+    output->pendingWidth = width;
+    output->pendingHeight = height;
+}
+
+void ToplevelClose(void* data, xdg_toplevel*)
+{
+    WaylandOutput* output = static_cast<WaylandOutput*>(data);
+    output->host->closing = true;
+}
+
+void ToplevelConfigureBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
+void ToplevelWmCapabilities(void*, xdg_toplevel*, wl_array*) {}
+
+const xdg_toplevel_listener kToplevelListener = {ToplevelConfigure, ToplevelClose, ToplevelConfigureBounds,
+                                                 ToplevelWmCapabilities};
+
+// The toplevel's size comes with xdg_surface.configure; a first 0x0 leaves it to the
+// client, which takes the output's mode.
+void XdgSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial)
+{
+    WaylandOutput* output = static_cast<WaylandOutput*>(data);
+    xdg_surface_ack_configure(surface, serial);
+    int32_t width = output->pendingWidth > 0 ? output->pendingWidth : 0;
+    int32_t height = output->pendingHeight > 0 ? output->pendingHeight : 0;
+    RunSaverAtSize(output->host, output, SizeOr(static_cast<uint32_t>(width), output->modeWidth, kFallbackWidth),
+                   SizeOr(static_cast<uint32_t>(height), output->modeHeight, kFallbackHeight));
+}
+
+const xdg_surface_listener kXdgSurfaceListener = {XdgSurfaceConfigure};
+
+void CreateToplevel(WaylandHost* host, WaylandOutput* output)
+{
+    output->xdgSurface = xdg_wm_base_get_xdg_surface(host->wmBase, output->surface);
+    xdg_surface_add_listener(output->xdgSurface, &kXdgSurfaceListener, output);
+    output->toplevel = xdg_surface_get_toplevel(output->xdgSurface);
+    xdg_toplevel_add_listener(output->toplevel, &kToplevelListener, output);
+    xdg_toplevel_set_title(output->toplevel, "Glimmerwing");
+    xdg_toplevel_set_app_id(output->toplevel, "glimmerwing");
+    xdg_toplevel_set_fullscreen(output->toplevel, output->output);
+}
+
+}  // namespace
+
+void CreateOutputSurface(WaylandHost* host, WaylandOutput* output)
+{
+    if (output->surface != nullptr) return;
+    output->host = host;
+    output->surface = wl_compositor_create_surface(host->compositor);
+    // Nothing behind the saver shows through: the whole surface is opaque.
+    wl_region* opaque = wl_compositor_create_region(host->compositor);
+    wl_region_add(opaque, 0, 0, INT32_MAX, INT32_MAX);
+    wl_surface_set_opaque_region(output->surface, opaque);
+    wl_region_destroy(opaque);
+    if (host->layerShell != nullptr) {
+        CreateLayerSurface(host, output);
+    } else {
+        CreateToplevel(host, output);
+    }
+    wl_surface_commit(output->surface);  // no buffer: asks for the first configure
+}
+
+void DestroyOutputSurface(WaylandHost* host, WaylandOutput* output)
+{
+    StopSaver(host, output);
+    ReleaseOutputContext(host, output);
+    if (output->frameCallback != nullptr) wl_callback_destroy(output->frameCallback);
+    if (output->layerSurface != nullptr) zwlr_layer_surface_v1_destroy(output->layerSurface);
+    if (output->toplevel != nullptr) xdg_toplevel_destroy(output->toplevel);
+    if (output->xdgSurface != nullptr) xdg_surface_destroy(output->xdgSurface);
+    if (output->surface != nullptr) wl_surface_destroy(output->surface);
+    output->frameCallback = nullptr;
+    output->layerSurface = nullptr;
+    output->toplevel = nullptr;
+    output->xdgSurface = nullptr;
+    output->surface = nullptr;
+    output->width = 0;
+    output->height = 0;
+}

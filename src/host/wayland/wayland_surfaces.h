@@ -1,0 +1,15 @@
+// The saver surface of each output: a layer-shell overlay anchored to every edge (exclusive
+// zone -1, exclusive keyboard), or a fullscreen xdg_toplevel where there is no layer
+// shell; its configure events start, resize and stop the saver that draws on it.
+#pragma once
+
+#include <cstdint>
+
+#include "host/wayland/wayland_host.h"
+
+// Creates the surface that covers the output and commits it without a buffer; the
+// compositor's configure starts the saver on it.
+void CreateOutputSurface(WaylandHost* host, WaylandOutput* output);
+// Stops the output's saver (its simulation given back), then releases its context and
+// its surface; the wl_output itself stays.
+void DestroyOutputSurface(WaylandHost* host, WaylandOutput* output);

@@ -1,0 +1,246 @@
+"""End-to-end tests of the Wayland saver in a private headless sway: it covers every
+output (another client's fullscreen window too) with butterflies, follows outputs
+added and resized, closes on a key, a button or a large pointer move but not on a small
+one, answers SIGTERM while hidden, falls back to a fullscreen xdg_toplevel, and is
+started by swayidle.
+
+    saver_test.py --binary SAVER --pointer-tool TOOL --window-tool TOOL CASE"""
+
+import argparse
+import os
+import re
+import signal
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from sway_harness import Sway, check, fail, finish, wait_for  # noqa: E402
+
+WIDTH, HEIGHT = 1920, 1080
+START_SECONDS = 20   # generous: the sanitizer build on a loaded machine starts slowly
+CLOSE_SECONDS = 5
+LIT_THRESHOLD = 24   # a channel above this is light, not the black background
+NO_LAYER_SHELL = {"GLIMMERWING_NO_LAYER_SHELL": "1"}
+HIDDEN_SECONDS = 4
+
+
+def is_flock(share):
+    """Butterflies on black: some light, but far from a lit screen or a white window."""
+    return 0.002 < share < 0.6
+
+
+def wait_for_flock(sway, saver, output=None, box=None, seconds=START_SECONDS):
+    """Waits until a screenshot (of the output, in the box) shows a flock."""
+    shares = []
+
+    def flock_seen():
+        if saver.poll() is not None:
+            return True
+        shares.append(sway.screenshot(output).lit_fraction(LIT_THRESHOLD, box))
+        return is_flock(shares[-1])
+
+    wait_for(flock_seen, seconds, step=0.2)
+    if saver.poll() is not None:
+        fail(f"the saver ended early with {saver.returncode}: {saver.stderr.read()}")
+    check(shares and is_flock(shares[-1]),
+          f"butterflies on {output or 'the screen'} (lit share {shares[-1] if shares else None:.4f})")
+
+
+def saver_views(sway):
+    """How many windows of the saver the compositor's tree holds (xdg_toplevels only;
+    layer surfaces are not windows)."""
+    return sway.swaymsg("-t", "get_tree").count('"app_id": "glimmerwing"')
+
+
+def frame_seconds(stderr_text):
+    """The seconds between the first and the last frame, from the frame report."""
+    match = re.search(r"(\d+) frames in ([0-9.]+) s", stderr_text)
+    if match is None:
+        fail("no frame report in: " + stderr_text)
+    return float(match.group(2))
+
+
+def expect_exit(saver, status, what):
+    code = finish(saver, CLOSE_SECONDS)
+    check(code == status, f"{what}: the saver ended with {code} (wanted {status}) {saver.stderr.read()}")
+
+
+# --- cases ----------------------------------------------------------------------------
+
+def test_covers_fullscreen_window(args):
+    """Over another client's fullscreen white window the screen turns to a dark flock,
+    corner to corner, as an overlay (no window of its own)."""
+    with Sway(args.binary, args.pointer_tool) as sway:
+        window = sway.start([args.window_tool])
+        wait_for(lambda: sway.screenshot().lit_fraction() > 0.99, START_SECONDS)
+        check(sway.screenshot().lit_fraction() > 0.99, "the white window fills the screen")
+        saver = sway.start_saver()
+        wait_for_flock(sway, saver)
+        shot = sway.screenshot()
+        corners = [shot.pixel(x, y) for x in (0, WIDTH - 1) for y in (0, HEIGHT - 1)]
+        check(all(max(c) <= LIT_THRESHOLD for c in corners), f"no white left in the corners {corners}")
+        check(saver_views(sway) == 0, "an overlay surface, not a window")
+        sway.keys("a")
+        expect_exit(saver, 0, "a key")
+        window.kill()
+
+
+# Each case: the pointer steps after the flock shows, and whether the saver must end.
+CLOSING_CASES = [
+    ("a 3 px pointer move", ("pointer", "rel:3,0", "rel:0,-3", "wait:600"), False),
+    ("a key", ("keys", "Escape"), True),
+    ("a button", ("pointer", "click"), True),
+    ("a 40 px pointer move", ("pointer", "rel:40,0"), True),
+    ("a 6 px pointer move", ("pointer", "rel:0,6"), True),
+]
+
+
+def test_closing_rules(args):
+    """A key, a button and moves beyond 5 px end the saver with 0; 3 px do not."""
+    with Sway(args.binary, args.pointer_tool) as sway:
+        sway.pointer(f"abs:{WIDTH // 2},{HEIGHT // 2},{WIDTH},{HEIGHT}")
+        for what, (kind, *steps), ends in CLOSING_CASES:
+            saver = sway.start_saver()
+            wait_for_flock(sway, saver)
+            if kind == "keys":
+                sway.keys(*steps)
+            else:
+                sway.pointer(*steps)
+            if ends:
+                expect_exit(saver, 0, what)
+            else:
+                time.sleep(0.5)
+                check(saver.poll() is None, f"{what} leaves the saver running")
+                saver.send_signal(signal.SIGTERM)
+                expect_exit(saver, 0, "SIGTERM after " + what)
+
+
+def test_added_output(args):
+    """An output added while the saver runs is covered too, and the first stays so."""
+    with Sway(args.binary, args.pointer_tool) as sway:
+        saver = sway.start_saver()
+        wait_for_flock(sway, saver, "HEADLESS-1")
+        sway.swaymsg("create_output")
+        wait_for_flock(sway, saver, "HEADLESS-2")
+        wait_for_flock(sway, saver, "HEADLESS-1")
+        sway.keys("space")
+        expect_exit(saver, 0, "a key with two outputs")
+
+
+def test_output_resize(args):
+    """An output grown from 1280x720 to 1920x1080 is covered whole, the white window
+    behind never showing, and the flock spreads into the new area."""
+    with Sway(args.binary, args.pointer_tool, width=1280, height=720) as sway:
+        window = sway.start([args.window_tool])
+        saver = sway.start_saver()
+        wait_for_flock(sway, saver)
+        sway.swaymsg("output", "HEADLESS-1", "resolution", f"{WIDTH}x{HEIGHT}")
+        wait_for(lambda: sway.screenshot().width == WIDTH, START_SECONDS)
+        check(sway.screenshot().width == WIDTH, "the output has grown")
+        new_area = [(1280, 0, WIDTH, HEIGHT), (0, 720, 1280, HEIGHT)]
+
+        def covered_and_drawn():
+            shot = sway.screenshot()
+            shares = [shot.lit_fraction(LIT_THRESHOLD, box) for box in new_area]
+            return all(s < 0.6 for s in shares) and any(s > 0 for s in shares)
+
+        check(wait_for(covered_and_drawn, START_SECONDS, step=0.2),
+              "the new area is dark, with butterflies in it")
+        wait_for_flock(sway, saver)
+        sway.keys("a")
+        expect_exit(saver, 0, "a key after the resize")
+        window.kill()
+
+
+# Each case: the environment of the saver, how its surface is hidden. (Headless sway
+# keeps answering an overlay's frame callbacks even on a disabled or powered-off
+# output, so only a toplevel can be hidden there.)
+HIDDEN_CASES = [
+    ("a toplevel on another workspace", NO_LAYER_SHELL, ("workspace", "2")),
+]
+
+
+def test_sigterm_while_hidden(args):
+    """While its surface is hidden the saver stops drawing (no swap can wait on the
+    compositor) and SIGTERM still ends it at once, with 0."""
+    for what, env, hide in HIDDEN_CASES:
+        with Sway(args.binary, args.pointer_tool) as sway:
+            started = time.monotonic()
+            saver = sway.start_saver(GLIMMERWING_FRAME_REPORT="1", **env)
+            wait_for_flock(sway, saver)
+            sway.swaymsg(*hide)
+            hidden_at = time.monotonic()
+            time.sleep(HIDDEN_SECONDS)
+            check(saver.poll() is None, f"{what}: the saver runs on")
+            saver.send_signal(signal.SIGTERM)
+            code = finish(saver, 2)
+            err = saver.stderr.read()
+            check(code == 0, f"{what}: SIGTERM ended it with {code} {err}")
+            # The frames end within a second of the hiding; drawing on would have
+            # gone on for HIDDEN_SECONDS more.
+            drawn = frame_seconds(err)
+            check(drawn < hidden_at - started + 1.0, f"{what}: no frames while hidden ({drawn:.2f} s of frames, "
+                  f"hidden {hidden_at - started:.2f} s after the start)")
+
+
+def test_toplevel_fallback(args):
+    """Without the layer shell the saver is a fullscreen xdg_toplevel: it covers the
+    screen, closes on a key, and ends with 0 when the compositor closes it."""
+    with Sway(args.binary, args.pointer_tool) as sway:
+        window = sway.start([args.window_tool])
+        saver = sway.start_saver(**NO_LAYER_SHELL)
+        wait_for_flock(sway, saver)
+        check(saver_views(sway) == 1, "one fullscreen window of the saver")
+        sway.keys("a")
+        expect_exit(saver, 0, "a key")
+        saver = sway.start_saver(**NO_LAYER_SHELL)
+        wait_for_flock(sway, saver)
+        sway.swaymsg("[app_id=glimmerwing]", "kill")
+        expect_exit(saver, 0, "the compositor's close")
+        window.kill()
+
+
+def test_swayidle(args):
+    """`swayidle -w timeout 1 SAVER` starts the saver after a second without
+    input, and a key ends it with 0."""
+    with Sway(args.binary, args.pointer_tool) as sway:
+        marks = os.path.join(sway.root, "marks")
+        script = os.path.join(sway.root, "idle-saver")
+        with open(script, "w") as f:
+            f.write(f"#!/bin/sh\necho started >> {marks}\n{sway.binary}\necho \"ended $?\" >> {marks}\n")
+        os.chmod(script, 0o755)
+        sway.hand_over(script)
+        idle = sway.start(["swayidle", "-w", "timeout", "1", script])
+
+        def marks_read():
+            return open(marks).read().split("\n") if os.path.exists(marks) else []
+
+        started = time.monotonic()
+        wait_for(lambda: "started" in marks_read(), START_SECONDS)
+        check("started" in marks_read(), f"swayidle started the saver after {time.monotonic() - started:.1f} s")
+        check(time.monotonic() - started >= 0.9, "not before a second of idle")
+        wait_for(lambda: is_flock(sway.screenshot().lit_fraction()), START_SECONDS, step=0.2)
+        check(is_flock(sway.screenshot().lit_fraction()), "butterflies")
+        sway.keys("a")
+        wait_for(lambda: any(m.startswith("ended") for m in marks_read()), CLOSE_SECONDS)
+        ended = [m for m in marks_read() if m.startswith("ended")]
+        check(ended[:1] == ["ended 0"], f"the key ended it with 0 ({ended})")
+        idle.send_signal(signal.SIGTERM)
+        finish(idle, 5)
+
+
+CASES = {name[len("test_"):]: function for name, function in globals().items() if name.startswith("test_")}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--pointer-tool", required=True)
+    parser.add_argument("--window-tool", required=True)
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+    CASES[args.case](args)
+
+
+if __name__ == "__main__":
+    main()
