@@ -100,6 +100,9 @@ int main(int argc, char** argv)
         if (!RunStep(display, pointer, argv[i])) return 1;
     }
     zwlr_virtual_pointer_v1_destroy(pointer);
+    zwlr_virtual_pointer_manager_v1_destroy(gManager);
+    if (gSeat != nullptr) wl_seat_destroy(gSeat);
+    wl_registry_destroy(registry);
     wl_display_roundtrip(display);
     wl_display_disconnect(display);
     return 0;

@@ -124,6 +124,7 @@ void CloseWaylandEgl(WaylandHost* host)
 {
     if (host->eglDisplay == EGL_NO_DISPLAY) return;
     eglMakeCurrent(host->eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglTerminate(host->eglDisplay);
-    host->eglDisplay = EGL_NO_DISPLAY;
+    // The display itself stays initialised until the process ends: terminating it
+    // unloads Mesa's driver and leaves leak reports pointing into an unloaded library.
+    eglReleaseThread();
 }

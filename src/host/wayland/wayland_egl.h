@@ -17,5 +17,6 @@ int32_t CreateOutputContext(WaylandHost* host, WaylandOutput* output, int32_t wi
 bool MakeOutputCurrent(WaylandHost* host, WaylandOutput* output);
 // No context current, then the output's context, surface and wl_egl_window released.
 void ReleaseOutputContext(WaylandHost* host, WaylandOutput* output);
-// No context current and the EGL display terminated.
+// No context current and EGL's record of this thread released; the display stays
+// initialised (and with it the Wayland connection) until the process ends.
 void CloseWaylandEgl(WaylandHost* host);

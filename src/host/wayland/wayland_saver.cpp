@@ -24,12 +24,13 @@ bool EnvironmentSays(const char* name, const char* value)
 // The host lives for the whole run and is large (a saver state per output slot).
 WaylandHost gHost;
 
+// Every surface, context and global released, and the compositor told. The connection
+// stays open under the EGL display, which lives until the process ends.
 void CloseHost(WaylandHost* host)
 {
     ReleaseWaylandGlobals(host);
     CloseWaylandEgl(host);
-    wl_display_disconnect(host->display);
-    host->display = nullptr;
+    wl_display_flush(host->display);
 }
 
 }  // namespace
