@@ -80,7 +80,7 @@ def test_covers_fullscreen_window(args):
         corners = [shot.pixel(x, y) for x in (0, WIDTH - 1) for y in (0, HEIGHT - 1)]
         check(all(max(c) <= LIT_THRESHOLD for c in corners), f"no white left in the corners {corners}")
         check(saver_views(sway) == 0, "an overlay surface, not a window")
-        sway.keys("a")
+        sway.keys("a", repeats=3)
         expect_exit(saver, 0, "a key")
         window.kill()
 
@@ -103,7 +103,7 @@ def test_closing_rules(args):
             saver = sway.start_saver()
             wait_for_flock(sway, saver)
             if kind == "keys":
-                sway.keys(*steps)
+                sway.keys(*steps, repeats=3)
             else:
                 sway.pointer(*steps)
             if ends:
@@ -123,7 +123,7 @@ def test_added_output(args):
         sway.swaymsg("create_output")
         wait_for_flock(sway, saver, "HEADLESS-2")
         wait_for_flock(sway, saver, "HEADLESS-1")
-        sway.keys("space")
+        sway.keys("space", repeats=3)
         expect_exit(saver, 0, "a key with two outputs")
 
 
@@ -147,7 +147,7 @@ def test_output_resize(args):
         check(wait_for(covered_and_drawn, START_SECONDS, step=0.2),
               "the new area is dark, with butterflies in it")
         wait_for_flock(sway, saver)
-        sway.keys("a")
+        sway.keys("a", repeats=3)
         expect_exit(saver, 0, "a key after the resize")
         window.kill()
 
@@ -191,7 +191,7 @@ def test_toplevel_fallback(args):
         saver = sway.start_saver(**NO_LAYER_SHELL)
         wait_for_flock(sway, saver)
         check(saver_views(sway) == 1, "one fullscreen window of the saver")
-        sway.keys("a")
+        sway.keys("a", repeats=3)
         expect_exit(saver, 0, "a key")
         saver = sway.start_saver(**NO_LAYER_SHELL)
         wait_for_flock(sway, saver)
@@ -221,7 +221,7 @@ def test_swayidle(args):
         check(time.monotonic() - started >= 0.9, "not before a second of idle")
         wait_for(lambda: is_flock(sway.screenshot().lit_fraction()), START_SECONDS, step=0.2)
         check(is_flock(sway.screenshot().lit_fraction()), "butterflies")
-        sway.keys("a")
+        sway.keys("a", repeats=3)
         wait_for(lambda: any(m.startswith("ended") for m in marks_read()), CLOSE_SECONDS)
         ended = [m for m in marks_read() if m.startswith("ended")]
         check(ended[:1] == ["ended 0"], f"the key ended it with 0 ({ended})")

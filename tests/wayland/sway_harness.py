@@ -88,6 +88,7 @@ class Sway:
         self.binary_source, self.pointer_source = binary, pointer_tool
         self.width, self.height = width, height
         self.process = None
+        self.pointer_device = None
 
     # --- start and stop ---------------------------------------------------------------
 
@@ -126,6 +127,9 @@ class Sway:
         return False
 
     def stop(self):
+        if self.pointer_device is not None:
+            self.pointer_device.stdin.close()
+            self.pointer_device.wait(10)
         if self.process is not None and self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
             try:
@@ -187,7 +191,8 @@ class Sway:
 
     def start(self, argv, **env):
         return subprocess.Popen(self.command(argv), env=self.environment(**env), cwd=self.root,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                text=True)
 
     def start_saver(self, *args, **env):
         return self.start([self.binary, *args], **env)
@@ -206,19 +211,30 @@ class Sway:
         with open(path, "rb") as f:
             return Image(f.read())
 
-    def keys(self, *names):
-        """Each key pressed and released, 200 ms after wtype's keyboard appeared."""
+    def keys(self, *names, repeats=1):
+        """Each key pressed and released, 200 ms after wtype's keyboard appeared; with
+        repeats, the sequence again after a second each time (a client still busy with a
+        frame binds the new keyboard late, and the first press would be lost to it)."""
         argv = ["wtype", "-s", "200"]
-        for name in names:
-            argv += ["-k", name]
+        for repeat in range(repeats):
+            if repeat > 0:
+                argv += ["-s", "1000"]
+            for name in names:
+                argv += ["-k", name]
         done = self.run(argv)
         if done.returncode != 0:
             fail("wtype: " + done.stderr)
 
     def pointer(self, *steps):
-        done = self.run([self.pointer_tool, *steps])
-        if done.returncode != 0:
-            fail("virtual pointer: " + done.stderr)
+        """Steps of the one virtual pointer of this sway, made at the first call and kept
+        (a device that comes and goes races with the clients' binding of it)."""
+        if self.pointer_device is None:
+            self.pointer_device = self.start([self.pointer_tool])
+        for step in steps:
+            self.pointer_device.stdin.write(step + "\n")
+            self.pointer_device.stdin.flush()
+            if self.pointer_device.stdout.readline().strip() != "ok":
+                fail(f"virtual pointer: step {step}: {self.pointer_device.stderr.read()}")
 
 
 def finish(process, seconds):

@@ -1,6 +1,8 @@
 // glimmerwing_virtual_pointer: moves and clicks a virtual pointer on the Wayland display
 // of $WAYLAND_DISPLAY, through the wlr virtual-pointer protocol, for the end-to-end
-// tests. Each argument is one step:
+// tests. Each argument is one step, and with no arguments each line of stdin is one,
+// answered by "ok" on stdout once the compositor has it (so one device can serve a whole
+// test, present before the clients start, like a real mouse):
 //   abs:X,Y,W,H   the pointer to (X, Y) of a W by H extent (the layout's size)
 //   rel:DX,DY     moved by (DX, DY)
 //   click         the left button pressed and released
@@ -98,6 +100,13 @@ int main(int argc, char** argv)
     SleepMs(kSettleMs);
     for (int i = 1; i < argc; ++i) {
         if (!RunStep(display, pointer, argv[i])) return 1;
+    }
+    char line[256];
+    while (argc == 1 && std::fgets(line, sizeof line, stdin) != nullptr) {
+        line[std::strcspn(line, "\r\n")] = '\0';
+        if (!RunStep(display, pointer, line)) return 1;
+        std::printf("ok\n");
+        std::fflush(stdout);
     }
     zwlr_virtual_pointer_v1_destroy(pointer);
     zwlr_virtual_pointer_manager_v1_destroy(gManager);
