@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "xdg-shell-client-protocol.h"
+#include "xdg_shell_client.h"
 
 namespace {
 

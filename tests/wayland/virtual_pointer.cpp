@@ -16,7 +16,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+#include "wlr_virtual_pointer_client.h"
 
 namespace {
 

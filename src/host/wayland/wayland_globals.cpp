@@ -7,8 +7,8 @@
 
 #include "host/wayland/wayland_input.h"
 #include "host/wayland/wayland_surfaces.h"
-#include "wlr-layer-shell-unstable-v1-client-protocol.h"
-#include "xdg-shell-client-protocol.h"
+#include "wlr_layer_shell_client.h"
+#include "xdg_shell_client.h"
 
 namespace {
 

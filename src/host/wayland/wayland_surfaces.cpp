@@ -8,8 +8,8 @@
 #include "host/wayland/wayland_egl.h"
 #include "shell/frame_driver.h"
 #include "swarm/swarm_storage.h"
-#include "wlr-layer-shell-unstable-v1-client-protocol.h"
-#include "xdg-shell-client-protocol.h"
+#include "wlr_layer_shell_client.h"
+#include "xdg_shell_client.h"
 
 namespace {
 
