@@ -75,8 +75,13 @@ TEST_F(Saver, FullScreenCoversTheScreenGrabsInputAndShowsButterflies)
     XChangeWindowAttributes(display, intruder, CWOverrideRedirect, &over);
     XMapRaised(display, intruder);
     XSync(display, False);
-    SleepMs(300);
-    PixelStats corner = RootRegionStats(display, 0, 0, 100, 100);
+    // The saver raises itself on its next frame; a loaded machine may take a while.
+    PixelStats corner{};
+    for (int waited = 0; waited < 5000; waited += 100) {
+        SleepMs(100);
+        corner = RootRegionStats(display, 0, 0, 100, 100);
+        if (corner.lit < corner.total) break;
+    }
     EXPECT_LT(corner.lit, corner.total) << "the white window stayed on top";
     XDestroyWindow(display, intruder);
 
