@@ -17,11 +17,8 @@ DialogControls DialogControlsFor(const Settings* settings)
 
 DialogControls DefaultDialogControls()
 {
-    DialogControls controls{};
-    controls.trackbarPosition = 50;
-    controls.listSelection = Cycle;
-    controls.checkState = kChecked;
-    return controls;
+    Settings defaults = DefaultSettings();
+    return DialogControlsFor(&defaults);
 }
 
 void ReadDialogControls(const DialogControls* controls, Settings* settings)

@@ -47,7 +47,7 @@ enum DialogOutcome : int32_t {
 
 // The controls showing the given settings.
 DialogControls DialogControlsFor(const Settings* settings);
-// What "Reset" shows: 50, "Cycle", checked.
+// What "Reset" shows: the controls of DefaultSettings (50, "Cycle", checked).
 DialogControls DefaultDialogControls();
 // The settings the controls stand for, with the replacements for a position above 100
 // or no selection; glow stays on unless the box is unchecked.
