@@ -26,18 +26,6 @@ int32_t RandomInt(int32_t lo, int32_t hi)
     return static_cast<int32_t>(lo + NextRandom() % span);
 }
 
-float RandomFloat(float lo, float hi)
-{
-    if (!(lo < hi)) {
-        return lo;
-    }
-    double r = NextRandom();
-    double value = r * (static_cast<double>(hi) - static_cast<double>(lo));
-    value = value / 32767.0;
-    value = value + static_cast<double>(lo);
-    return static_cast<float>(value);
-}
-
 double RandomDouble(double lo, double hi)
 {
     if (!(lo < hi)) {
@@ -47,4 +35,10 @@ double RandomDouble(double lo, double hi)
     double value = r * (hi - lo);
     value = value / 32767.0;
     return value + lo;
+}
+
+// The same draw carried in double, rounded to float once at the end.
+float RandomFloat(float lo, float hi)
+{
+    return static_cast<float>(RandomDouble(static_cast<double>(lo), static_cast<double>(hi)));
 }
