@@ -1,6 +1,8 @@
 // The glow pass drawn only where its half-size image has light gives, pixel for pixel,
 // the frame it gives when it draws everything: real swarms, window shapes from a
-// preview to a very wide or tall one, and butterflies that wander to the edges.
+// preview to a very wide or tall one, and butterflies that wander to the edges. And a
+// frame's clear, which leaves alone what the glow replaces anyway, keeps nothing of the
+// frame before.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -126,6 +128,65 @@ TEST(GlowCoverage, ASpeckOfLightKeepsItsWholeGlowWhereverItFalls) {
         }
         ReleaseGlowCoverage(coverage);
         CloseScene(&scene);
+    }
+}
+
+// A swarm drawn for some frames, each 20 long steps apart.
+struct SwarmRun {
+    uint32_t seed;
+    float quantity;
+    int32_t frames;
+};
+
+// Sets the window up once, as the saver does (the coverage as the renderer chooses it),
+// then draws each run's frames in turn in the current context; the last frame's pixels.
+std::vector<unsigned char> DrawRuns(const std::vector<SwarmRun>& runs, bool glow, int32_t w, int32_t h) {
+    TextureSet textures{};
+    DisplayListSet lists{};
+    CreateTextures(&textures, w, h);
+    CreateDisplayLists(&lists);
+    GlowCoverage* coverage = CreateWindowGlowCoverage(w, h);
+    ApplyFixedRenderingState(w, h);
+    std::vector<unsigned char> pixels;
+    for (const SwarmRun& run : runs) {
+        Settings settings = DefaultSettings();
+        settings.quantity = run.quantity;
+        settings.glow = glow;
+        SeedRandom(run.seed);
+        Swarm swarm{};
+        if (BuildSwarm(&swarm, &settings, w, h) == 0) {
+            for (int32_t frame = 0; frame < run.frames; ++frame) {
+                for (int32_t i = 0; i < 20; ++i) UpdateSwarm(&swarm, 50000);
+                pixels = DrawAndRead(&swarm, &textures, &lists, coverage, w, h);
+            }
+        }
+        ReleaseSwarm(&swarm);
+    }
+    ReleaseGlowCoverage(coverage);
+    return pixels;
+}
+
+TEST(FrameClear, AFrameKeepsNothingOfTheFrameBefore) {
+    // A dense swarm drawn first, then another one in the same window, must give the
+    // frame that the second alone gives in a fresh window: the clear covers everything
+    // the drawing reads, and the glow's background replaces the rest.
+    const int32_t sizes[][2] = {{320, 200}, {200, 320}, {301, 173}};
+    const SwarmRun dense{3, 1.0f, 3};
+    const SwarmRun sparse{5, 0.3f, 1};
+    for (bool glow : {false, true}) {
+        for (const auto& size : sizes) {
+            const int32_t w = size[0], h = size[1];
+            OffscreenContext context;
+            ASSERT_EQ(CreateOffscreenContext(&context, w, h), 0);
+            const std::vector<unsigned char> after = DrawRuns({dense, sparse}, glow, w, h);
+            DestroyOffscreenContext(&context);
+            ASSERT_EQ(CreateOffscreenContext(&context, w, h), 0);
+            const std::vector<unsigned char> alone = DrawRuns({sparse}, glow, w, h);
+            DestroyOffscreenContext(&context);
+            ASSERT_FALSE(alone.empty());
+            EXPECT_EQ(FirstDifference(after, alone, w), "")
+                << w << "x" << h << (glow ? " with glow" : " without glow");
+        }
     }
 }
 
