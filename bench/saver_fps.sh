@@ -5,7 +5,8 @@
 # frame to the end of its last (all its threads, llvmpipe's included; the X server's
 # own work is not counted).
 #   bench/saver_fps.sh [SECONDS] [BINARY]
-# GLOW=-no-glow bench/saver_fps.sh gives the same run without the glow.
+# GLOW=-no-glow bench/saver_fps.sh gives the same run without the glow; QUANTITY=0 (20
+# butterflies) to 100 (150, the default) another flock.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,7 +29,7 @@ xvfb_start 1920x1080x24 -noreset -br || exit 1
 
 mkdir -p "$work/home"
 env -u XSCREENSAVER_WINDOW DISPLAY="$XVFB_DISPLAY" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
-  GLIMMERWING_FRAME_REPORT=1 "$binary" -s -quantity 100 "${GLOW:--glow}" 2>"$work/report" &
+  GLIMMERWING_FRAME_REPORT=1 "$binary" -s -quantity "${QUANTITY:-100}" "${GLOW:--glow}" 2>"$work/report" &
 saver_pid=$!
 sleep "$seconds.3"  # the start-up before the first frame takes a few tenths
 kill -TERM "$saver_pid"
@@ -37,5 +38,6 @@ saver_pid=
 
 glow=on
 [[ "${GLOW:--glow}" == -no-glow ]] && glow=off
-echo "saver full screen 1920x1080, glow $glow, 150 butterflies, $(nproc) CPUs, $seconds s:"
+echo "saver full screen 1920x1080, glow $glow, quantity ${QUANTITY:-100}, $(nproc) CPUs, $seconds s," \
+  "load $(cut -d' ' -f1-3 /proc/loadavg):"
 sed -e 's/^[^:]*: /  /' "$work/report"
