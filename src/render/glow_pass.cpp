@@ -74,15 +74,20 @@ void AddShiftedCopies(const GlowCoverage* coverage, float step, bool across) {
     EndGlowBoxes(coverage);
 }
 
-// The replacing copy covers the whole square in one draw, as without coverage: a box
-// costs more than the dark pixels it would leave out. The added copies are drawn in the
-// boxes only.
+// The replacing copy is drawn in the same boxes as the added ones: outside them the
+// image is black, and black is what the copy would write there (its alpha aside, which
+// no later step reads: the copies take colour only and the background replaces it).
 void BlurAcross(const GlowCoverage* coverage, float step) {
     glColor4f(1, 1, 1, 0.2f);
     glBlendFunc(GL_SRC_ALPHA, GL_ZERO);
-    glBegin(GL_QUADS);
-    DrawTextureWindowQuad(1, 1, 0, 0);
-    glEnd();
+    BeginGlowBoxes(coverage);
+    for (int32_t i = 0; i < GlowBoxCount(coverage); ++i) {
+        SelectGlowBox(coverage, i);
+        glBegin(GL_QUADS);
+        DrawTextureWindowQuad(1, 1, 0, 0);
+        glEnd();
+    }
+    EndGlowBoxes(coverage);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     AddShiftedCopies(coverage, step, true);
 }
