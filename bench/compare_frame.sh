@@ -68,7 +68,7 @@ rows = [
 if saver[0] > 0:
     rows += [("saver in X, glow on", saver[0], saver[1]),
              ("saver in X, glow off", saver[2], saver[3])]
-print("1920x1080, Mesa llvmpipe, 150 butterflies")
+print(f"1920x1080, Mesa llvmpipe, 150 butterflies, load {open('/proc/loadavg').read().split()[0]}")
 print(f"{'program':24} {'CPU-ms/frame':>13} {'frames/s':>9}")
 for name, cpu, fps in rows:
     print(f"{name:24} {cpu:13.1f} {fps:9.1f}")
@@ -77,7 +77,8 @@ plain_ratio = rows[2][1] / school_cpu
 print(f"glow on / glblur:    {glow_ratio:.2f} (goal at most 0.25)")
 print(f"glow off / glschool: {plain_ratio:.2f} (goal at most 0.50)")
 if saver[0] > 0:
-    print(f"saver in X: glow on / glblur {saver[0] / blur_cpu:.2f}, "
-          f"glow off / glschool {saver[2] / school_cpu:.2f} (swap included; 10 ms pacing)")
+    print(f"saver in X: glow on / glblur {saver[0] / blur_cpu:.2f} (goal at most 0.15), "
+          f"glow off / glschool {saver[2] / school_cpu:.2f} (goal at most 0.30; swap included, "
+          f"10 ms pacing)")
 sys.exit(0 if glow_ratio <= 0.25 and plain_ratio <= 0.5 else 1)
 PY
