@@ -14,7 +14,7 @@
 namespace {
 
 const float kBlurStep = 0.0015f;  // texture units of the half-size image per tap
-const int kBlurTaps = 4;          // on each side of the centre
+const int32_t kBlurTaps = 4;      // on each side of the centre
 
 // Makes the texture's image the side by side square at the frame's lower left. When
 // the image already has that size (every frame after the first) the pixels are copied
@@ -52,14 +52,15 @@ int32_t BlurReach(float step, int32_t q) {
     return static_cast<int32_t>(std::ceil(kBlurTaps * static_cast<double>(step) * q)) + 2;
 }
 
-// The eight shifted copies of a pass, k steps across or down on each side, inside each
-// box in turn.
-void AddShiftedCopies(const GlowCoverage* coverage, float step, bool across) {
+// Copies of the image inside each box in turn: with `taps` 0 the unshifted copy, else
+// the copies k = 1 to `taps` steps across or down on each side.
+void DrawCopiesInBoxes(const GlowCoverage* coverage, float step, bool across, int32_t taps) {
     BeginGlowBoxes(coverage);
     for (int32_t i = 0; i < GlowBoxCount(coverage); ++i) {
         SelectGlowBox(coverage, i);
         glBegin(GL_QUADS);
-        for (int k = 1; k <= kBlurTaps; ++k) {
+        if (taps == 0) DrawTextureWindowQuad(1, 1, 0, 0);
+        for (int32_t k = 1; k <= taps; ++k) {
             const float offset = static_cast<float>(k) * step;
             if (across) {
                 DrawTextureWindowQuad(1, 1, offset, 0);
@@ -80,23 +81,16 @@ void AddShiftedCopies(const GlowCoverage* coverage, float step, bool across) {
 void BlurAcross(const GlowCoverage* coverage, float step) {
     glColor4f(1, 1, 1, 0.2f);
     glBlendFunc(GL_SRC_ALPHA, GL_ZERO);
-    BeginGlowBoxes(coverage);
-    for (int32_t i = 0; i < GlowBoxCount(coverage); ++i) {
-        SelectGlowBox(coverage, i);
-        glBegin(GL_QUADS);
-        DrawTextureWindowQuad(1, 1, 0, 0);
-        glEnd();
-    }
-    EndGlowBoxes(coverage);
+    DrawCopiesInBoxes(coverage, step, true, 0);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    AddShiftedCopies(coverage, step, true);
+    DrawCopiesInBoxes(coverage, step, true, kBlurTaps);
 }
 
 // Adds on top of the horizontal result still in the frame: no replacing quad first.
 void BlurDown(const GlowCoverage* coverage, float step) {
     glColor4f(1, 1, 1, 0.2f);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    AddShiftedCopies(coverage, step, false);
+    DrawCopiesInBoxes(coverage, step, false, kBlurTaps);
 }
 
 // Without light a texel stretches to black in the current colour's alpha, so when only
