@@ -87,6 +87,25 @@ void EndGlowBoxes(const GlowCoverage* coverage) {
     if (GlowBoxesCut(coverage)) glDisable(GL_SCISSOR_TEST);
 }
 
+bool GlowBoxesBounds(const GlowCoverage* coverage, int32_t* x, int32_t* y, int32_t* width,
+                     int32_t* height) {
+    if (!GlowBoxesCut(coverage)) return false;
+    int32_t x0 = coverage->tiles, y0 = coverage->tiles, x1 = 0, y1 = 0;
+    for (int32_t i = 0; i < coverage->rectCount; ++i) {
+        const GlowRect& r = coverage->rects[i];
+        if (r.x < x0) x0 = r.x;
+        if (r.y < y0) y0 = r.y;
+        if (r.x + r.width > x1) x1 = r.x + r.width;
+        if (r.y + r.height > y1) y1 = r.y + r.height;
+    }
+    const int32_t t = coverage->tileSide;
+    *x = x0 * t;
+    *y = y0 * t;
+    *width = x1 > x0 ? (x1 - x0) * t : 0;
+    *height = y1 > y0 ? (y1 - y0) * t : 0;
+    return true;
+}
+
 void SelectGlowBox(const GlowCoverage* coverage, int32_t i) {
     if (!GlowBoxesCut(coverage)) return;
     const GlowRect& r = coverage->rects[i];

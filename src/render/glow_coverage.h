@@ -75,6 +75,10 @@ bool GlowBoxesCut(const GlowCoverage* coverage);
 int32_t GlowBoxCount(const GlowCoverage* coverage);
 void BeginGlowBoxes(const GlowCoverage* coverage);  // scissor test on when cut
 void EndGlowBoxes(const GlowCoverage* coverage);
+// The rectangle around all boxes, in the image's pixels (x, y from the lower left, width,
+// height); false when the pass draws everything.
+bool GlowBoxesBounds(const GlowCoverage* coverage, int32_t* x, int32_t* y, int32_t* width,
+                     int32_t* height);
 // Box i as the scissor, in the half-size image's own pixels.
 void SelectGlowBox(const GlowCoverage* coverage, int32_t i);
 // Box i stretched over a w by h window as the scissor.

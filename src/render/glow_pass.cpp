@@ -33,6 +33,19 @@ void CopyFrameInto(uint32_t texture, int32_t side) {
     }
 }
 
+// Brings the texture, a copy of the same square made earlier in this frame, up to date
+// after a pass that drew only in the coverage's boxes: only the rectangle around them
+// has changed since.
+void CopyBoxesInto(uint32_t texture, int32_t side, const GlowCoverage* coverage) {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    if (!GlowBoxesBounds(coverage, &x, &y, &width, &height)) {
+        CopyFrameInto(texture, side);
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (width > 0 && height > 0) glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, x, y, width, height);
+}
+
 void DrawShrunk() {
     glDisable(GL_BLEND);
     glBegin(GL_QUADS);
@@ -190,10 +203,10 @@ void DrawSwarmWithGlow(const Swarm* swarm, const TextureSet* textures,
     MeasureGlowLight(coverage);
     PlaceGlowBoxes(coverage, true, BlurReach(across, q), 2);
     BlurAcross(coverage, across);
-    CopyFrameInto(textures->glowTargetB, q);
+    CopyBoxesInto(textures->glowTargetB, q, coverage);
     PlaceGlowBoxes(coverage, false, 2, BlurReach(down, q));
     BlurDown(coverage, down);
-    CopyFrameInto(textures->glowTargetB, q);
+    CopyBoxesInto(textures->glowTargetB, q, coverage);
     // A stretched pixel filters the two nearest texels each way.
     PlaceGlowBoxes(coverage, false, 2, 2);
     DrawBackground(coverage, w, h);
