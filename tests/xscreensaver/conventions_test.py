@@ -56,6 +56,17 @@ class Run:
         return running and took is not None, self.process.returncode, err
 
 
+def lit_after_start(display, window, timeout=15.0):
+    """The window's lit share once the saver has drawn, or the last one seen at the timeout
+    (a loaded machine may take seconds to start)."""
+    deadline = time.monotonic() + timeout
+    while True:
+        time.sleep(0.25)
+        lit = xtest.screenshot(display, window).lit_fraction()
+        if lit > 0.001 or time.monotonic() > deadline:
+            return lit
+
+
 def check_no_ops(binary, display, xlib):
     window = xlib.make_window(200, 150, 10, 10)
     base = ["-window-id", hex(window), "-no-glow"]
@@ -64,16 +75,14 @@ def check_no_ops(binary, display, xlib):
              ["-display", display]]
     for extra in cases:
         run = Run(binary, display, base + extra)
-        time.sleep(1.0)
-        lit = xtest.screenshot(display, window).lit_fraction()
+        lit = lit_after_start(display, window)
         running, status, err = run.end()
         xtest.check(running and status == 0 and err == "" and lit > 0.001,
                     f"{' '.join(extra) or 'no option'}: draws ({lit:.4f}) and SIGTERM ends it "
                     f"with 0 like no option (status {status}) {err.strip()}")
     # -display wins over $DISPLAY: with a $DISPLAY of no server it still draws.
     run = Run(binary, display, base + ["-display", display], env_display=":31999")
-    time.sleep(1.0)
-    lit = xtest.screenshot(display, window).lit_fraction()
+    lit = lit_after_start(display, window)
     running, status, err = run.end()
     xtest.check(running and status == 0 and lit > 0.001,
                 f"-display {display} opens that display, not $DISPLAY ({lit:.4f}) {err.strip()}")
@@ -96,7 +105,8 @@ def check_fps(binary, display, xlib):
         # Many butterflies, so that without -fps the corner is not dark by chance alone.
         args = ["-window-id", hex(window), "-quantity", "100", "-colors", "Amber", "-no-glow"]
         run = Run(binary, display, args + (["-fps"] if fps else []))
-        time.sleep(2.0)
+        lit_after_start(display, window)
+        time.sleep(1.0)  # a few frames more, so that the meter has shown a rate
         counts[fps] = []
         for _ in range(3):
             counts[fps].append(white_pixels(xtest.screenshot(display, window), corner))
