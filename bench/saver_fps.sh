@@ -28,7 +28,7 @@ trap cleanup EXIT
 xvfb_start 1920x1080x24 -noreset -br || exit 1
 
 mkdir -p "$work/home"
-env -u XSCREENSAVER_WINDOW DISPLAY="$XVFB_DISPLAY" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+env -u XSCREENSAVER_WINDOW -u WAYLAND_DISPLAY DISPLAY="$XVFB_DISPLAY" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
   GLIMMERWING_FRAME_REPORT=1 "$binary" -s -quantity "${QUANTITY:-100}" "${GLOW:--glow}" 2>"$work/report" &
 saver_pid=$!
 sleep "$seconds.3"  # the start-up before the first frame takes a few tenths

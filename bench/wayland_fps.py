@@ -3,7 +3,8 @@
 headless sway, CPU renderer) and on X11 (bench/saver_fps.sh's private Xvfb), with and
 without the glow, side by side in one run. 150 butterflies. The saver counts its own
 frames and CPU time (all its threads, llvmpipe's included) from its first frame to its
-last; for Wayland the compositor's CPU time over the same run is given too.
+last; for Wayland the compositor's CPU time over the same run is given too, per frame.
+Both run `glimmerwing -s -quantity 100` with -glow or -no-glow (-x11 or -wayland).
 
     bench/wayland_fps.py [--seconds 10] [--wayland BINARY] [--x11 BINARY]"""
 
@@ -19,8 +20,6 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "wayland"))
 from sway_harness import Sway  # noqa: E402
 
 REPORT = re.compile(r"(\d+) frames in ([0-9.]+) s: ([0-9.]+) frames per second, ([0-9.]+) ms CPU per frame")
-REG_FILE = ("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\r\n"
-            "\"Quantity\"=dword:00000064\r\n\"Color\"=dword:00000006\r\n\"Glow\"=dword:{glow:08x}\r\n")
 
 
 def cpu_seconds(pid):
@@ -30,16 +29,12 @@ def cpu_seconds(pid):
 
 
 def wayland_run(binary, seconds, glow):
+    """The saver as on X11 (-s -quantity 100 and the glow word), in a fresh sway."""
     with Sway(binary) as sway:
-        settings = os.path.join(sway.home, ".config", "Quelmark")
-        os.makedirs(settings)
-        with open(os.path.join(settings, "Glimmerwing.reg"), "w", newline="") as f:
-            f.write(REG_FILE.format(glow=1 if glow else 0))
-        for path in (os.path.join(sway.home, ".config"), settings, os.path.join(settings, "Glimmerwing.reg")):
-            sway.hand_over(path)
         compositor_before = cpu_seconds(sway.process.pid)
-        saver = sway.start_saver("-s", GLIMMERWING_FRAME_REPORT="1")
-        time.sleep(seconds + 0.3)
+        saver = sway.start_saver("-wayland", "-s", "-quantity", "100", "-glow" if glow else "-no-glow",
+                                 GLIMMERWING_FRAME_REPORT="1")
+        time.sleep(seconds + 0.3)  # the start-up before the first frame takes a few tenths
         saver.terminate()
         saver.wait(30)
         compositor = cpu_seconds(sway.process.pid) - compositor_before
@@ -63,7 +58,7 @@ def x11_run(binary, seconds, glow):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--seconds", type=int, default=10)
-    parser.add_argument("--wayland", default=os.path.join(ROOT, "build", "bin", "glimmerwing_wayland_saver"))
+    parser.add_argument("--wayland", default=os.path.join(ROOT, "build", "bin", "glimmerwing"))
     parser.add_argument("--x11", default=os.path.join(ROOT, "build", "bin", "glimmerwing"))
     args = parser.parse_args()
     print(f"1920x1080, 150 butterflies, {args.seconds} s a run, {os.cpu_count()} CPUs, "

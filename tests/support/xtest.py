@@ -277,7 +277,7 @@ def saver_environment(**values):
     """The environment for a run of the saver: this one's, without the variables that
     would point it elsewhere, with the given values."""
     env = {k: v for k, v in os.environ.items()
-           if k not in ("XSCREENSAVER_WINDOW", "XDG_CONFIG_HOME")}
+           if k not in ("XSCREENSAVER_WINDOW", "XDG_CONFIG_HOME", "WAYLAND_DISPLAY")}
     env.update(values)
     return env
 

@@ -10,6 +10,7 @@ import argparse
 import os
 import re
 import signal
+import subprocess
 import sys
 import time
 
@@ -201,13 +202,13 @@ def test_toplevel_fallback(args):
 
 
 def test_swayidle(args):
-    """`swayidle -w timeout 1 SAVER` starts the saver after a second without
-    input, and a key ends it with 0."""
+    """`swayidle -w timeout 1 'glimmerwing -s'` starts the saver after a second
+    without input, and a key ends it with 0."""
     with Sway(args.binary, args.pointer_tool) as sway:
         marks = os.path.join(sway.root, "marks")
         script = os.path.join(sway.root, "idle-saver")
         with open(script, "w") as f:
-            f.write(f"#!/bin/sh\necho started >> {marks}\n{sway.binary}\necho \"ended $?\" >> {marks}\n")
+            f.write(f"#!/bin/sh\necho started >> {marks}\n{sway.binary} -s\necho \"ended $?\" >> {marks}\n")
         os.chmod(script, 0o755)
         sway.hand_over(script)
         idle = sway.start(["swayidle", "-w", "timeout", "1", script])
@@ -227,6 +228,53 @@ def test_swayidle(args):
         check(ended[:1] == ["ended 0"], f"the key ended it with 0 ({ended})")
         idle.send_signal(signal.SIGTERM)
         finish(idle, 5)
+
+
+# Each case: the arguments, the environment's changes (None removes a variable), the
+# exit status, and what stderr must say.
+MODE_CASES = [
+    (["-x11", "-s"], {}, 1, "cannot open display"),
+    (["-s"], {"WAYLAND_DISPLAY": "no-such-compositor"}, 1, "cannot open display"),
+    (["-wayland", "-s"], {"WAYLAND_DISPLAY": None}, 1, "cannot connect to a Wayland compositor"),
+    (["-wayland", "-p", "4194311"], {}, 255, "the preview (-p, -l) has no Wayland form"),
+    (["-wayland", "-window"], {}, 255, "-window has no Wayland form"),
+    (["/WAYLAND", "-root"], {}, 255, "-root and -window-id have no Wayland form"),
+    (["-x11", "-wayland", "-s"], {}, 255, "-x11 and -wayland exclude each other"),
+]
+
+
+def test_mode_choice(args):
+    """-s goes to Wayland only when $WAYLAND_DISPLAY names a compositor that answers;
+    -x11 and -wayland force one; what only X11 has says so. There, the command line's
+    settings and -fps reach the Wayland host."""
+    with Sway(args.binary, args.pointer_tool) as sway:
+        for argv, changes, status, said in MODE_CASES:
+            env = sway.environment()
+            env.pop("DISPLAY", None)
+            for name, value in changes.items():
+                if value is None:
+                    env.pop(name, None)
+                else:
+                    env[name] = value
+            done = subprocess.run(sway.command([sway.binary, *argv]), env=env, cwd=sway.root,
+                                  capture_output=True, text=True, timeout=60)
+            check(done.returncode == status and said in done.stderr,
+                  f"{' '.join(argv)}: status {done.returncode}, {done.stderr.strip()!r}")
+        saver = sway.start_saver("-wayland", "-s", "-fps", "-quantity", "0", "-no-glow")
+        wait_for_flock(sway, saver)
+        # 20 butterflies without glow light a few tenths of a per cent of the screen; the
+        # stored defaults (85 with glow) some ten per cent.
+        share = sway.screenshot().lit_fraction(LIT_THRESHOLD, (0, 48, WIDTH, HEIGHT))
+        check(share < 0.03, f"-quantity 0 -no-glow: a small flock without glow (lit share {share:.4f})")
+
+        def white_in_corner():
+            shot = sway.screenshot()
+            corner = [shot.pixel(x, y) for x in range(0, 160) for y in range(0, 48)]
+            return sum(1 for pixel in corner if min(pixel) >= 200) >= 20
+
+        check(wait_for(white_in_corner, START_SECONDS, step=0.2), "-fps draws its text in the corner")
+        sway.keys("a", repeats=3)
+        expect_exit(saver, 0, "a key with -fps")
 
 
 CASES = {name[len("test_"):]: function for name, function in globals().items() if name.startswith("test_")}

@@ -195,7 +195,8 @@ class Sway:
                                 text=True)
 
     def start_saver(self, *args, **env):
-        return self.start([self.binary, *args], **env)
+        """The saver with the given arguments, full screen (-s) without any."""
+        return self.start([self.binary, *(args or ("-s",))], **env)
 
     def swaymsg(self, *args):
         done = self.run(["swaymsg", *args])

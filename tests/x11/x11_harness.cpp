@@ -39,7 +39,8 @@ std::vector<std::string> ChildEnvironment(const XvfbServer& server, const std::s
     std::vector<std::string> env;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         if (std::strncmp(*entry, "DISPLAY=", 8) == 0 || std::strncmp(*entry, "HOME=", 5) == 0 ||
-            std::strncmp(*entry, "XDG_CONFIG_HOME=", 16) == 0 || std::strncmp(*entry, "XAUTHORITY=", 11) == 0) {
+            std::strncmp(*entry, "XDG_CONFIG_HOME=", 16) == 0 || std::strncmp(*entry, "XAUTHORITY=", 11) == 0 ||
+            std::strncmp(*entry, "WAYLAND_DISPLAY=", 16) == 0) {  // -s would go to a desktop's compositor
             continue;
         }
         env.emplace_back(*entry);

@@ -1,6 +1,6 @@
 // What the program's main hands to a display host once it has chosen the mode, and the
-// display hosts' entries. Each entry is defined by its host's folder (src/host/x11) and
-// bound at link time; the hosts never include each other.
+// display hosts' entries. Each entry is defined by its host's folder (src/host/x11,
+// src/host/wayland) and bound at link time; the hosts never include each other.
 #pragma once
 
 #include <cstdint>
@@ -38,3 +38,10 @@ inline bool IsHackKind(SaverWindowKind kind)
 int32_t TakeX11Options(int32_t* argc, char** argv, SaverRequest* request);
 // X11: runs the saver as requested; returns the exit status.
 int RunX11Saver(const SaverRequest* request);
+
+// Wayland (src/host/wayland): whether $WAYLAND_DISPLAY names a compositor that answers.
+bool WaylandCompositorAnswers();
+// Wayland: the full-screen saver (the only kind it has) on every output, with the
+// stored settings and the request's overrides, interval and -fps; returns the exit
+// status.
+int RunWaylandSaver(const SaverRequest* request);

@@ -6,6 +6,7 @@
 
 #include "color/ascii_case.h"
 #include "host/posix/config_dialog.h"
+#include "host/posix/display_choice.h"
 #include "host/posix/display_host.h"
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
@@ -18,7 +19,7 @@ const char kUsage[] =
     "usage: glimmerwing [-s | -p WINDOW | -l WINDOW | -c[:WINDOW] | -a WINDOW | -window | "
     "-root | -window-id WINDOW] [-quantity 0..100] [-colors NAME] [-glow | -no-glow] "
     "[-delay MICROSECONDS] [-fps] [-display NAME] [-visual ID|default|best] "
-    "[-install | -noinstall] [-mono] [-help]\n";
+    "[-install | -noinstall] [-mono] [-x11 | -wayland] [-help]\n";
 
 const char kHelp[] =
     "Modes (one; options in either case, after - or /):\n"
@@ -43,6 +44,10 @@ const char kHelp[] =
     "  -visual ID|default|best, -install, -noinstall, -mono\n"
     "                        accepted and ignored: the saver chooses its own visual\n"
     "                        and colormap, and always draws in colour\n"
+    "Display system (default: Wayland for -s when $WAYLAND_DISPLAY names a compositor\n"
+    "that answers, else X11):\n"
+    "  -x11, -wayland        use this one; only -s has a Wayland form (the preview,\n"
+    "                        -window, -root and -window-id need X11)\n"
     "  -help, --help         this text\n"
     "WINDOW is an X window id, decimal or hexadecimal after 0x.\n";
 
@@ -64,6 +69,13 @@ int FailWithUsage()
 bool HasSettingsOverrides(const SettingsOverrides* overrides)
 {
     return overrides->hasQuantity || overrides->hasColorScheme || overrides->hasGlow;
+}
+
+// What only X11 can do, asked of Wayland: the message, and the usage line.
+int NoWaylandForm(const char* message)
+{
+    LogLine("%s", message);
+    return FailWithUsage();
 }
 
 SaverWindowKind KindOfMode(SaverMode mode)
@@ -88,11 +100,17 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // The display host's option words first; the rest is the saver's own command line.
+    // The display system, then the display host's option words; the rest is the saver's
+    // own command line.
+    int32_t count = argc;
+    DisplayChoice display = TakeDisplayChoice(&count, argv);
+    if (display == DisplayChoiceConflict) {
+        LogLine("-x11 and -wayland exclude each other");
+        return FailWithUsage();
+    }
     SaverRequest request{};
     request.kind = SaverWindowFullScreen;
     request.frameIntervalUs = kDefaultFrameIntervalUs;
-    int32_t count = argc;
     if (TakeX11Options(&count, argv, &request) != 0) return FailWithUsage();
 
     SaverCommand command{};
@@ -103,6 +121,9 @@ int main(int argc, char** argv)
         LogLine("%s: \"%s\"", error, QuoteArgument(argument).text);
         return FailWithUsage();
     }
+    if (hackMode && display == DisplayChoiceWayland) {
+        return NoWaylandForm("-root and -window-id have no Wayland form: they need X11");
+    }
     if (hackMode) return RunX11Saver(&request);
 
     switch (command.mode) {
@@ -111,6 +132,15 @@ int main(int argc, char** argv)
     case SaverModeWindow:
         request.kind = KindOfMode(command.mode);
         request.window = command.windowHandle;
+        if (UseWayland(display, request.kind == SaverWindowFullScreen, WaylandCompositorAnswers)) {
+            if (request.kind == SaverWindowPreview) {
+                return NoWaylandForm("the preview (-p, -l) has no Wayland form: it needs X11");
+            }
+            if (request.kind == SaverWindowStandalone) {
+                return NoWaylandForm("-window has no Wayland form: it needs X11");
+            }
+            return RunWaylandSaver(&request);
+        }
         return RunX11Saver(&request);
     case SaverModePassword:
         LogLine("no password to change: under X11 the session's locker owns it");

@@ -3,10 +3,9 @@
 
 #include <EGL/eglext.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <new>
 
+#include "host/posix/log_line.h"
 #include "host/wayland/egl_config_choice.h"
 
 namespace {
@@ -63,18 +62,17 @@ int32_t OpenWaylandEgl(WaylandHost* host)
 {
     host->eglDisplay = eglGetPlatformDisplay(EGL_PLATFORM_WAYLAND_KHR, host->display, nullptr);
     if (host->eglDisplay == EGL_NO_DISPLAY || eglInitialize(host->eglDisplay, nullptr, nullptr) != EGL_TRUE) {
-        std::fprintf(stderr, "%s: EGL cannot be used on this Wayland display\n", program_invocation_short_name);
+        LogLine("EGL cannot be used on this Wayland display");
         host->eglDisplay = EGL_NO_DISPLAY;
         return 1;
     }
     if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
-        std::fprintf(stderr, "%s: EGL offers no desktop OpenGL here\n", program_invocation_short_name);
+        LogLine("EGL offers no desktop OpenGL here");
         return 1;
     }
     host->haveConfig = ChooseConfig(host);
     if (!host->haveConfig) {
-        std::fprintf(stderr, "%s: no XRGB8888 OpenGL configuration for a Wayland window\n",
-                     program_invocation_short_name);
+        LogLine("no XRGB8888 OpenGL configuration for a Wayland window");
         return 1;
     }
     return 0;
@@ -94,8 +92,7 @@ int32_t CreateOutputContext(WaylandHost* host, WaylandOutput* output, int32_t wi
         output->context = eglCreateContext(host->eglDisplay, host->eglConfig, EGL_NO_CONTEXT, kContextAttributes);
     }
     if (output->context == EGL_NO_CONTEXT || !MakeOutputCurrent(host, output)) {
-        std::fprintf(stderr, "%s: cannot create an OpenGL context on a Wayland surface\n",
-                     program_invocation_short_name);
+        LogLine("cannot create an OpenGL context on a Wayland surface");
         ReleaseOutputContext(host, output);
         return 1;
     }

@@ -1,10 +1,9 @@
 // The registry: binding the globals, and outputs added or removed at any time.
 #include "host/wayland/wayland_globals.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
+#include "host/posix/log_line.h"
 #include "host/wayland/wayland_input.h"
 #include "host/wayland/wayland_surfaces.h"
 #include "wlr_layer_shell_client.h"
@@ -64,8 +63,7 @@ void AddOutput(WaylandHost* host, uint32_t name, uint32_t version)
         return;
     }
     if (!host->tooManyOutputsTold) {
-        std::fprintf(stderr, "%s: more than %d outputs: the others stay uncovered\n",
-                     program_invocation_short_name, static_cast<int>(kMaxWaylandOutputs));
+        LogLine("more than %d outputs: the others stay uncovered", static_cast<int>(kMaxWaylandOutputs));
         host->tooManyOutputsTold = true;
     }
 }
@@ -126,16 +124,15 @@ int32_t BindWaylandGlobals(WaylandHost* host)
     wl_registry_add_listener(host->registry, &kRegistryListener, host);
     // The globals, then the outputs' modes and the seat's capabilities.
     if (wl_display_roundtrip(host->display) < 0 || wl_display_roundtrip(host->display) < 0) {
-        std::fprintf(stderr, "%s: the Wayland compositor does not answer\n", program_invocation_short_name);
+        LogLine("the Wayland compositor does not answer");
         return 1;
     }
     if (host->compositor == nullptr) {
-        std::fprintf(stderr, "%s: the Wayland compositor offers no wl_compositor\n", program_invocation_short_name);
+        LogLine("the Wayland compositor offers no wl_compositor");
         return 1;
     }
     if (host->layerShell == nullptr && host->wmBase == nullptr) {
-        std::fprintf(stderr, "%s: the Wayland compositor offers neither the layer shell nor xdg-shell\n",
-                     program_invocation_short_name);
+        LogLine("the Wayland compositor offers neither the layer shell nor xdg-shell");
         return 1;
     }
     return 0;

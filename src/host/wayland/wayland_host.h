@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "host/posix/frame_rate_overlay.h"
+#include "host/posix/frame_statistics.h"
 #include "shell/saver_state.h"
 
 struct zwlr_layer_shell_v1;
@@ -77,13 +79,11 @@ struct WaylandHost {
     double pointerStartY;
     bool closing;
     bool connectionLost;
-    // Frame timer: a fixed schedule in CLOCK_MONOTONIC nanoseconds.
+    // Frame timer: a fixed schedule in CLOCK_MONOTONIC nanoseconds (-delay sets it).
     uint64_t tickIntervalNs;
     uint64_t nextTickNs;
-    // Frame statistics (GLIMMERWING_FRAME_REPORT=1): ticks that drew at least one surface.
-    uint64_t framesRun;
-    uint64_t firstFrameNs;
-    uint64_t lastFrameNs;
-    uint64_t firstFrameCpuNs;
-    uint64_t lastFrameCpuNs;
+    // A frame is a tick that drew at least one surface.
+    FrameStatistics statistics;  // the report of GLIMMERWING_FRAME_REPORT=1
+    bool showFrameRate;          // -fps: drawn on every output
+    FrameRateMeter meter;
 };

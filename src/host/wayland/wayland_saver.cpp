@@ -1,17 +1,18 @@
-// The Wayland saver's life: connect, bind, EGL, a surface per output, the loop, and
-// everything released again before the status is returned.
-#include "host/wayland/wayland_saver.h"
-
-#include <cerrno>
-#include <cstdio>
+// The Wayland saver's life: settings, connect, bind, EGL, a surface per output, the
+// loop, and everything released again before the status is returned.
 #include <cstdlib>
 #include <cstring>
 
+#include "host/posix/display_host.h"
+#include "host/posix/frame_statistics.h"
+#include "host/posix/log_line.h"
+#include "host/posix/signals.h"
 #include "host/wayland/wayland_egl.h"
 #include "host/wayland/wayland_globals.h"
 #include "host/wayland/wayland_host.h"
 #include "host/wayland/wayland_loop.h"
 #include "host/wayland/wayland_surfaces.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ void CloseHost(WaylandHost* host)
 
 bool WaylandCompositorAnswers()
 {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (name == nullptr || name[0] == '\0') return false;
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) return false;
     bool answers = wl_display_roundtrip(display) >= 0;
@@ -44,20 +47,24 @@ bool WaylandCompositorAnswers()
     return answers;
 }
 
-int32_t RunWaylandSaver(const Settings* settings)
+int RunWaylandSaver(const SaverRequest* request)
 {
     WaylandHost* host = &gHost;
     *host = WaylandHost{};
-    host->settings = *settings;
-    host->ignoreLayerShell = EnvironmentSays("GLIMMERWING_NO_LAYER_SHELL", "1");
     // First, so that an idle daemon's SIGTERM during the start-up still ends it cleanly.
-    if (InstallWaylandSignalHandlers() != 0) {
-        std::fprintf(stderr, "%s: cannot install the signal handlers\n", program_invocation_short_name);
+    if (InstallSignalHandlers() != 0) {
+        LogLine("cannot install the signal handlers");
         return 1;
     }
+    host->settings = DefaultSettings();
+    LoadSettings(&host->settings);  // full screen is one of the saver's own modes
+    ApplySettingsOverrides(&request->overrides, &host->settings);
+    host->tickIntervalNs = static_cast<uint64_t>(request->frameIntervalUs) * 1000u;
+    host->showFrameRate = request->showFrameRate;
+    host->ignoreLayerShell = EnvironmentSays("GLIMMERWING_NO_LAYER_SHELL", "1");
     host->display = wl_display_connect(nullptr);
     if (host->display == nullptr) {
-        std::fprintf(stderr, "%s: cannot connect to a Wayland compositor\n", program_invocation_short_name);
+        LogLine("cannot connect to a Wayland compositor");
         return 1;
     }
     if (BindWaylandGlobals(host) != 0 || OpenWaylandEgl(host) != 0) {
@@ -70,8 +77,8 @@ int32_t RunWaylandSaver(const Settings* settings)
     }
     RunWaylandLoop(host);
     bool lost = host->connectionLost && !host->closing;
-    if (lost) std::fprintf(stderr, "%s: lost the connection to the Wayland compositor\n", program_invocation_short_name);
-    if (EnvironmentSays("GLIMMERWING_FRAME_REPORT", "1")) ReportWaylandFrameStatistics(host);
+    if (lost) LogLine("lost the connection to the Wayland compositor");
+    ReportFrameStatistics(&host->statistics);
     CloseHost(host);
     return lost ? 1 : 0;
 }

@@ -2,8 +2,6 @@
 // xdg-shell, and the saver's start, restart at a new size, and end on each.
 #include "host/wayland/wayland_surfaces.h"
 
-#include <cerrno>
-#include <cstdio>
 
 #include "host/wayland/wayland_egl.h"
 #include "shell/frame_driver.h"
