@@ -275,6 +275,17 @@ def test_mode_choice(args):
         check(wait_for(white_in_corner, START_SECONDS, step=0.2), "-fps draws its text in the corner")
         sway.keys("a", repeats=3)
         expect_exit(saver, 0, "a key with -fps")
+        # -delay sets the schedule: 0 draws frames back to back, 200000 five a second.
+        for delay, most in (("0", None), ("200000", 7.0)):
+            saver = sway.start_saver("-s", "-delay", delay, GLIMMERWING_FRAME_REPORT="1")
+            wait_for_flock(sway, saver)
+            time.sleep(1.5)
+            saver.send_signal(signal.SIGTERM)
+            code = finish(saver, CLOSE_SECONDS)
+            report = saver.stderr.read()
+            rate = re.search(r"([0-9.]+) frames per second", report)
+            check(code == 0 and rate is not None and (most is None or float(rate.group(1)) <= most),
+                  f"-delay {delay}: status {code}, {report.strip()}")
 
 
 CASES = {name[len("test_"):]: function for name, function in globals().items() if name.startswith("test_")}

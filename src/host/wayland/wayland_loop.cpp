@@ -91,6 +91,7 @@ bool Ending(const WaylandHost* host) { return host->closing || host->connectionL
 
 void RunWaylandLoop(WaylandHost* host)
 {
+    if (host->tickIntervalNs == 0) host->tickIntervalNs = 1;  // -delay 0: frames back to back
     host->nextTickNs = MonotonicNs() + host->tickIntervalNs;
     const int fd = wl_display_get_fd(host->display);
     const int signalFd = SignalWakeFd();
