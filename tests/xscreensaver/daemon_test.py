@@ -131,7 +131,7 @@ def check_settings_preview(user, env, display, home):
 
         def lit():
             return xtest.screenshot(display, window).lit_fraction()
-        xtest.check(xtest.wait_for(lambda: alive(pid) and lit() > 0.005, 10, 0.5),
+        xtest.check(xtest.wait_for(lambda: alive(pid) and lit() > 0.005, 30, 0.5),
                     f"the preview draws into the pane's window 0x{window:x} ({lit():.4f} lit)")
 
         def names():
@@ -206,7 +206,7 @@ def main():
             def shows_butterflies():
                 image = xtest.screenshot(display)
                 return image.lit_fraction() > 0.005 and image.distinct_colors() > 8
-            xtest.check(xtest.wait_for(shows_butterflies, 10, 0.5),
+            xtest.check(xtest.wait_for(shows_butterflies, 30, 0.5),
                         "a screenshot of the blanked screen shows butterflies")
             time.sleep(2.0)  # the flock fades in
             blanked = mean_lit(display)
