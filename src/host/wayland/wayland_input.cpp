@@ -132,7 +132,8 @@ double Distance(double a, double b) { return a > b ? a - b : b - a; }
 
 bool MovedBeyondCloseDistance(double startX, double startY, double x, double y)
 {
-    return Distance(x, startX) > kMotionCloseDistance || Distance(y, startY) > kMotionCloseDistance;
+    const double threshold = kMotionCloseThreshold;
+    return Distance(x, startX) > threshold || Distance(y, startY) > threshold;
 }
 
 void WatchSeat(WaylandHost* host)

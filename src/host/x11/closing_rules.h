@@ -9,11 +9,8 @@
 
 #include <cstdint>
 
+#include "host/posix/motion_threshold.h"
 #include "host/x11/x11_window.h"
-
-// Pointer motion farther than this from the start position (in either direction)
-// closes the full-screen saver; smaller moves are jitter.
-constexpr int32_t kMotionCloseThreshold = 5;
 
 enum ClosingVerdict : int32_t {
     ClosingKeepRunning = 0,
