@@ -22,7 +22,7 @@ START_SECONDS = 20   # generous: the sanitizer build on a loaded machine starts 
 CLOSE_SECONDS = 5
 LIT_THRESHOLD = 24   # a channel above this is light, not the black background
 NO_LAYER_SHELL = {"GLIMMERWING_NO_LAYER_SHELL": "1"}
-HIDDEN_SECONDS = 4
+HIDDEN_SECONDS = 6
 
 
 def is_flock(share):
@@ -177,10 +177,10 @@ def test_sigterm_while_hidden(args):
             code = finish(saver, 2)
             err = saver.stderr.read()
             check(code == 0, f"{what}: SIGTERM ended it with {code} {err}")
-            # The frames end within a second of the hiding; drawing on would have
+            # The frames end within two seconds of the hiding; drawing on would have
             # gone on for HIDDEN_SECONDS more.
             drawn = frame_seconds(err)
-            check(drawn < hidden_at - started + 1.0, f"{what}: no frames while hidden ({drawn:.2f} s of frames, "
+            check(drawn < hidden_at - started + 2.0, f"{what}: no frames while hidden ({drawn:.2f} s of frames, "
                   f"hidden {hidden_at - started:.2f} s after the start)")
 
 

@@ -2,7 +2,6 @@
 // xdg-shell, and the saver's start, restart at a new size, and end on each.
 #include "host/wayland/wayland_surfaces.h"
 
-
 #include "host/wayland/wayland_egl.h"
 #include "shell/frame_driver.h"
 #include "swarm/swarm_storage.h"
@@ -55,14 +54,13 @@ void RunSaverAtSize(WaylandHost* host, WaylandOutput* output, int32_t width, int
     output->saver = SaverState{};
     output->saver.settings = host->settings;
     CreateSaver(&output->saver, width, height);
-    output->saverRunning = true;
-    // The next tick draws and commits the first buffer; nothing waits for it yet.
-    output->frameRequestedNs = 0;
+    output->saverRunning = true;  // the next tick draws and commits its first buffer
 }
 
-int32_t SizeOr(uint32_t value, int32_t known, int32_t fallback)
+// The compositor's size, or where it gives 0 (the client's choice), the output's mode.
+int32_t SizeOr(int64_t given, int32_t known, int32_t fallback)
 {
-    if (value > 0) return static_cast<int32_t>(value);
+    if (given > 0 && given <= INT32_MAX) return static_cast<int32_t>(given);
     return known > 0 ? known : fallback;
 }
 
@@ -126,10 +124,8 @@ void XdgSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial)
 {
     WaylandOutput* output = static_cast<WaylandOutput*>(data);
     xdg_surface_ack_configure(surface, serial);
-    int32_t width = output->pendingWidth > 0 ? output->pendingWidth : 0;
-    int32_t height = output->pendingHeight > 0 ? output->pendingHeight : 0;
-    RunSaverAtSize(output->host, output, SizeOr(static_cast<uint32_t>(width), output->modeWidth, kFallbackWidth),
-                   SizeOr(static_cast<uint32_t>(height), output->modeHeight, kFallbackHeight));
+    RunSaverAtSize(output->host, output, SizeOr(output->pendingWidth, output->modeWidth, kFallbackWidth),
+                   SizeOr(output->pendingHeight, output->modeHeight, kFallbackHeight));
 }
 
 const xdg_surface_listener kXdgSurfaceListener = {XdgSurfaceConfigure};
