@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """glimmerwing-render end to end: real PNG files, numbered frames, bad input refused."""
 import os
+import stat
 import subprocess
 import sys
 import tempfile
@@ -93,6 +94,36 @@ class RenderTool(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
         self.assertEqual(os.listdir(self.dir), [])
+
+    def test_a_refused_target_is_refused_before_any_rendering(self):
+        # Without an EGL driver nothing can be drawn: the line must be the target's, so
+        # the check came first, and the FIFO is left as it was.
+        fifo = self.path("pipe.png")
+        os.mkfifo(fifo)
+        cases = [(fifo, "it is a FIFO, not a regular file"),
+                 (self.path("missing/x.png"), "No such file or directory")]
+        for out, reason in cases:
+            with self.subTest(out=out):
+                result = subprocess.run(
+                    [RENDER, "--frames", "100000000", "--view", "64x64", "--out", out],
+                    capture_output=True, text=True, timeout=60,
+                    env=dict(os.environ, __EGL_VENDOR_LIBRARY_FILENAMES="/nonexistent/egl.json"))
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertEqual(result.stderr, f"glimmerwing-render: {out}: {reason}\n")
+        self.assertEqual(os.listdir(self.dir), ["pipe.png"])
+        self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode))
+
+    def test_echoed_arguments_are_quoted_and_cut(self):
+        cases = [["--seed", "\x1b[2J" + "9" * 100, "--out", self.path("x.png")],
+                 ["--\x1b]0;t\x07" + "y" * 100, "--out", self.path("x.png")],
+                 ["--every", "1", "--frames", "2", "--out", self.path("\x1b[1m" + "z" * 200)]]
+        for args in cases:
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertNotIn("\x1b", result.stderr)
+                self.assertIn("...\"", result.stderr)
+                self.assertLess(len(result.stderr), 200, result.stderr)
 
     def test_percent_signs_other_than_frame_numbers_stay_as_written(self):
         result = run("--view", "16x16", "--out", self.path("%s%x%n-%d.png"))

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -216,19 +217,30 @@ std::string LoadStringIn(HMODULE module, uint32_t id, WORD language)
     return text;
 }
 
+BOOL CALLBACK AddLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR list)
+{
+    reinterpret_cast<std::vector<WORD>*>(list)->push_back(language);
+    return TRUE;
+}
+
+// Every language table that holds the name, as the file has them, not only the ones
+// written into this test: the Screen Saver list shows whichever matches the user.
 TEST_F(SaverResources, DescriptionStringInEachLanguageTable)
 {
-    struct Case {
-        WORD language;
-        const char* text;
-    } cases[] = {
-        {MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), "Glimmerwing"},
-        {MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH), "Glimmerwing"},
-        {MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT), "Glimmerwing"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(LoadStringIn(module, GLIMMERWING_STRING_DESCRIPTION, c.language), c.text)
-            << "language " << std::hex << c.language;
+    std::vector<WORD> languages;
+    EnumResourceLanguagesA(module, RT_STRING,
+                           MAKEINTRESOURCEA(GLIMMERWING_STRING_DESCRIPTION / 16 + 1), AddLanguage,
+                           reinterpret_cast<LONG_PTR>(&languages));
+    const WORD tables[] = {static_cast<WORD>(MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL)),
+                           static_cast<WORD>(MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH)),
+                           static_cast<WORD>(MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT))};
+    for (WORD expected : tables) {
+        EXPECT_NE(std::find(languages.begin(), languages.end(), expected), languages.end())
+            << "no string table for language " << std::hex << expected;
+    }
+    for (WORD language : languages) {
+        EXPECT_EQ(LoadStringIn(module, GLIMMERWING_STRING_DESCRIPTION, language), "Glimmerwing")
+            << "language " << std::hex << language;
     }
 }
 

@@ -90,6 +90,13 @@ def check_no_ops(binary, display, xlib):
                           text=True, timeout=10, env=xtest.saver_environment(DISPLAY=display))
     xtest.check(done.returncode == 1 and done.stderr.count("\n") == 1 and ":31999" in done.stderr,
                 f"-display of no server: one line, status 1 ({done.returncode}) {done.stderr.strip()}")
+    unset = xtest.saver_environment()
+    unset.pop("DISPLAY", None)
+    done = subprocess.run([binary, "-root"], capture_output=True, text=True, timeout=10, env=unset)
+    xtest.check(done.returncode == 1 and done.stderr.count("\n") == 1
+                and "DISPLAY is not set" in done.stderr,
+                f"no $DISPLAY and no -display: one line that says so, status 1 ({done.returncode}) "
+                f"{done.stderr.strip()}")
     xlib.destroy_window(window)
 
 

@@ -50,6 +50,15 @@ int32_t Encode(PngWrite* w, const unsigned char* rgba, int32_t width, int32_t he
 
 }  // namespace
 
+int32_t CheckPngTarget(const char* path, char* error, unsigned long errorSize) {
+    char reason[256];
+    if (CheckFileReplaceable(path, reason, sizeof reason) != 0) {
+        std::snprintf(error, errorSize, "%s: %s", path, reason);
+        return 1;
+    }
+    return 0;
+}
+
 int32_t WritePngFile(const char* path, const unsigned char* rgba, int32_t width, int32_t height,
                      char* error, unsigned long errorSize) {
     // A new picture gets the usual mode for new files.

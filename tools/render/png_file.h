@@ -11,3 +11,6 @@
 // path and the reason in error.
 int32_t WritePngFile(const char* path, const unsigned char* rgba, int32_t width, int32_t height,
                      char* error, unsigned long errorSize);
+// Whether WritePngFile could write path now, checked before any rendering so that a
+// refused target costs no frames. Returns 0, or 1 with the path and the reason in error.
+int32_t CheckPngTarget(const char* path, char* error, unsigned long errorSize);

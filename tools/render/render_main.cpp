@@ -2,11 +2,13 @@
 // the same frame steps, and draws the last frame (with --every K, every frame the sim
 // would print) through the saver's real drawing code into PNG files.
 // Exit status: 0 done, 1 set-up, rendering or output failure, 2 bad command line.
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "host/posix/log_line.h"
 #include "offscreen_context.h"
 #include "offscreen_frame.h"
 #include "png_file.h"
@@ -36,10 +38,10 @@ int32_t DrawAndWrite(Renderer* r, const std::string& pattern, uint64_t frame) {
     DrawOffscreenFrame(&gSwarm, &r->textures, &r->lists, r->coverage);
     ReadOffscreenPixels(&r->context, r->pixels);
     const std::string path = OutputPathFor(pattern, frame);
-    char error[512];
+    char error[PATH_MAX + 256];
     if (WritePngFile(path.c_str(), r->pixels, r->context.width, r->context.height, error,
                      sizeof error) != 0) {
-        std::fprintf(stderr, "glimmerwing-render: %s\n", error);
+        LogLine("%s", error);
         return 1;
     }
     return 0;
@@ -51,7 +53,7 @@ int main(int argc, char** argv) {
     RenderOptions options;
     char error[256];
     if (ParseRenderOptions(argc, argv, &options, error, sizeof error) != 0) {
-        std::fprintf(stderr, "glimmerwing-render: %s (try --help)\n", error);
+        LogLine("%s (try --help)", error);
         return 2;
     }
     if (options.sim.help) {
@@ -62,6 +64,16 @@ int main(int argc, char** argv) {
         return 0;
     }
     const SimOptions& sim = options.sim;
+    const uint64_t frames = sim.explicitSteps ? sim.stepsMs.size() : sim.frames;
+
+    // The first picture's target is refused now, not after all the frames before it.
+    char targetError[PATH_MAX + 256];
+    const uint64_t firstPicture = sim.every > 0 || frames == 0 ? 0 : frames;
+    if (CheckPngTarget(OutputPathFor(options.out, firstPicture).c_str(), targetError,
+                       sizeof targetError) != 0) {
+        LogLine("%s", targetError);
+        return 1;
+    }
 
     if (BuildSimSwarm(&sim, &gSwarm) != 0) return 1;  // the diagnostic hook has said why
 
@@ -70,8 +82,7 @@ int main(int argc, char** argv) {
     r.pixels = static_cast<unsigned char*>(
         std::malloc(static_cast<size_t>(sim.viewWidth) * static_cast<size_t>(sim.viewHeight) * 4));
     if (r.pixels == nullptr) {
-        std::fprintf(stderr, "glimmerwing-render: no memory for a %dx%d picture\n", sim.viewWidth,
-                     sim.viewHeight);
+        LogLine("no memory for a %dx%d picture", sim.viewWidth, sim.viewHeight);
         return 1;
     }
     // As the saver's window creation: textures and lists, then the fixed state.
@@ -80,7 +91,6 @@ int main(int argc, char** argv) {
     r.coverage = CreateWindowGlowCoverage(sim.viewWidth, sim.viewHeight);
     ApplyFixedRenderingState(sim.viewWidth, sim.viewHeight);
 
-    const uint64_t frames = sim.explicitSteps ? sim.stepsMs.size() : sim.frames;
     int32_t status = 0;
     if (sim.every > 0 || frames == 0) status = DrawAndWrite(&r, options.out, 0);
     for (uint64_t frame = 1; frame <= frames && status == 0; ++frame) {

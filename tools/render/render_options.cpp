@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "host/posix/quoted_argument.h"
+
 const char* const kRenderUsage =
     "usage: glimmerwing-render --out FILE.png [options of glimmerwing-sim]\n"
     "  Builds and advances the swarm as glimmerwing-sim does and draws the last frame\n"
@@ -45,8 +47,8 @@ int32_t ParseRenderOptions(int argc, char** argv, RenderOptions* options, char* 
     }
     const uint64_t frames = options->sim.explicitSteps ? options->sim.stepsMs.size() : options->sim.frames;
     if (options->sim.every > 0 && frames > 0 && options->out.find("%d") == std::string::npos) {
-        std::snprintf(error, errorSize, "--out: '%.64s' needs a %%d to number the frames of --every",
-                      options->out.c_str());
+        std::snprintf(error, errorSize, "--out: \"%s\" needs a %%d to number the frames of --every",
+                      QuoteArgument(options->out.c_str()).text);
         return 1;
     }
     if (options->sim.viewWidth > kMaxRenderSide || options->sim.viewHeight > kMaxRenderSide) {

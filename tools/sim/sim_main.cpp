@@ -4,6 +4,7 @@
 // Exit status: 0 done, 1 set-up or output failure, 2 bad command line.
 #include <cstdio>
 
+#include "host/posix/log_line.h"
 #include "sim_options.h"
 #include "sim_print.h"
 #include "sim_swarm.h"
@@ -23,7 +24,7 @@ int main(int argc, char** argv)
     SimOptions options;
     char error[256];
     if (ParseSimOptions(argc, argv, &options, error, sizeof error) != 0) {
-        std::fprintf(stderr, "glimmerwing-sim: %s (try --help)\n", error);
+        LogLine("%s (try --help)", error);
         return 2;
     }
     if (options.help) {

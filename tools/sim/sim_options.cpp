@@ -9,6 +9,7 @@
 
 #include "color/ascii_case.h"
 #include "color/color_scheme.h"
+#include "host/posix/quoted_argument.h"
 
 const char* const kSimUsage =
     "usage: glimmerwing-sim [options]\n"
@@ -138,7 +139,7 @@ int32_t ParseSimOptions(int argc, char** argv, SimOptions* options, char* error,
         const char* equals = std::strchr(arg, '=');
         size_t nameLength = equals ? static_cast<size_t>(equals - arg) : std::strlen(arg);
         if (std::strncmp(arg, "--", 2) != 0 || nameLength >= sizeof name) {
-            std::snprintf(error, errorSize, "unknown option '%.64s'", arg);
+            std::snprintf(error, errorSize, "unknown option \"%s\"", QuoteArgument(arg).text);
             return 1;
         }
         std::memcpy(name, arg, nameLength);
@@ -151,7 +152,7 @@ int32_t ParseSimOptions(int argc, char** argv, SimOptions* options, char* error,
             known = known || std::strcmp(name, k) == 0;
         }
         if (!known) {
-            std::snprintf(error, errorSize, "unknown option '%.64s'", arg);
+            std::snprintf(error, errorSize, "unknown option \"%s\"", QuoteArgument(arg).text);
             return 1;
         }
         if (equals != nullptr) {
@@ -201,7 +202,8 @@ int32_t ParseSimOptions(int argc, char** argv, SimOptions* options, char* error,
             if (ok) options->every = static_cast<uint32_t>(number);
         }
         if (!ok) {
-            std::snprintf(error, errorSize, "%s: '%.64s' is not %s", name, value, expected);
+            std::snprintf(error, errorSize, "%s: \"%s\" is not %s", name, QuoteArgument(value).text,
+                          expected);
             return 1;
         }
     }

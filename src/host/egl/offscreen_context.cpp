@@ -4,16 +4,15 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
-#include <cstdio>
 #include <cstring>
 
+#include "host/posix/log_line.h"
 #include "render/opengl.h"
 
 namespace {
 
 int32_t Fail(OffscreenContext* offscreen, const char* what) {
-    std::fprintf(stderr, "offscreen context: %s (EGL error 0x%04x)\n", what,
-                 static_cast<unsigned>(eglGetError()));
+    LogLine("offscreen context: %s (EGL error 0x%04x)", what, static_cast<unsigned>(eglGetError()));
     DestroyOffscreenContext(offscreen);
     return 1;
 }
@@ -34,7 +33,7 @@ EGLDisplay OpenSurfacelessDisplay() {
 int32_t CreateOffscreenContext(OffscreenContext* offscreen, int32_t width, int32_t height) {
     *offscreen = OffscreenContext{};
     if (width < 1 || height < 1) {
-        std::fprintf(stderr, "offscreen context: size %dx%d is not at least 1x1\n", width, height);
+        LogLine("offscreen context: size %dx%d is not at least 1x1", width, height);
         return 1;
     }
     EGLDisplay display = OpenSurfacelessDisplay();

@@ -203,6 +203,31 @@ int32_t BeginFileReplacement(const char* path, uint32_t mode, bool durable,
     return 0;
 }
 
+int32_t CheckFileReplaceable(const char* path, char* reason, size_t reasonSize)
+{
+    char found[PATH_MAX];
+    struct stat info;
+    FileCheck check = FindRegularFile(path, found, sizeof found, &info, reason, reasonSize);
+    if (check == FileRefused) return 1;
+    if (check == FileRegular) return CheckWritable(found, info, reason, reasonSize) ? 0 : 1;
+    // Nothing there: the new file goes into the folder the path names.
+    char* slash = std::strrchr(found, '/');
+    const char* folder = ".";
+    if (slash != nullptr) {
+        *slash = '\0';
+        folder = found[0] != '\0' ? found : "/";
+    }
+    if (stat(folder, &info) != 0) {
+        std::snprintf(reason, reasonSize, "%s", std::strerror(errno));
+        return 1;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        std::snprintf(reason, reasonSize, "%s", std::strerror(ENOTDIR));
+        return 1;
+    }
+    return 0;
+}
+
 int32_t WriteFileReplacement(FileReplacement* replacement, const void* data, size_t size)
 {
     if (replacement->error == 0 && !WriteAll(replacement->fd, static_cast<const char*>(data), size)) {

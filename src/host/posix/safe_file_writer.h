@@ -41,6 +41,12 @@ int32_t FinishFileReplacement(FileReplacement* replacement, char* reason, size_t
 // Removes the temporary file; the target stays as it was.
 void AbandonFileReplacement(FileReplacement* replacement);
 
+// Whether BeginFileReplacement would take path now (nothing there in an existing
+// folder, or a regular file the user may write), without creating anything, so that a
+// program can refuse a target before its work rather than after. Returns 0, or 1 with
+// the reason.
+int32_t CheckFileReplaceable(const char* path, char* reason, size_t reasonSize);
+
 // The three steps at once, for data that is all in memory.
 int32_t ReplaceFileWith(const char* path, const void* data, size_t size, uint32_t mode,
                         bool durable, char* reason, size_t reasonSize);

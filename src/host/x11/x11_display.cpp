@@ -47,7 +47,11 @@ Display* OpenX11Display(const char* name)
     gDisplay = display;
     if (display == nullptr) {
         const char* shown = name != nullptr ? name : std::getenv("DISPLAY");
-        LogLine("cannot open display \"%s\"", QuoteArgument(shown).text);
+        if (shown == nullptr || shown[0] == '\0') {
+            LogLine("cannot open display: DISPLAY is not set (or give -display NAME)");
+        } else {
+            LogLine("cannot open display \"%s\"", QuoteArgument(shown).text);
+        }
         return nullptr;
     }
     XSetErrorHandler(CountXError);
