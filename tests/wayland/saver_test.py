@@ -21,6 +21,7 @@ WIDTH, HEIGHT = 1920, 1080
 START_SECONDS = 20   # generous: the sanitizer build on a loaded machine starts slowly
 CLOSE_SECONDS = 5
 LIT_THRESHOLD = 24   # a channel above this is light, not the black background
+WHITE_THRESHOLD = 250
 NO_LAYER_SHELL = {"GLIMMERWING_NO_LAYER_SHELL": "1"}
 HIDDEN_SECONDS = 6
 
@@ -73,8 +74,9 @@ def test_covers_fullscreen_window(args):
     corner to corner, as an overlay (no window of its own)."""
     with Sway(args.binary, args.pointer_tool) as sway:
         window = sway.start([args.window_tool])
-        wait_for(lambda: sway.screenshot().lit_fraction() > 0.99, START_SECONDS)
-        check(sway.screenshot().lit_fraction() > 0.99, "the white window fills the screen")
+        # White, not just lit: the empty desktop is grey.
+        wait_for(lambda: sway.screenshot().lit_fraction(WHITE_THRESHOLD) > 0.99, START_SECONDS)
+        check(sway.screenshot().lit_fraction(WHITE_THRESHOLD) > 0.99, "the white window fills the screen")
         saver = sway.start_saver()
         wait_for_flock(sway, saver)
         shot = sway.screenshot()
