@@ -18,8 +18,8 @@ import xtest  # noqa: E402  (the shared X test helpers, in tests/support)
 # Every option word the help must name.
 OPTIONS = ["-s", "-p WINDOW", "-l WINDOW", "-c", "-a WINDOW", "-window", "-root",
            "-window-id WINDOW", "-quantity", "-colors", "-glow", "-no-glow", "-delay",
-           "-fps", "-display", "-visual", "-install", "-noinstall", "-mono", "-help",
-           "--help"] + ["Emerald", "Lapis", "Amber", "Amethyst", "Ruby", "Random", "Cycle"]
+           "-fps", "-display", "-visual", "-install", "-noinstall", "-mono", "-x11",
+           "-wayland", "-help", "--help"] + ["Emerald", "Lapis", "Amber", "Amethyst", "Ruby", "Random", "Cycle"]
 
 
 def check_help(binary):

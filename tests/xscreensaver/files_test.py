@@ -2,7 +2,8 @@
 """The files Glimmerwing installs for XScreenSaver: the settings description is valid XML
 that says what the saver does (labels, ranges, defaults equal to the store's, choices in
 the dialog's order) and whose every argument the binary accepts; the man page renders
-without warnings and covers every option; `cmake --install` lays them out."""
+without warnings, covers every option and takes the project version when installed;
+`cmake --install` lays them out, and the README's uninstall line removes them all."""
 
 import argparse
 import os
@@ -111,7 +112,36 @@ def check_man(path):
     print("ok: the man page covers every mode, option, file and exit status")
 
 
-def check_install(build, binary):
+def check_man_version(source, path):
+    """The build writes the version it is given into the title line, whatever the
+    source page says."""
+    work = tempfile.mkdtemp(prefix="glimmerwing-man-")
+    try:
+        out = os.path.join(work, "glimmerwing.6")
+        done = subprocess.run(["cmake", f"-DSOURCE={path}", f"-DOUTPUT={out}", "-DVERSION=9.8.7",
+                               "-P", os.path.join(source, "cmake", "man_page.cmake")],
+                              capture_output=True, text=True)
+        with open(out) as f:
+            title = f.readline()
+        xtest.check(done.returncode == 0 and title.startswith(".TH GLIMMERWING 6 ")
+                    and '"Glimmerwing 9.8.7"' in title,
+                    f"the installed man page carries the project version: {title.strip()!r} "
+                    + done.stderr.strip())
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def readme_uninstall_line(source):
+    """The README's line that removes what `cmake --install` put in, without sudo."""
+    with open(os.path.join(source, "README.md")) as f:
+        for line in f:
+            words = line.split("#")[0].split()
+            if "xargs" in words and "rm" in words and "build/install_manifest.txt" in words:
+                return [w for w in words if w != "sudo"]
+    xtest.fail("the README shows no uninstall line for cmake --install")
+
+def check_install(source, build, binary):
+    uninstall = readme_uninstall_line(source)
     prefix = tempfile.mkdtemp(prefix="glimmerwing-prefix-")
     try:
         done = subprocess.run(["cmake", "--install", build, "--prefix", prefix],
@@ -126,6 +156,28 @@ def check_install(build, binary):
         for relative in programs:
             mode = os.stat(os.path.join(prefix, relative)).st_mode
             xtest.check(mode & stat.S_IXOTH != 0, relative + " may be run by every user")
+
+        # The README's uninstall line, run in a copy of the manifest's folder layout, so
+        # that it removes only what this install listed (all of it inside the prefix).
+        manifest = os.path.join(build, "install_manifest.txt")
+        with open(manifest) as f:
+            listed = f.read().split()
+        xtest.check(listed and all(p.startswith(prefix + "/") for p in listed),
+                    f"install_manifest.txt lists what went into the prefix ({len(listed)} files)")
+        work = tempfile.mkdtemp(prefix="glimmerwing-uninstall-")
+        try:
+            os.makedirs(os.path.join(work, "build"))
+            shutil.copy(manifest, os.path.join(work, "build", "install_manifest.txt"))
+            done = subprocess.run(" ".join(uninstall), shell=True, cwd=work, capture_output=True,
+                                  text=True)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        left = [os.path.join(d, f) for d, _, files in os.walk(prefix) for f in files]
+        left += [os.path.join(d, f) for d, dirs, _ in os.walk(prefix) for f in dirs
+                 if os.path.islink(os.path.join(d, f))]
+        xtest.check(done.returncode == 0 and not left,
+                    f"{' '.join(uninstall)} removes every installed file (left: {left}) "
+                    + done.stderr.strip())
     finally:
         shutil.rmtree(prefix, ignore_errors=True)
 
@@ -138,7 +190,8 @@ def main():
     args = parser.parse_args()
     runs = check_xml(os.path.join(args.source, "data", "glimmerwing.xml"))
     check_man(os.path.join(args.source, "data", "glimmerwing.6"))
-    check_install(args.build, args.binary)
+    check_man_version(args.source, os.path.join(args.source, "data", "glimmerwing.6"))
+    check_install(args.source, args.build, args.binary)
     if args.binary:
         check_args_accepted(args.binary, runs)
     return 0
