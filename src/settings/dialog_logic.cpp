@@ -23,15 +23,18 @@ DialogControls DefaultDialogControls()
 
 void ReadDialogControls(const DialogControls* controls, Settings* settings)
 {
+    // A position above 100 or no selection stands for the default.
+    const Settings defaults = DefaultSettings();
     uint32_t position = static_cast<uint32_t>(controls->trackbarPosition);
     if (position > static_cast<uint32_t>(kTrackbarMax)) {
-        settings->quantity = 0.5f;
+        settings->quantity = defaults.quantity;
     } else {
         settings->quantity = static_cast<float>(position / 100.0);
     }
     uint32_t selection = static_cast<uint32_t>(controls->listSelection);
-    settings->colorScheme =
-        selection > static_cast<uint32_t>(Cycle) ? int8_t{Cycle} : static_cast<int8_t>(selection);
+    settings->colorScheme = selection >= static_cast<uint32_t>(kColorChoiceCount)
+                                ? defaults.colorScheme
+                                : static_cast<int8_t>(selection);
     settings->glow = controls->checkState != kUnchecked;
 }
 

@@ -49,8 +49,8 @@ enum DialogOutcome : int32_t {
 DialogControls DialogControlsFor(const Settings* settings);
 // What "Reset" shows: the controls of DefaultSettings (50, "Cycle", checked).
 DialogControls DefaultDialogControls();
-// The settings the controls stand for, with the replacements for a position above 100
-// or no selection; glow stays on unless the box is unchecked.
+// The settings the controls stand for, with the defaults' quantity for a position above
+// 100 and their colour for no selection; glow stays on unless the box is unchecked.
 void ReadDialogControls(const DialogControls* controls, Settings* settings);
 
 // Opening the dialog: loads the settings and gives the controls' first states.

@@ -8,18 +8,15 @@
 
 namespace {
 
-constexpr uint32_t kDefaultQuantity = 50;  // percent
-constexpr uint32_t kDefaultColor = Cycle;
-constexpr uint32_t kDefaultGlow = 1;
-
 // quantity x 100 rounded to the nearest integer, so that a loaded 0..100 is written
 // back unchanged. Values no dialog produces (NaN, far out of range) are pinned rather
-// than converted with undefined results.
+// than converted with undefined results; NaN is written as the default.
 uint32_t QuantityPercent(float quantity)
 {
+    if (std::isnan(quantity)) quantity = DefaultSettings().quantity;
     double percent = std::round(static_cast<double>(quantity) * 100.0);
-    if (!(percent >= -2147483648.0)) {
-        return percent < 0 ? 0x80000000u : kDefaultQuantity;  // -inf, or NaN
+    if (percent < -2147483648.0) {
+        return 0x80000000u;
     }
     if (percent > 2147483647.0) {
         return 0x7fffffffu;
@@ -42,26 +39,28 @@ Settings DefaultSettings()
 
 void LoadSettings(Settings* settings)
 {
-    uint32_t quantity = kDefaultQuantity;
-    uint32_t color = kDefaultColor;
-    uint32_t glow = kDefaultGlow;
+    // What the store lacks, or holds out of range, keeps the default.
+    const Settings defaults = DefaultSettings();
+    const uint32_t defaultQuantity = QuantityPercent(defaults.quantity);
+    const uint32_t defaultColor = static_cast<uint32_t>(defaults.colorScheme);
+    uint32_t quantity = defaultQuantity;
+    uint32_t color = defaultColor;
+    uint32_t glow = defaults.glow ? 1u : 0u;
     PlatformStoreKey* key = nullptr;
     if (PlatformStoreOpenForRead(&key) == 0) {
-        // A value that cannot be read keeps its default.
         PlatformStoreQueryDword(key, "Quantity", &quantity);
         PlatformStoreQueryDword(key, "Color", &color);
         PlatformStoreQueryDword(key, "Glow", &glow);
         PlatformStoreClose(key);
     }
     if (quantity > 100) {
-        quantity = kDefaultQuantity;
+        quantity = defaultQuantity;
     }
     if (color >= static_cast<uint32_t>(kColorChoiceCount)) {
-        color = kDefaultColor;
+        color = defaultColor;
     }
+    *settings = defaults;  // size and speed are not stored
     settings->quantity = static_cast<float>(quantity / 100.0);
-    settings->size = 4.0f;
-    settings->speed = 10.0f;
     settings->colorScheme = static_cast<int8_t>(color & 0xffu);
     settings->glow = (glow & 0xffu) != 0;
 }

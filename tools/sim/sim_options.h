@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "settings/settings.h"
+
 struct SimOptions {
     uint32_t seed = 1;
-    float quantity = 0.5f;
-    int8_t colorScheme = 6;  // Cycle
-    bool glow = true;
+    float quantity = DefaultSettings().quantity;  // the saver's own defaults
+    int8_t colorScheme = DefaultSettings().colorScheme;
+    bool glow = DefaultSettings().glow;
     int32_t viewWidth = 800;
     int32_t viewHeight = 600;
     uint32_t frames = 0;
