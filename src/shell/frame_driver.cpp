@@ -2,31 +2,20 @@
 // and one frame per tick.
 #include "shell/frame_driver.h"
 
-#include "render/opengl.h"
-
 #include <new>
 
 #include "platform.h"
 #include "render/display_lists.h"
+#include "render/opengl.h"
 #include "render/textures.h"
 #include "shell/simulation_setup.h"
 #include "swarm/flight.h"
 #include "swarm/random.h"
 
-void CreateSaver(SaverState* state, int32_t width, int32_t height)
-{
-    state->windowWidth = width;
-    state->windowHeight = height;
-    CreateTextures(&state->textures, width, height);
-    CreateDisplayLists(&state->displayLists);
-    state->glowCoverage = CreateWindowGlowCoverage(width, height);
-    ApplyFixedRenderingState(width, height);
-    // Built once per window; the set-up creates both anew.
-    state->frameClock = nullptr;
-    state->swarm = nullptr;
-    SetUpSimulation(state);
-}
+namespace {
 
+// Creates the clock (seeding the generator with its start tick) and the swarm when
+// absent; ends the process with status -1 when either cannot be built.
 void SetUpSimulation(SaverState* state)
 {
     if (state->frameClock == nullptr) {
@@ -45,6 +34,22 @@ void SetUpSimulation(SaverState* state)
         }
     }
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+}  // namespace
+
+void CreateSaver(SaverState* state, int32_t width, int32_t height)
+{
+    state->windowWidth = width;
+    state->windowHeight = height;
+    CreateTextures(&state->textures, width, height);
+    CreateDisplayLists(&state->displayLists);
+    state->glowCoverage = CreateWindowGlowCoverage(width, height);
+    ApplyFixedRenderingState(width, height);
+    // Built once per window; the set-up creates both anew.
+    state->frameClock = nullptr;
+    state->swarm = nullptr;
+    SetUpSimulation(state);
 }
 
 void RunSaverFrame(SaverState* state)

@@ -20,7 +20,3 @@ void RunSaverFrame(SaverState* state);
 // Frees what the saver holds for its window, with the context still current; the GL
 // names go with the context. The clock and the swarm stay until the process ends.
 void DestroySaver(SaverState* state);
-
-// Creates the clock (seeding the generator with its start tick) and the swarm when
-// absent; ends the process with status -1 when either cannot be built.
-void SetUpSimulation(SaverState* state);

@@ -14,11 +14,6 @@
 constexpr uint32_t kSaverMessageCreate = 0x0001;
 constexpr uint32_t kSaverMessageDestroy = 0x0002;
 constexpr uint32_t kSaverMessageTimer = 0x0113;
-// Further numbers a host may send for user input; they reach the default handler.
-constexpr uint32_t kSaverMessageClose = 0x0010;
-constexpr uint32_t kSaverMessageKeyDown = 0x0100;
-constexpr uint32_t kSaverMessageMouseMove = 0x0200;
-constexpr uint32_t kSaverMessageButtonDown = 0x0201;
 
 constexpr uint32_t kFrameTimerId = 1;
 constexpr uint32_t kFrameTimerIntervalMs = 10;

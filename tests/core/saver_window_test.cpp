@@ -136,10 +136,11 @@ TEST_F(SaverWindow, OtherMessagesReachTheDefaultHandlerUnchanged)
         intptr_t result;
         const char* call;
     };
+    // Windows' numbers for pointer motion, a key press and the close request among them.
     const Case cases[] = {
-        {kSaverMessageMouseMove, 0, 0x00300020, 0, "DefaultSaverProc 0x1 512 0 3145760\n"},
-        {kSaverMessageKeyDown, 0x1b, -1, 1, "DefaultSaverProc 0x1 256 27 -1\n"},
-        {kSaverMessageClose, 0, 0, -5, "DefaultSaverProc 0x1 16 0 0\n"},
+        {0x0200, 0, 0x00300020, 0, "DefaultSaverProc 0x1 512 0 3145760\n"},
+        {0x0100, 0x1b, -1, 1, "DefaultSaverProc 0x1 256 27 -1\n"},
+        {0x0010, 0, 0, -5, "DefaultSaverProc 0x1 16 0 0\n"},
         {0x1234, UINTPTR_MAX, INTPTR_MIN, 42,
          "DefaultSaverProc 0x1 4660 18446744073709551615 -9223372036854775808\n"},
     };
