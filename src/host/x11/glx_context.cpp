@@ -3,17 +3,6 @@
 
 #include "host/x11/x11_display.h"
 
-void ReadWindowSize(const X11Window* window, int32_t* width, int32_t* height)
-{
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(window->display, window->window, &attributes) == 0) {
-        attributes.width = 0;
-        attributes.height = 0;
-    }
-    *width = attributes.width;
-    *height = attributes.height;
-}
-
 GLXContext CreateGlxContext(const X11Window* window)
 {
     if (!window->haveConfig) return nullptr;  // no usable configuration: the saver draws nothing

@@ -1,15 +1,11 @@
 // The saver window's OpenGL context over GLX: created on the chosen configuration and
-// made current on the window, released, and the swap.
+// made current on the window, and released. The loop swaps (saver_loop.h).
 #pragma once
 
 #include <GL/glx.h>
 
-#include <cstdint>
-
 #include "host/x11/x11_window.h"
 
-// The window's size in pixels (0 by 0 when it cannot be read).
-void ReadWindowSize(const X11Window* window, int32_t* width, int32_t* height);
 // The context, current on the window; null without a configuration or on an X error,
 // and the saver then draws nothing. The window is watched from then on (x11_display.h).
 GLXContext CreateGlxContext(const X11Window* window);

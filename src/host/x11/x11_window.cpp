@@ -1,4 +1,4 @@
-// Making, borrowing and destroying the saver's window.
+// Making, borrowing and destroying the saver's window, and reading its size.
 #include "host/x11/x11_window.h"
 
 #include <X11/Xutil.h>
@@ -113,23 +113,12 @@ void NameWindow(X11Window* window, unsigned int width, unsigned int height)
     }
 }
 
-}  // namespace
-
-int32_t CreateX11Window(X11Window* window, Display* display, X11WindowKind kind, Window parent)
+// The X window of the record's kind in its parent, on the chosen configuration's visual
+// (the screen's default one without a configuration), with the events its closing
+// rules judge; the full-screen one bypasses the window manager.
+Window CreateWindowOfKind(X11Window* window, unsigned int width, unsigned int height)
 {
-    BeginRecord(window, display, kind);
-    Window root = RootWindow(display, window->screen);
-    window->parent = (kind == X11WindowInside) ? parent : root;
-
-    unsigned int width = kStandaloneWidth, height = kStandaloneHeight;
-    if (kind == X11WindowFullScreen) {
-        width = static_cast<unsigned int>(DisplayWidth(display, window->screen));  // every monitor
-        height = static_cast<unsigned int>(DisplayHeight(display, window->screen));
-    } else if (kind == X11WindowInside && ReadParent(window, parent, &width, &height) != 0) {
-        return 1;
-    }
-
-    window->haveConfig = ChooseGlxConfig(display, window->screen, &kAnyGlxConfig, &window->glx);
+    Display* display = window->display;
     Visual* visual = window->haveConfig ? window->glx.visual->visual : DefaultVisual(display, window->screen);
     int depth = window->haveConfig ? window->glx.visual->depth : DefaultDepth(display, window->screen);
     window->colormap = XCreateColormap(display, window->parent, visual, AllocNone);
@@ -140,25 +129,23 @@ int32_t CreateX11Window(X11Window* window, Display* display, X11WindowKind kind,
     attributes.border_pixel = 0;
     attributes.colormap = window->colormap;
     attributes.event_mask = StructureNotifyMask;
-    if (kind == X11WindowFullScreen) {
+    if (window->kind == X11WindowFullScreen) {
         attributes.event_mask |= KeyPressMask | ButtonPressMask | PointerMotionMask | VisibilityChangeMask;
         attributes.override_redirect = True;  // no manager between it and the top
         mask |= CWOverrideRedirect;
-    } else if (kind == X11WindowStandalone) {
+    } else if (window->kind == X11WindowStandalone) {
         attributes.event_mask |= KeyPressMask;
     }
-    window->window = XCreateWindow(display, window->parent, 0, 0, width, height, 0, depth, InputOutput,
-                                   visual, mask, &attributes);
-    if (TakeXErrorCount(display) != 0) {
-        if (kind == X11WindowInside) {  // most likely gone in the meantime
-            LogLine("cannot draw inside window 0x%lx", parent);
-        } else {
-            LogLine("cannot create the saver window");
-        }
-        return 1;
-    }
-    NameWindow(window, width, height);
-    if (kind == X11WindowFullScreen) {
+    return XCreateWindow(display, window->parent, 0, 0, width, height, 0, depth, InputOutput, visual,
+                         mask, &attributes);
+}
+
+// Shows the window; the full-screen one raised above all others, with a blank cursor
+// and the input grabbed, the pointer's start remembered for the closing rules.
+void MapWindowOfKind(X11Window* window)
+{
+    Display* display = window->display;
+    if (window->kind == X11WindowFullScreen) {
         window->blankCursor = CreateBlankCursor(display, window->window);
         XDefineCursor(display, window->window, window->blankCursor);
         RememberPointerStart(window);
@@ -169,6 +156,33 @@ int32_t CreateX11Window(X11Window* window, Display* display, X11WindowKind kind,
         XMapWindow(display, window->window);
     }
     XSync(display, False);
+}
+
+}  // namespace
+
+int32_t CreateX11Window(X11Window* window, Display* display, X11WindowKind kind, Window parent)
+{
+    BeginRecord(window, display, kind);
+    window->parent = (kind == X11WindowInside) ? parent : RootWindow(display, window->screen);
+    unsigned int width = kStandaloneWidth, height = kStandaloneHeight;
+    if (kind == X11WindowFullScreen) {
+        width = static_cast<unsigned int>(DisplayWidth(display, window->screen));  // every monitor
+        height = static_cast<unsigned int>(DisplayHeight(display, window->screen));
+    } else if (kind == X11WindowInside && ReadParent(window, parent, &width, &height) != 0) {
+        return 1;
+    }
+    window->haveConfig = ChooseGlxConfig(display, window->screen, &kAnyGlxConfig, &window->glx);
+    window->window = CreateWindowOfKind(window, width, height);
+    if (TakeXErrorCount(display) != 0) {
+        if (kind == X11WindowInside) {  // most likely gone in the meantime
+            LogLine("cannot draw inside window 0x%lx", parent);
+        } else {
+            LogLine("cannot create the saver window");
+        }
+        return 1;
+    }
+    NameWindow(window, width, height);
+    MapWindowOfKind(window);
     return 0;
 }
 
@@ -213,4 +227,15 @@ void DestroyX11Window(X11Window* window)
     // whose remaining allocations then show up as leaks in the sanitizer builds.
     XSync(display, False);
     *window = X11Window{};
+}
+
+void ReadWindowSize(const X11Window* window, int32_t* width, int32_t* height)
+{
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(window->display, window->window, &attributes) == 0) {
+        attributes.width = 0;
+        attributes.height = 0;
+    }
+    *width = attributes.width;
+    *height = attributes.height;
 }

@@ -52,3 +52,5 @@ int32_t UseGivenWindow(X11Window* window, Display* display, Window target);
 // Ungrabs and destroys the saver's own window (a borrowed one is only let go) and waits
 // for the server to have done it; the connection is left to the process exit.
 void DestroyX11Window(X11Window* window);
+// The window's size in pixels (0 by 0 when it cannot be read).
+void ReadWindowSize(const X11Window* window, int32_t* width, int32_t* height);
