@@ -3,7 +3,8 @@
 $XSCREENSAVER_WINDOW and into the root window, -window-id into a window made here (also
 one whose visual cannot take the saver's frames), input that does not end them, SIGTERM
 that does, -quantity 100 lighting more than -quantity 0, the store file left as it was,
-and the error line and status of each bad value."""
+the error line and status of each bad value, and the saver's own modes (-p, -window,
+-s) flying what the store holds, where the hack modes fly the defaults."""
 
 import argparse
 import os
@@ -20,15 +21,23 @@ STORE = (b"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\
          b"\"Glow\"=dword:00000001\r\n")
 
 
+def store_of(quantity):
+    """A store of the given quantity in percent, Amber, without glow."""
+    return (b"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\r\n"
+            b"\"Quantity\"=dword:%08x\r\n\"Color\"=dword:00000002\r\n"
+            b"\"Glow\"=dword:00000000\r\n" % quantity)
+
+
 class Saver:
     """One run of the binary with a private $HOME holding a store file."""
 
-    def __init__(self, binary, display, args, extra_env=None):
+    def __init__(self, binary, display, args, extra_env=None, store=STORE):
         self.home = xtest.private_home()
+        self.stored = store
         self.store = os.path.join(self.home, ".config", "Quelmark", "Glimmerwing.reg")
         os.makedirs(os.path.dirname(self.store))
         with open(self.store, "wb") as f:
-            f.write(STORE)
+            f.write(store)
         os.utime(self.store, (1_000_000_000, 1_000_000_000))
         env = xtest.saver_environment(DISPLAY=display, HOME=self.home, **(extra_env or {}))
         self.process = subprocess.Popen([binary] + args, env=env, stdout=subprocess.PIPE,
@@ -42,7 +51,7 @@ class Saver:
         took = xtest.stop(self.process)
         out, err = self.process.communicate()
         with open(self.store, "rb") as f:
-            untouched = f.read() == STORE and os.stat(self.store).st_mtime == 1_000_000_000
+            untouched = f.read() == self.stored and os.stat(self.store).st_mtime == 1_000_000_000
         left = sorted(os.listdir(os.path.dirname(self.store)))
         shutil.rmtree(self.home, ignore_errors=True)
         return took, self.process.returncode, err, untouched and left == ["Glimmerwing.reg"]
@@ -209,6 +218,28 @@ def check_quantity(binary, display, xlib):
     xlib.destroy_window(window)
 
 
+def check_store_modes(binary, display, xlib):
+    """The saver's own modes start from the store: with the same command line, a store of
+    150 butterflies lights far more than a store of 20."""
+    parent = xlib.make_window(320, 240, 0, 0)
+    env = xtest.saver_environment(DISPLAY=display)
+    modes = [(["-p", hex(parent)], parent), (["-window"], None), (["-s"], "root")]
+    for args, target in modes:
+        lit = {}
+        for percent in (100, 0):
+            saver = Saver(binary, display, args, store=store_of(percent))
+            window = target
+            if window is None:
+                window = xtest.find_window(env, "--name", "^Glimmerwing$")
+                xtest.check(window is not None, f"{args[0]}: its window appears")
+            lit[percent] = lit_after_warmup(display, window)
+            check_clean_end(saver, f"{args[0]} with a stored quantity of {percent}")
+        xtest.check(lit[100] > 2.0 * lit[0] > 0.0,
+                    f"{args[0]} flies the stored settings: {lit[100]:.4f} lit with Quantity 100 "
+                    f"against {lit[0]:.4f} with Quantity 0")
+    xlib.destroy_window(parent)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
@@ -219,6 +250,7 @@ def main():
         check_root_modes(args.binary, display, xlib)
         check_window_id(args.binary, display, xlib)
         check_quantity(args.binary, display, xlib)
+        check_store_modes(args.binary, display, xlib)
         xlib.close()
     return 0
 
