@@ -2,7 +2,8 @@
 # Checks of glimmerwing-sim: sim_cli_test.sh CHECK SIM SOURCE_DIR
 #   determinism  the same arguments print the same bytes; a recorded run is reproduced
 #   frames       which frames are printed, and the shape of each block
-#   bad_input    one line on stderr naming the option, status 2, nothing on stdout
+#   bad_input    one line on stderr naming the option, status 2, nothing on stdout; output
+#                that cannot be written, status 1 and one line
 set -uo pipefail
 check=$1
 sim=$2
@@ -119,6 +120,13 @@ bad_input() {
     [[ $(wc -l <"$work/err") -eq 1 ]] || fail "not one stderr line for: $args: $(cat "$work/err")"
     grep -q -- "$name" "$work/err" || fail "message does not name $name for: $args: $(cat "$work/err")"
   done
+
+  # Output that cannot be written (stdout closed): status 1 and one line that says so.
+  "$sim" --frames 3 >&- 2>"$work/err"
+  local status=$?
+  [[ $status -eq 1 ]] || fail "status $status with stdout closed"
+  [[ $(wc -l <"$work/err") -eq 1 ]] && grep -q '^glimmerwing-sim: writing the output: ' "$work/err" ||
+    fail "not one line about the output: $(cat "$work/err")"
 }
 
 "$check"

@@ -2,7 +2,9 @@
 // Random, create), advances it by the given frame steps without drawing, and prints
 // its state, so that runs can be checked for determinism and compared.
 // Exit status: 0 done, 1 set-up or output failure, 2 bad command line.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "host/posix/log_line.h"
 #include "sim_options.h"
@@ -49,7 +51,8 @@ int main(int argc, char** argv)
     ReleaseSwarm(&gSwarm);
 
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::perror("glimmerwing-sim: writing the output");
+        const int failure = errno;
+        LogLine("writing the output: %s", std::strerror(failure));
         return 1;
     }
     return 0;
