@@ -6,13 +6,13 @@
 #include "host/posix/display_host.h"
 #include "host/posix/frame_statistics.h"
 #include "host/posix/log_line.h"
+#include "host/posix/request_settings.h"
 #include "host/posix/signals.h"
 #include "host/wayland/wayland_egl.h"
 #include "host/wayland/wayland_globals.h"
 #include "host/wayland/wayland_host.h"
 #include "host/wayland/wayland_loop.h"
 #include "host/wayland/wayland_surfaces.h"
-#include "settings/settings.h"
 
 namespace {
 
@@ -56,9 +56,7 @@ int RunWaylandSaver(const SaverRequest* request)
         LogLine("cannot install the signal handlers");
         return 1;
     }
-    host->settings = DefaultSettings();
-    LoadSettings(&host->settings);  // full screen is one of the saver's own modes
-    ApplySettingsOverrides(&request->overrides, &host->settings);
+    host->settings = SettingsOfRequest(request);  // full screen: from the store
     host->tickIntervalNs = static_cast<uint64_t>(request->frameIntervalUs) * 1000u;
     host->showFrameRate = request->showFrameRate;
     host->ignoreLayerShell = EnvironmentSays("GLIMMERWING_NO_LAYER_SHELL", "1");

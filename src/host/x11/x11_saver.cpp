@@ -8,12 +8,12 @@
 #include "host/posix/display_host.h"
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
+#include "host/posix/request_settings.h"
 #include "host/posix/signals.h"
 #include "host/x11/glx_context.h"
 #include "host/x11/saver_loop.h"
 #include "host/x11/x11_display.h"
 #include "host/x11/x11_window.h"
-#include "settings/settings.h"
 #include "shell/command_line.h"
 #include "shell/frame_driver.h"
 
@@ -57,16 +57,6 @@ int32_t OpenWindowOfRequest(X11Window* window, Display* display, const SaverRequ
         return UseGivenWindow(window, display, target);
     }
     return 1;
-}
-
-// The saver's own modes read the store; the hack modes start from the defaults, so that
-// what XScreenSaver's panel shows is what flies. The command line goes over both.
-Settings SettingsOfRequest(const SaverRequest* request)
-{
-    Settings settings = DefaultSettings();
-    if (!IsHackKind(request->kind)) LoadSettings(&settings);
-    ApplySettingsOverrides(&request->overrides, &settings);
-    return settings;
 }
 
 void RunInWindow(X11Window* window, const SaverRequest* request)
