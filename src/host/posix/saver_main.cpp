@@ -8,6 +8,7 @@
 #include "host/posix/config_dialog.h"
 #include "host/posix/display_choice.h"
 #include "host/posix/display_host.h"
+#include "host/posix/heap_retention.h"
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
 #include "shell/command_line.h"
@@ -94,6 +95,7 @@ SaverWindowKind KindOfMode(SaverMode mode)
 
 int main(int argc, char** argv)
 {
+    KeepFreedHeapMemory();  // the renderer's memory of one frame serves the next
     if (AsksForHelp(argc, argv)) {
         std::fputs(kUsage, stdout);
         std::fputs(kHelp, stdout);
