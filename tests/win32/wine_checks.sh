@@ -46,10 +46,14 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 # --- command lines that end at once: -1 (255 as the shell sees it) for an unknown
 # option, a preview without a window or into a window that does not exist, and the
 # Linux trial window; 0 for the password change, which NT leaves to the logon.
+# Wine's own error messages of each run are kept, and shown when a status is wrong.
 while read -r want args; do
     status=0
-    wine_run 30 "$scr" $args || status=$?
-    [[ $status == "$want" ]] || fail "'$args' ended with status $status, not $want"
+    WINEDEBUG=-all,err+all wine_run 30 "$scr" $args 2>"$out/status-case.txt" || status=$?
+    if [[ $status != "$want" ]]; then
+        cat "$out/status-case.txt" >&2
+        fail "'$args' ended with status $status, not $want"
+    fi
 done <<'CASES'
 255 /x
 255 /p
