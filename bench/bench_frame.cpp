@@ -7,12 +7,10 @@
 #include "offscreen_context.h"
 #include "color/color_scheme.h"
 #include "offscreen_frame.h"
-#include "render/display_lists.h"
-#include "render/glow_coverage.h"
-#include "render/textures.h"
 #include "settings/settings.h"
 #include "shell/frame_drawing.h"
 #include "shell/simulation_setup.h"
+#include "shell/window_graphics.h"
 #include "swarm/flight.h"
 #include "swarm/random.h"
 #include "swarm/swarm_storage.h"
@@ -28,12 +26,8 @@ void BM_Frame(benchmark::State& state) {
         state.SkipWithError("no offscreen context");
         return;
     }
-    TextureSet textures{};
-    DisplayListSet lists{};
-    CreateTextures(&textures, w, h);
-    CreateDisplayLists(&lists);
-    GlowCoverage* coverage = CreateWindowGlowCoverage(w, h);
-    ApplyFixedRenderingState(w, h);
+    WindowGraphics graphics{};
+    SetUpWindowGraphics(&graphics, w, h);
 
     // Quantity 1 gives the largest swarm, 150 butterflies.
     Settings settings = DefaultSettings();
@@ -44,21 +38,21 @@ void BM_Frame(benchmark::State& state) {
     Swarm swarm{};
     if (BuildSwarm(&swarm, &settings, w, h) != 0) {
         state.SkipWithError("no swarm");
-        ReleaseGlowCoverage(coverage);
+        TearDownWindowGraphics(&graphics);
         DestroyOffscreenContext(&context);
         return;
     }
     // Let the swarm fade in before measuring.
     for (int i = 0; i < 300; ++i) UpdateSwarm(&swarm, 10000);
-    DrawOffscreenFrame(&swarm, &textures, &lists, coverage);
+    DrawOffscreenFrame(&swarm, &graphics.textures, &graphics.lists, graphics.coverage);
 
     for (auto _ : state) {
         UpdateSwarm(&swarm, 10000);
-        DrawOffscreenFrame(&swarm, &textures, &lists, coverage);
+        DrawOffscreenFrame(&swarm, &graphics.textures, &graphics.lists, graphics.coverage);
     }
     state.counters["butterflies"] = swarm.count;
     ReleaseSwarm(&swarm);
-    ReleaseGlowCoverage(coverage);
+    TearDownWindowGraphics(&graphics);
     DestroyOffscreenContext(&context);
 }
 

@@ -5,10 +5,9 @@
 #include <new>
 
 #include "platform.h"
-#include "render/display_lists.h"
 #include "render/opengl.h"
-#include "render/textures.h"
 #include "shell/simulation_setup.h"
+#include "shell/window_graphics.h"
 #include "swarm/flight.h"
 #include "swarm/random.h"
 
@@ -42,10 +41,7 @@ void CreateSaver(SaverState* state, int32_t width, int32_t height)
 {
     state->windowWidth = width;
     state->windowHeight = height;
-    CreateTextures(&state->textures, width, height);
-    CreateDisplayLists(&state->displayLists);
-    state->glowCoverage = CreateWindowGlowCoverage(width, height);
-    ApplyFixedRenderingState(width, height);
+    SetUpWindowGraphics(&state->graphics, width, height);
     // Built once per window; the set-up creates both anew.
     state->frameClock = nullptr;
     state->swarm = nullptr;
@@ -56,11 +52,11 @@ void RunSaverFrame(SaverState* state)
 {
     uint32_t stepMs = FrameClockTick(state->frameClock);
     UpdateSwarm(state->swarm, stepMs * 1000u);
-    DrawFrame(state->swarm, &state->textures, &state->displayLists, state->glowCoverage);
+    WindowGraphics* g = &state->graphics;
+    DrawFrame(state->swarm, &g->textures, &g->lists, g->coverage);
 }
 
 void DestroySaver(SaverState* state)
 {
-    ReleaseGlowCoverage(state->glowCoverage);  // the GL names go with the context
-    state->glowCoverage = nullptr;
+    TearDownWindowGraphics(&state->graphics);  // the GL names go with the context
 }

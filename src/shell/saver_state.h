@@ -4,11 +4,9 @@
 #include <cstdint>
 
 #include "platform.h"
-#include "render/display_lists.h"
-#include "render/glow_coverage.h"
-#include "render/textures.h"
 #include "settings/settings.h"
 #include "shell/frame_clock.h"
+#include "shell/window_graphics.h"
 #include "swarm/swarm.h"
 
 struct SaverState {
@@ -19,7 +17,5 @@ struct SaverState {
     Settings settings;       // filled by the host before CreateSaver
     FrameClock* frameClock;  // created by the simulation set-up, lives to process end
     Swarm* swarm;            // likewise
-    TextureSet textures;
-    DisplayListSet displayLists;
-    GlowCoverage* glowCoverage;  // created and freed with the window; nullptr: none
+    WindowGraphics graphics;  // textures, lists and glow coverage of the window
 };

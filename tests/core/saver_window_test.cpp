@@ -40,7 +40,7 @@ protected:
             delete gSaverState.swarm;
         }
         delete gSaverState.frameClock;
-        ReleaseGlowCoverage(gSaverState.glowCoverage);  // for the tests that never destroy the window
+        TearDownWindowGraphics(&gSaverState.graphics);  // for the tests that never destroy the window
         gSaverState = SaverState{};
         SetSwarmAllocator(nullptr);
     }
@@ -124,7 +124,7 @@ TEST_F(SaverWindow, DestructionKillsTheTimerThenReleasesTheContext)
     // The simulation lives until the process ends; the glow's scratch goes with the window.
     EXPECT_EQ(gSaverState.frameClock, clock);
     EXPECT_EQ(gSaverState.swarm, swarm);
-    EXPECT_EQ(gSaverState.glowCoverage, nullptr);
+    EXPECT_EQ(gSaverState.graphics.coverage, nullptr);
 }
 
 TEST_F(SaverWindow, OtherMessagesReachTheDefaultHandlerUnchanged)

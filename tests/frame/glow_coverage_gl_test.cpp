@@ -20,6 +20,7 @@
 #include "settings/settings.h"
 #include "shell/frame_drawing.h"
 #include "shell/simulation_setup.h"
+#include "shell/window_graphics.h"
 #include "swarm/flight.h"
 #include "swarm/random.h"
 #include "swarm/swarm_storage.h"
@@ -121,9 +122,9 @@ TEST(GlowCoverage, ASpeckOfLightKeepsItsWholeGlowWhereverItFalls) {
             const float shift = 0.0007f * static_cast<float>(step);
             scene.butterflies[speck].position = Vec3Set(0.45f + shift, 0.52f + 0.6f * shift, 0.5f);
             const std::vector<unsigned char> tiled =
-                DrawAndRead(&scene.swarm, &scene.textures, &scene.lists, coverage, w, h);
+                DrawAndRead(&scene.swarm, &scene.graphics.textures, &scene.graphics.lists, coverage, w, h);
             const std::vector<unsigned char> whole =
-                DrawAndRead(&scene.swarm, &scene.textures, &scene.lists, nullptr, w, h);
+                DrawAndRead(&scene.swarm, &scene.graphics.textures, &scene.graphics.lists, nullptr, w, h);
             EXPECT_EQ(FirstDifference(tiled, whole, w), "") << w << "x" << h << " step " << step;
         }
         ReleaseGlowCoverage(coverage);
@@ -141,12 +142,8 @@ struct SwarmRun {
 // Sets the window up once, as the saver does (the coverage as the renderer chooses it),
 // then draws each run's frames in turn in the current context; the last frame's pixels.
 std::vector<unsigned char> DrawRuns(const std::vector<SwarmRun>& runs, bool glow, int32_t w, int32_t h) {
-    TextureSet textures{};
-    DisplayListSet lists{};
-    CreateTextures(&textures, w, h);
-    CreateDisplayLists(&lists);
-    GlowCoverage* coverage = CreateWindowGlowCoverage(w, h);
-    ApplyFixedRenderingState(w, h);
+    WindowGraphics graphics{};
+    SetUpWindowGraphics(&graphics, w, h);
     std::vector<unsigned char> pixels;
     for (const SwarmRun& run : runs) {
         Settings settings = DefaultSettings();
@@ -157,12 +154,12 @@ std::vector<unsigned char> DrawRuns(const std::vector<SwarmRun>& runs, bool glow
         if (BuildSwarm(&swarm, &settings, w, h) == 0) {
             for (int32_t frame = 0; frame < run.frames; ++frame) {
                 for (int32_t i = 0; i < 20; ++i) UpdateSwarm(&swarm, 50000);
-                pixels = DrawAndRead(&swarm, &textures, &lists, coverage, w, h);
+                pixels = DrawAndRead(&swarm, &graphics.textures, &graphics.lists, graphics.coverage, w, h);
             }
         }
         ReleaseSwarm(&swarm);
     }
-    ReleaseGlowCoverage(coverage);
+    TearDownWindowGraphics(&graphics);
     return pixels;
 }
 

@@ -23,11 +23,11 @@ bool SpriteAround(double column, double row, int value) {
 TEST(DisplayLists, ThreeConsecutiveNames) {
     GlScene scene;
     ASSERT_TRUE(OpenScene(&scene, 16, 16, false));
-    EXPECT_NE(scene.lists.baseList, 0u);
-    EXPECT_EQ(scene.lists.leftWing, scene.lists.baseList + 1);
-    EXPECT_EQ(scene.lists.rightWing, scene.lists.baseList + 2);
-    EXPECT_TRUE(glIsList(scene.lists.leftWing));
-    EXPECT_TRUE(glIsList(scene.lists.rightWing));
+    EXPECT_NE(scene.graphics.lists.baseList, 0u);
+    EXPECT_EQ(scene.graphics.lists.leftWing, scene.graphics.lists.baseList + 1);
+    EXPECT_EQ(scene.graphics.lists.rightWing, scene.graphics.lists.baseList + 2);
+    EXPECT_TRUE(glIsList(scene.graphics.lists.leftWing));
+    EXPECT_TRUE(glIsList(scene.graphics.lists.rightWing));
     CloseScene(&scene);
 }
 
@@ -42,10 +42,10 @@ TEST(DisplayLists, WingsShowTheSpriteRootAtTheHingeAndMirrorEachOther) {
     glOrtho(-1, 1, 0, 1, -1, 1);  // the two wings' rectangle fills the window exactly
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glBindTexture(GL_TEXTURE_2D, scene.textures.sprite);
+    glBindTexture(GL_TEXTURE_2D, scene.graphics.textures.sprite);
     glColor4f(1, 1, 1, 1);
-    glCallList(scene.lists.leftWing);
-    glCallList(scene.lists.rightWing);
+    glCallList(scene.graphics.lists.leftWing);
+    glCallList(scene.graphics.lists.rightWing);
     ReadScene(&scene);
 
     int lit = 0, dark = 0;

@@ -107,7 +107,7 @@ TEST(DrawButterflies, FadeEasesTheButterflysBrightness) {
 TEST(DrawButterflies, WithoutWingListsEachButterflyIsAFlatSquare) {
     GlScene scene;
     ASSERT_TRUE(OpenScene(&scene, kW, kH, false));
-    scene.lists = DisplayListSet{};
+    scene.graphics.lists = DisplayListSet{};
     AddButterfly(&scene, kPosition, Vec3Set(0, 1, 0));
     RenderScene(&scene);
     // The square spans s*my across and s*mx up on each side; the sprite fills columns
@@ -158,7 +158,7 @@ TEST(DrawButterflies, RestoresMatricesAndLeavesTheLastButterflysColour) {
     glDisable(GL_BLEND);
     glBindTexture(GL_TEXTURE_2D, 0);
 
-    DrawButterflies(&scene.swarm, &scene.textures, &scene.lists, 1.0f);
+    DrawButterflies(&scene.swarm, &scene.graphics.textures, &scene.graphics.lists, 1.0f);
 
     GLfloat projection[16], modelview[16], color[4];
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
@@ -180,7 +180,7 @@ TEST(DrawButterflies, RestoresMatricesAndLeavesTheLastButterflysColour) {
     EXPECT_EQ(source, GL_SRC_ALPHA);
     EXPECT_EQ(destination, GL_ONE);
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
-    EXPECT_EQ(static_cast<uint32_t>(bound), scene.textures.sprite);
+    EXPECT_EQ(static_cast<uint32_t>(bound), scene.graphics.textures.sprite);
     // Butterfly 1 (colorMix 1, fade 0.5) was the last drawn; 2 is inactive.
     glGetFloatv(GL_CURRENT_COLOR, color);
     EXPECT_FLOAT_EQ(color[0], 0.0f);

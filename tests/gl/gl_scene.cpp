@@ -9,10 +9,7 @@
 bool OpenScene(GlScene* scene, int32_t width, int32_t height, bool glow) {
     *scene = GlScene{};
     if (CreateOffscreenContext(&scene->context, width, height) != 0) return false;
-    CreateTextures(&scene->textures, width, height);
-    CreateDisplayLists(&scene->lists);
-    scene->coverage = CreateWindowGlowCoverage(width, height);
-    ApplyFixedRenderingState(width, height);
+    SetUpWindowGraphics(&scene->graphics, width, height);
     Swarm& s = scene->swarm;
     s.butterflySize = 0.12f;
     s.viewWidth = width;
@@ -26,8 +23,7 @@ bool OpenScene(GlScene* scene, int32_t width, int32_t height, bool glow) {
 }
 
 void CloseScene(GlScene* scene) {
-    ReleaseGlowCoverage(scene->coverage);
-    scene->coverage = nullptr;
+    TearDownWindowGraphics(&scene->graphics);
     DestroyOffscreenContext(&scene->context);
 }
 
@@ -45,7 +41,8 @@ int32_t AddButterfly(GlScene* scene, Vec3 position, Vec3 color) {
 }
 
 void RenderScene(GlScene* scene) {
-    DrawOffscreenFrame(&scene->swarm, &scene->textures, &scene->lists, scene->coverage);
+    const WindowGraphics& g = scene->graphics;
+    DrawOffscreenFrame(&scene->swarm, &g.textures, &g.lists, g.coverage);
     ReadScene(scene);
 }
 

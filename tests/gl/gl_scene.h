@@ -6,16 +6,12 @@
 #include <vector>
 
 #include "offscreen_context.h"
-#include "render/display_lists.h"
-#include "render/glow_coverage.h"
-#include "render/textures.h"
+#include "shell/window_graphics.h"
 #include "swarm/swarm.h"
 
 struct GlScene {
     OffscreenContext context;
-    TextureSet textures;
-    DisplayListSet lists;
-    GlowCoverage* coverage;  // the window's, as the saver creates it
+    WindowGraphics graphics;  // the window's, as the saver creates them
     Swarm swarm;
     Butterfly butterflies[4];
     std::vector<unsigned char> pixels;  // RGBA, top row first, after ReadScene

@@ -66,7 +66,7 @@ TEST(GlowPass, LeavesTargetsAtTheirSizesAndTheFrameStateRestored) {
         AddButterfly(&scene, Vec3Set(0.4f, 0.6f, 0.3f), Vec3Set(0.2f, 0.9f, 0.4f));
         glClear(GL_COLOR_BUFFER_BIT);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        DrawSwarmWithGlow(&scene.swarm, &scene.textures, &scene.lists, 1.0f, scene.coverage);
+        DrawSwarmWithGlow(&scene.swarm, &scene.graphics.textures, &scene.graphics.lists, 1.0f, scene.graphics.coverage);
 
         GLint viewport[4], projectionDepth = 0, modelviewDepth = 0, source = 0, destination = 0,
               mode = 0;
@@ -90,10 +90,10 @@ TEST(GlowPass, LeavesTargetsAtTheirSizesAndTheFrameStateRestored) {
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         // With glow A is P by P and B Q by Q; without glow nothing is copied and B keeps
         // its 2Q by 2Q from creation.
-        EXPECT_EQ(WidthOf(scene.textures.glowTargetA), 512);
-        EXPECT_EQ(HeightOf(scene.textures.glowTargetA), 512);
-        EXPECT_EQ(WidthOf(scene.textures.glowTargetB), glow ? 256 : 512);
-        EXPECT_EQ(HeightOf(scene.textures.glowTargetB), glow ? 256 : 512);
+        EXPECT_EQ(WidthOf(scene.graphics.textures.glowTargetA), 512);
+        EXPECT_EQ(HeightOf(scene.graphics.textures.glowTargetA), 512);
+        EXPECT_EQ(WidthOf(scene.graphics.textures.glowTargetB), glow ? 256 : 512);
+        EXPECT_EQ(HeightOf(scene.graphics.textures.glowTargetB), glow ? 256 : 512);
         CloseScene(&scene);
     }
 }
@@ -105,7 +105,7 @@ TEST(GlowPass, TwoRendersAndFourCopiesWithGlowOneRenderWithout) {
         ASSERT_TRUE(OpenScene(&scene, w, h, glow));
         AddButterfly(&scene, Vec3Set(0.5f, 0.5f, 0.5f), Vec3Set(1, 1, 1));
         for (int frame = 0; frame < 2; ++frame) {  // the first frame and a later one
-            ResetGlCallCounts(scene.textures.glowTargetA, scene.textures.glowTargetB);
+            ResetGlCallCounts(scene.graphics.textures.glowTargetA, scene.graphics.textures.glowTargetB);
             RenderScene(&scene);
             const GlCallCounts counts = TakeGlCallCounts();
             SCOPED_TRACE(std::string(glow ? "glow on" : "glow off") + ", frame " + std::to_string(frame));
@@ -132,13 +132,13 @@ TEST(GlowPass, CopiesIntoTargetsOfTheRightSizeGiveTheSamePixels) {
     const int32_t w = 640, h = 480;
     GlScene scene;
     ASSERT_TRUE(OpenScene(&scene, w, h, true));
-    CreateTextures(&scene.textures, 1024, 768);
+    CreateTextures(&scene.graphics.textures, 1024, 768);
     AddButterfly(&scene, Vec3Set(0.3f, 0.6f, 0.2f), Vec3Set(1.0f, 0.6f, 0.2f));
     AddButterfly(&scene, Vec3Set(0.7f, 0.4f, 0.8f), Vec3Set(1.0f, 0.6f, 0.2f));
     RenderScene(&scene);
     const std::vector<unsigned char> first = scene.pixels;
-    EXPECT_EQ(WidthOf(scene.textures.glowTargetA), 256);
-    EXPECT_EQ(WidthOf(scene.textures.glowTargetB), 128);
+    EXPECT_EQ(WidthOf(scene.graphics.textures.glowTargetA), 256);
+    EXPECT_EQ(WidthOf(scene.graphics.textures.glowTargetB), 128);
     RenderScene(&scene);
     EXPECT_EQ(scene.pixels, first);
     EXPECT_GT(MeasureLit(&scene, 8).count, 100);
@@ -161,7 +161,7 @@ TEST(GlowPass, WindowsUnderTwoPixelsDrawWithoutGlow) {
         EXPECT_EQ(viewport[3], c.h);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.w << "x" << c.h;
         // Only a window with a half size of at least 1 copies into target B.
-        EXPECT_EQ(WidthOf(scene.textures.glowTargetB), c.w >= 2 && c.h >= 2 ? 1 : 0);
+        EXPECT_EQ(WidthOf(scene.graphics.textures.glowTargetB), c.w >= 2 && c.h >= 2 ? 1 : 0);
         CloseScene(&scene);
     }
 }

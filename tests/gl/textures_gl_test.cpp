@@ -29,7 +29,7 @@ TextureInfo Inspect(uint32_t name) {
 TEST(Textures, SpriteHoldsTheImageUnchanged) {
     GlScene scene;
     ASSERT_TRUE(OpenScene(&scene, 64, 64, false));
-    const TextureInfo info = Inspect(scene.textures.sprite);
+    const TextureInfo info = Inspect(scene.graphics.textures.sprite);
     EXPECT_EQ(info.width, 256);
     EXPECT_EQ(info.height, 256);
     EXPECT_EQ(info.internalFormat, GL_LUMINANCE8);
@@ -54,9 +54,9 @@ TEST(Textures, GlowTargetsStartBlackAtTheirSizes) {
     for (const Case& c : cases) {
         GlScene scene;
         ASSERT_TRUE(OpenScene(&scene, c.w, c.h, true));
-        const uint32_t names[2] = {scene.textures.glowTargetA, scene.textures.glowTargetB};
+        const uint32_t names[2] = {scene.graphics.textures.glowTargetA, scene.graphics.textures.glowTargetB};
         const int32_t sides[2] = {c.sideA, c.sideB};
-        EXPECT_NE(scene.textures.sprite, 0u);
+        EXPECT_NE(scene.graphics.textures.sprite, 0u);
         EXPECT_NE(names[0], names[1]);
         for (int t = 0; t < 2; ++t) {
             const TextureInfo info = Inspect(names[t]);
@@ -79,9 +79,9 @@ TEST(Textures, GlowTargetsStartBlackAtTheirSizes) {
 TEST(Textures, AWindowUnderTwoPixelsGetsNoHalfSizeTarget) {
     GlScene scene;
     ASSERT_TRUE(OpenScene(&scene, 1, 1, true));
-    EXPECT_EQ(Inspect(scene.textures.sprite).width, 256);
-    EXPECT_EQ(Inspect(scene.textures.glowTargetA).width, 1);
-    EXPECT_EQ(Inspect(scene.textures.glowTargetB).width, 0);  // no zero-sized image
+    EXPECT_EQ(Inspect(scene.graphics.textures.sprite).width, 256);
+    EXPECT_EQ(Inspect(scene.graphics.textures.glowTargetA).width, 1);
+    EXPECT_EQ(Inspect(scene.graphics.textures.glowTargetB).width, 0);  // no zero-sized image
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     CloseScene(&scene);
 }

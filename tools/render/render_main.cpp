@@ -12,11 +12,9 @@
 #include "offscreen_context.h"
 #include "offscreen_frame.h"
 #include "png_file.h"
-#include "render/display_lists.h"
-#include "render/glow_coverage.h"
-#include "render/textures.h"
 #include "render_options.h"
 #include "shell/frame_drawing.h"
+#include "shell/window_graphics.h"
 #include "sim_swarm.h"
 #include "swarm/flight.h"
 #include "swarm/random.h"
@@ -28,14 +26,13 @@ Swarm gSwarm;
 
 struct Renderer {
     OffscreenContext context;
-    TextureSet textures;
-    DisplayListSet lists;
-    GlowCoverage* coverage;
+    WindowGraphics graphics;
     unsigned char* pixels;
 };
 
 int32_t DrawAndWrite(Renderer* r, const std::string& pattern, uint64_t frame) {
-    DrawOffscreenFrame(&gSwarm, &r->textures, &r->lists, r->coverage);
+    const WindowGraphics& g = r->graphics;
+    DrawOffscreenFrame(&gSwarm, &g.textures, &g.lists, g.coverage);
     ReadOffscreenPixels(&r->context, r->pixels);
     const std::string path = OutputPathFor(pattern, frame);
     char error[PATH_MAX + 256];
@@ -85,11 +82,7 @@ int main(int argc, char** argv) {
         LogLine("no memory for a %dx%d picture", sim.viewWidth, sim.viewHeight);
         return 1;
     }
-    // As the saver's window creation: textures and lists, then the fixed state.
-    CreateTextures(&r.textures, sim.viewWidth, sim.viewHeight);
-    CreateDisplayLists(&r.lists);
-    r.coverage = CreateWindowGlowCoverage(sim.viewWidth, sim.viewHeight);
-    ApplyFixedRenderingState(sim.viewWidth, sim.viewHeight);
+    SetUpWindowGraphics(&r.graphics, sim.viewWidth, sim.viewHeight);  // as the saver's window
 
     int32_t status = 0;
     if (sim.every > 0 || frames == 0) status = DrawAndWrite(&r, options.out, 0);
@@ -101,7 +94,7 @@ int main(int argc, char** argv) {
         }
     }
     std::free(r.pixels);
-    ReleaseGlowCoverage(r.coverage);
+    TearDownWindowGraphics(&r.graphics);
     DestroyOffscreenContext(&r.context);
     ReleaseSwarm(&gSwarm);
     return status;

@@ -1,0 +1,23 @@
+// The GL objects a window draws its frames with (textures, wing lists, the glow
+// coverage) and the fixed GL state, set up once per window in one order, so that the
+// saver, the offscreen tools, the benchmarks and the GL tests all start alike.
+#pragma once
+
+#include <cstdint>
+
+#include "render/display_lists.h"
+#include "render/glow_coverage.h"
+#include "render/textures.h"
+
+struct WindowGraphics {
+    TextureSet textures;
+    DisplayListSet lists;
+    GlowCoverage* coverage;  // created and freed with the window; nullptr: none
+};
+
+// For a client area of width by height, with the context current: the textures, the
+// wing lists, the window's glow coverage, then the fixed rendering state.
+void SetUpWindowGraphics(WindowGraphics* graphics, int32_t width, int32_t height);
+// Frees the glow coverage, with the context still current; the textures and the lists
+// go with the context.
+void TearDownWindowGraphics(WindowGraphics* graphics);
