@@ -13,30 +13,14 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
+
+# The end-to-end tests' shared reporting and waiting, which the Wayland tests import
+# from here with the compositor.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xtest import check, fail, wait_for  # noqa: E402,F401
 
 # The uid and gid the compositor and its clients run as under root; no account needed.
 TEST_UID = 47011
-
-
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    sys.exit(1)
-
-
-def check(condition, message):
-    if not condition:
-        fail(message)
-    print("ok: " + message)
-
-
-def wait_for(condition, seconds, step=0.05):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if condition():
-            return True
-        time.sleep(step)
-    return condition()
 
 
 class Image:
