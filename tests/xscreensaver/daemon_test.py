@@ -122,17 +122,34 @@ def check_settings_preview(user, env, display, home):
                 if "--window-id" in words or "-window-id" in words:
                     return candidate, words
             return None
+        def window_of(words):
+            return int(words[words.index("--window-id" if "--window-id" in words else "-window-id") + 1], 0)
+
         found = xtest.wait_for(preview, 20, 0.2) and preview()
         xtest.check(bool(found), "xscreensaver-settings starts a preview of glimmerwing")
         pid, words = found
-        window = int(words[words.index("--window-id" if "--window-id" in words else "-window-id") + 1], 0)
         xtest.check(any(w in ("-root", "--root") for w in words),
                     f"its preview command line gives both -root and --window-id: {' '.join(words)}")
 
-        def lit():
-            return xtest.screenshot(display, window).lit_fraction()
-        xtest.check(xtest.wait_for(lambda: alive(pid) and lit() > 0.005, 30, 0.5),
-                    f"the preview draws into the pane's window 0x{window:x} ({lit():.4f} lit)")
+        # The settings program may restart its preview in a new pane window while it
+        # settles, so each look takes the preview running then, and a window that has
+        # just gone (xwd gives no image) counts as not drawn yet.
+        seen = {"window": window_of(words), "lit": 0.0}
+
+        def preview_draws():
+            current = preview()
+            if current is None or not alive(current[0]):
+                return False
+            seen["pid"], seen["window"] = current[0], window_of(current[1])
+            dump = subprocess.run(["xwd", "-silent", "-display", display, "-id", str(seen["window"])],
+                                  capture_output=True, timeout=20).stdout
+            image = xtest.read_xwd(dump)
+            seen["lit"] = 0.0 if isinstance(image, str) else image.lit_fraction()
+            return seen["lit"] > 0.005
+        xtest.check(xtest.wait_for(preview_draws, 30, 0.5),
+                    f"the preview draws into the pane's window 0x{seen['window']:x} "
+                    f"({seen['lit']:.4f} lit)")
+        pid = seen["pid"]
 
         def names():
             if not os.path.exists(names_path):
