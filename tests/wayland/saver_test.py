@@ -80,8 +80,12 @@ def test_covers_fullscreen_window(args):
         saver = sway.start_saver()
         wait_for_flock(sway, saver)
         shot = sway.screenshot()
-        corners = [shot.pixel(x, y) for x in (0, WIDTH - 1) for y in (0, HEIGHT - 1)]
-        check(all(max(c) <= LIT_THRESHOLD for c in corners), f"no white left in the corners {corners}")
+        # A butterfly may sit on a corner, but white (every channel full) is the window's.
+        def white_share(x0, y0):
+            box = [shot.pixel(x, y) for x in range(x0, x0 + 16) for y in range(y0, y0 + 16)]
+            return sum(1 for c in box if min(c) >= WHITE_THRESHOLD) / len(box)
+        corners = [white_share(x, y) for x in (0, WIDTH - 16) for y in (0, HEIGHT - 16)]
+        check(all(share < 0.5 for share in corners), f"no white left in the corners {corners}")
         check(saver_views(sway) == 0, "an overlay surface, not a window")
         sway.keys("a", repeats=3)
         expect_exit(saver, 0, "a key")
