@@ -17,7 +17,8 @@
 
 namespace {
 
-void BM_Frame(benchmark::State& state) {
+void BM_Frame(benchmark::State& state)
+{
     const auto w = static_cast<int32_t>(state.range(0));
     const auto h = static_cast<int32_t>(state.range(1));
     const bool glow = state.range(2) != 0;

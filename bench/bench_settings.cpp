@@ -74,7 +74,8 @@ static void BM_FindValueInLargeFile(benchmark::State& state)
         RegValueData data{};
         benchmark::DoNotOptimize(RegFindValue(text.data(), text.size(), kKey, "Quantity", &data));
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_FindValueInLargeFile)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

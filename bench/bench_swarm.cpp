@@ -30,7 +30,12 @@ static void BM_UpdateSwarm(benchmark::State& state)
 }
 // The cost depends on how the flock clumps, so every run times the same trajectory:
 // a fixed number of frames (30 simulated seconds; 3 for the stress figure).
-BENCHMARK(BM_UpdateSwarm)->Arg(20)->Arg(85)->Arg(150)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateSwarm)
+    ->Arg(20)
+    ->Arg(85)
+    ->Arg(150)
+    ->Iterations(3000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UpdateSwarm)->Arg(1500)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 static void BM_CreateSwarm(benchmark::State& state)

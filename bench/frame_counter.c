@@ -1,11 +1,10 @@
 /* Preloaded into an OpenGL program under X (LD_PRELOAD) to measure its cost per frame:
- * counts buffer swaps (glXSwapBuffers or eglSwapBuffers); after FRAME_COUNTER_WARMUP frames it starts the clocks,
- * and after FRAME_COUNTER_FRAMES more it writes "frames N cpu_ms C wall_ms W" (CPU of
- * the whole process, all threads) to the file FRAME_COUNTER_OUT and ends the process.
- * With FRAME_COUNTER_LIT_OUT set it measures the start-up instead: before each swap it
- * reads the frame back until one has a lit pixel, then writes "lit_ms L frame N cpu_ms C"
- * (L: from the process's start, to 10 ms, to that frame read back, before its swap) to
- * that file and ends. */
+ * counts buffer swaps (glXSwapBuffers or eglSwapBuffers); after FRAME_COUNTER_WARMUP frames it
+ * starts the clocks, and after FRAME_COUNTER_FRAMES more it writes "frames N cpu_ms C wall_ms W"
+ * (CPU of the whole process, all threads) to the file FRAME_COUNTER_OUT and ends the process. With
+ * FRAME_COUNTER_LIT_OUT set it measures the start-up instead: before each swap it reads the frame
+ * back until one has a lit pixel, then writes "lit_ms L frame N cpu_ms C" (L: from the process's
+ * start, to 10 ms, to that frame read back, before its swap) to that file and ends. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdint.h>
@@ -22,34 +21,38 @@ typedef unsigned (*EglSwapFn)(void* display, void* surface);
 static long gFrames;
 static double gStartCpu, gStartWall;
 
-static double CpuMs(void) {
+static double CpuMs(void)
+{
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
     return (double)(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
            (double)(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
-static double WallMs(void) {
+static double WallMs(void)
+{
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return (double)now.tv_sec * 1e3 + (double)now.tv_nsec / 1e6;
 }
 
-static long EnvLong(const char* name, long fallback) {
+static long EnvLong(const char* name, long fallback)
+{
     const char* text = getenv(name);
     return text != NULL && *text != '\0' ? strtol(text, NULL, 10) : fallback;
 }
 
 /* Milliseconds since the process started: its start in clock ticks since boot
  * (/proc/self/stat, field 22) against the boot-time clock. */
-static double MsSinceStart(void) {
+static double MsSinceStart(void)
+{
     char text[1024];
     FILE* stat = fopen("/proc/self/stat", "r");
     if (stat == NULL) return -1;
     const size_t n = fread(text, 1, sizeof text - 1, stat);
     fclose(stat);
     text[n] = '\0';
-    const char* at = strrchr(text, ')');  /* the command name may hold spaces */
+    const char* at = strrchr(text, ')'); /* the command name may hold spaces */
     for (int field = 2; at != NULL && field < 22; ++field) at = strchr(at + 1, ' ');
     if (at == NULL) return -1;
     const double startMs = (double)strtoull(at + 1, NULL, 10) * 1e3 / (double)sysconf(_SC_CLK_TCK);
@@ -63,7 +66,8 @@ typedef void (*ReadPixelsFn)(int x, int y, int width, int height, unsigned forma
 typedef void (*GetIntegervFn)(unsigned name, int* values);
 
 /* Whether the frame about to be shown has a pixel above black (the back buffer). */
-static int FrameIsLit(void) {
+static int FrameIsLit(void)
+{
     static ReadPixelsFn readPixels;
     static GetIntegervFn getIntegerv;
     static uint8_t* pixels;
@@ -73,7 +77,7 @@ static int FrameIsLit(void) {
     int viewport[4] = {0, 0, 0, 0};
     getIntegerv(0x0BA2 /* GL_VIEWPORT */, viewport);
     const size_t bytes = (size_t)viewport[2] * (size_t)viewport[3] * 4;
-    if (pixels == NULL) pixels = malloc(bytes);  /* one window: the size never changes */
+    if (pixels == NULL) pixels = malloc(bytes); /* one window: the size never changes */
     if (pixels == NULL) return 1;
     readPixels(0, 0, viewport[2], viewport[3], 0x1908 /* GL_RGBA */, 0x1401 /* GL_UNSIGNED_BYTE */,
                pixels);
@@ -83,7 +87,8 @@ static int FrameIsLit(void) {
     return 0;
 }
 
-static void CheckLit(void) {
+static void CheckLit(void)
+{
     const char* path = getenv("FRAME_COUNTER_LIT_OUT");
     if (path == NULL) return;
     ++gFrames;
@@ -97,7 +102,8 @@ static void CheckLit(void) {
     _exit(0);
 }
 
-static void CountFrame(void) {
+static void CountFrame(void)
+{
     if (getenv("FRAME_COUNTER_LIT_OUT") != NULL) return;
     const long warmup = EnvLong("FRAME_COUNTER_WARMUP", 20);
     const long frames = EnvLong("FRAME_COUNTER_FRAMES", 100);
@@ -117,7 +123,8 @@ static void CountFrame(void) {
     }
 }
 
-void glXSwapBuffers(void* display, unsigned long drawable) {
+void glXSwapBuffers(void* display, unsigned long drawable)
+{
     static GlxSwapFn real;
     if (real == NULL) real = (GlxSwapFn)dlsym(RTLD_NEXT, "glXSwapBuffers");
     CheckLit();
@@ -125,7 +132,8 @@ void glXSwapBuffers(void* display, unsigned long drawable) {
     CountFrame();
 }
 
-unsigned eglSwapBuffers(void* display, void* surface) {
+unsigned eglSwapBuffers(void* display, void* surface)
+{
     static EglSwapFn real;
     if (real == NULL) real = (EglSwapFn)dlsym(RTLD_NEXT, "eglSwapBuffers");
     CheckLit();

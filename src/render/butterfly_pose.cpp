@@ -14,25 +14,29 @@ int32_t AtLeastOne(int32_t side) { return side < 1 ? 1 : side; }
 
 }  // namespace
 
-ViewMultipliers ComputeViewMultipliers(int32_t viewWidth, int32_t viewHeight) {
+ViewMultipliers ComputeViewMultipliers(int32_t viewWidth, int32_t viewHeight)
+{
     const float w = static_cast<float>(AtLeastOne(viewWidth));
     const float h = static_cast<float>(AtLeastOne(viewHeight));
     if (w > h) return {1.0f, h / w};
     return {w / h, 1.0f};
 }
 
-double ComputeAspectRatio(int32_t viewWidth, int32_t viewHeight) {
+double ComputeAspectRatio(int32_t viewWidth, int32_t viewHeight)
+{
     return static_cast<double>(AtLeastOne(viewWidth)) / static_cast<double>(AtLeastOne(viewHeight));
 }
 
-Vec3 PlaceOnScreen(Vec3 position, ViewMultipliers view) {
+Vec3 PlaceOnScreen(Vec3 position, ViewMultipliers view)
+{
     const float x = (2.0f * position.x - 1.0f) * view.mx;
     const float y = (2.0f * position.y - 1.0f) * view.my;
     const float depth = 3.0f * position.z + 2.0f;
     return Vec3Set(x, y, -depth);
 }
 
-Vec3 BlendButterflyColor(Vec3 primary, Vec3 secondary, float colorMix) {
+Vec3 BlendButterflyColor(Vec3 primary, Vec3 secondary, float colorMix)
+{
     return Vec3Set(primary.x + (secondary.x - primary.x) * colorMix,
                    primary.y + (secondary.y - primary.y) * colorMix,
                    primary.z + (secondary.z - primary.z) * colorMix);
@@ -40,7 +44,8 @@ Vec3 BlendButterflyColor(Vec3 primary, Vec3 secondary, float colorMix) {
 
 float FadeToAlpha(float fade, float frameFade) { return frameFade * (2.0f * fade - fade * fade); }
 
-float YawFromHeading(Vec3 heading) {
+float YawFromHeading(Vec3 heading)
+{
     const Vec3 flat = Vec3Set(heading.x, 0.0f, heading.z);
     const float d = Vec3Dot(flat, Vec3Negate(Vec3UnitZ()));
     // A heading a rounding step longer than 1 must not make acos return NaN.
@@ -49,13 +54,16 @@ float YawFromHeading(Vec3 heading) {
     return flat.x > 0.0f ? theta : 360.0f - theta;
 }
 
-float WingOpeningOf(float wingPhase) {
-    return static_cast<float>((std::sin(static_cast<double>(wingPhase) * kWingBeatScale) + 1.0) * 0.5);
+float WingOpeningOf(float wingPhase)
+{
+    return static_cast<float>((std::sin(static_cast<double>(wingPhase) * kWingBeatScale) + 1.0) *
+                              0.5);
 }
 
 float WingAngleOf(float wingOpening) { return std::fmod(130.0f * wingOpening - 60.0f, 360.0f); }
 
-float BodyOffsetOf(float wingOpening) {
+float BodyOffsetOf(float wingOpening)
+{
     if (wingOpening < 0.0f) return 0.0f;
     if (wingOpening > 1.0f) return 1.0f;
     const float u = 2.0f * wingOpening - 1.0f;

@@ -26,7 +26,8 @@ const WingVertex kRightWing[4] = {
     {0.99f, 0.01f, 1, 1, 0},
 };
 
-void CompileWing(uint32_t name, const WingVertex* strip) {
+void CompileWing(uint32_t name, const WingVertex* strip)
+{
     glNewList(name, GL_COMPILE);
     glBegin(GL_TRIANGLE_STRIP);
     for (int i = 0; i < 4; ++i) {
@@ -39,7 +40,8 @@ void CompileWing(uint32_t name, const WingVertex* strip) {
 
 }  // namespace
 
-void CreateDisplayLists(DisplayListSet* lists) {
+void CreateDisplayLists(DisplayListSet* lists)
+{
     const GLuint base = glGenLists(3);
     if (base == 0) {  // no lists: the butterflies are drawn as flat squares
         lists->baseList = lists->leftWing = lists->rightWing = 0;

@@ -6,8 +6,8 @@
 #include "render/textures.h"
 #include "swarm/swarm.h"
 
-void DrawButterflies(const Swarm* swarm, const TextureSet* textures,
-                     const DisplayListSet* lists, float frameFade);
+void DrawButterflies(const Swarm* swarm, const TextureSet* textures, const DisplayListSet* lists,
+                     float frameFade);
 void DrawButterflyModel(float wingOpening, const DisplayListSet* lists);
 // Clears to the clear colour what DrawSwarmWithGlow reads of the frame: without glow the
 // whole window, with glow only the square of its small render, since its stretched
@@ -16,7 +16,7 @@ void DrawButterflyModel(float wingOpening, const DisplayListSet* lists);
 void ClearForSwarm(const Swarm* swarm);
 // With glow, `coverage` (the window's, or nullptr) confines the blurs and the stretch to
 // where the half-size image has light; the picture is the same either way.
-void DrawSwarmWithGlow(const Swarm* swarm, const TextureSet* textures,
-                       const DisplayListSet* lists, float frameFade, GlowCoverage* coverage);
+void DrawSwarmWithGlow(const Swarm* swarm, const TextureSet* textures, const DisplayListSet* lists,
+                       float frameFade, GlowCoverage* coverage);
 void DrawTextureWindowQuad(float sw, float sh, float s0, float t0);
 void DrawPlacedQuad(float qw, float qh, float x0, float y0);

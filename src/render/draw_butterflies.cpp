@@ -7,7 +7,8 @@
 
 namespace {
 
-void DrawFlatSquare(Vec3 at, float size, ViewMultipliers view) {
+void DrawFlatSquare(Vec3 at, float size, ViewMultipliers view)
+{
     const Vec3 r = Vec3Scale(Vec3UnitX(), size);
     const Vec3 u = Vec3Scale(Vec3UnitY(), size);
     // The x offsets take the vertical multiplier and the y offsets the horizontal one.
@@ -23,7 +24,8 @@ void DrawFlatSquare(Vec3 at, float size, ViewMultipliers view) {
     glEnd();
 }
 
-void DrawModelled(const Butterfly& b, Vec3 at, float size, const DisplayListSet* lists) {
+void DrawModelled(const Butterfly& b, Vec3 at, float size, const DisplayListSet* lists)
+{
     glPushMatrix();
     glTranslated(at.x, at.y, at.z);
     glScalef(size, size, size);
@@ -34,7 +36,8 @@ void DrawModelled(const Butterfly& b, Vec3 at, float size, const DisplayListSet*
 
 }  // namespace
 
-void DrawButterflyModel(float wingOpening, const DisplayListSet* lists) {
+void DrawButterflyModel(float wingOpening, const DisplayListSet* lists)
+{
     const float angle = WingAngleOf(wingOpening);
     glPushMatrix();
     glTranslatef(0, 0, -0.3f * BodyOffsetOf(wingOpening));
@@ -50,8 +53,9 @@ void DrawButterflyModel(float wingOpening, const DisplayListSet* lists) {
     glPopMatrix();
 }
 
-void DrawButterflies(const Swarm* swarm, const TextureSet* textures,
-                     const DisplayListSet* lists, float frameFade) {
+void DrawButterflies(const Swarm* swarm, const TextureSet* textures, const DisplayListSet* lists,
+                     float frameFade)
+{
     glColor4f(1, 1, 1, 0.9f);
     const ViewMultipliers view = ComputeViewMultipliers(swarm->viewWidth, swarm->viewHeight);
 
@@ -69,7 +73,8 @@ void DrawButterflies(const Swarm* swarm, const TextureSet* textures,
         const Butterfly& b = swarm->butterflies[i];
         if (b.active == 0) continue;
         const Vec3 at = PlaceOnScreen(b.position, view);
-        const Vec3 tint = BlendButterflyColor(swarm->primaryColor, swarm->secondaryColor, b.colorMix);
+        const Vec3 tint =
+            BlendButterflyColor(swarm->primaryColor, swarm->secondaryColor, b.colorMix);
         glColor4f(tint.x, tint.y, tint.z, FadeToAlpha(b.fade, frameFade));
         if (lists->baseList != 0) {
             DrawModelled(b, at, size, lists);

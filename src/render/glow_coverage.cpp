@@ -27,7 +27,8 @@ bool Same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 // Window pixels [*from, *to) that may filter image pixels [first, end) of a q-pixel side
 // stretched over `size` window pixels: the span scaled, one texel more at the end (a
 // pixel filters the texel before its own position too) and a pixel to spare each side.
-void StretchedSpan(int32_t first, int32_t end, int32_t q, int32_t size, int32_t* from, int32_t* to) {
+void StretchedSpan(int32_t first, int32_t end, int32_t q, int32_t size, int32_t* from, int32_t* to)
+{
     const int64_t lo = static_cast<int64_t>(first) * size / q - 1;
     const int64_t hi = (static_cast<int64_t>(end + 1) * size + q - 1) / q + 1;
     *from = static_cast<int32_t>(lo < 0 ? 0 : lo);
@@ -36,7 +37,8 @@ void StretchedSpan(int32_t first, int32_t end, int32_t q, int32_t size, int32_t*
 
 }  // namespace
 
-bool GlowCoverageWanted(const char* renderer, const char* setting) {
+bool GlowCoverageWanted(const char* renderer, const char* setting)
+{
     if (setting != nullptr) {
         if (Same(setting, "1") || Same(setting, "on")) return true;
         if (Same(setting, "0") || Same(setting, "off")) return false;
@@ -48,25 +50,29 @@ bool GlowCoverageWanted(const char* renderer, const char* setting) {
     return false;
 }
 
-GlowCoverage* CreateWindowGlowCoverage(int32_t width, int32_t height) {
+GlowCoverage* CreateWindowGlowCoverage(int32_t width, int32_t height)
+{
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     if (!GlowCoverageWanted(renderer, std::getenv(kGlowCoverageVariable))) return nullptr;
     return CreateGlowCoverage(GlowHalfSize(width, height));
 }
 
-void MeasureGlowLight(GlowCoverage* coverage) {
+void MeasureGlowLight(GlowCoverage* coverage)
+{
     if (coverage == nullptr) return;
     ClearGlowLit(coverage);
     const int32_t side = coverage->side;
     for (int32_t y = 0; y < side; y += kGlowReadRows) {
         const int32_t count = side - y < kGlowReadRows ? side - y : kGlowReadRows;
-        std::memset(coverage->rows, 0xFF, static_cast<size_t>(side) * static_cast<size_t>(count) * 4);
+        std::memset(coverage->rows, 0xFF,
+                    static_cast<size_t>(side) * static_cast<size_t>(count) * 4);
         glReadPixels(0, y, side, count, kReadFormat, GL_UNSIGNED_BYTE, coverage->rows);
         MarkGlowLit(coverage, coverage->rows, y, count);
     }
 }
 
-void PlaceGlowBoxes(GlowCoverage* coverage, bool fromLight, int32_t reachX, int32_t reachY) {
+void PlaceGlowBoxes(GlowCoverage* coverage, bool fromLight, int32_t reachX, int32_t reachY)
+{
     if (coverage == nullptr) return;
     WidenGlowPixels(coverage, fromLight ? coverage->lit : coverage->reached, reachX, reachY);
     FillGlowGaps(coverage, kGlowGapTiles);
@@ -75,20 +81,29 @@ void PlaceGlowBoxes(GlowCoverage* coverage, bool fromLight, int32_t reachX, int3
 
 // The rectangles are disjoint, so no pixel gets a pass's additive copies twice; with too
 // many of them the pass draws everything.
-bool GlowBoxesCut(const GlowCoverage* coverage) { return coverage != nullptr && coverage->rectCount >= 0; }
+bool GlowBoxesCut(const GlowCoverage* coverage)
+{
+    return coverage != nullptr && coverage->rectCount >= 0;
+}
 
-int32_t GlowBoxCount(const GlowCoverage* coverage) { return GlowBoxesCut(coverage) ? coverage->rectCount : 1; }
+int32_t GlowBoxCount(const GlowCoverage* coverage)
+{
+    return GlowBoxesCut(coverage) ? coverage->rectCount : 1;
+}
 
-void BeginGlowBoxes(const GlowCoverage* coverage) {
+void BeginGlowBoxes(const GlowCoverage* coverage)
+{
     if (GlowBoxesCut(coverage)) glEnable(GL_SCISSOR_TEST);
 }
 
-void EndGlowBoxes(const GlowCoverage* coverage) {
+void EndGlowBoxes(const GlowCoverage* coverage)
+{
     if (GlowBoxesCut(coverage)) glDisable(GL_SCISSOR_TEST);
 }
 
 bool GlowBoxesBounds(const GlowCoverage* coverage, int32_t* x, int32_t* y, int32_t* width,
-                     int32_t* height) {
+                     int32_t* height)
+{
     if (!GlowBoxesCut(coverage)) return false;
     int32_t x0 = coverage->tiles, y0 = coverage->tiles, x1 = 0, y1 = 0;
     for (int32_t i = 0; i < coverage->rectCount; ++i) {
@@ -106,14 +121,16 @@ bool GlowBoxesBounds(const GlowCoverage* coverage, int32_t* x, int32_t* y, int32
     return true;
 }
 
-void SelectGlowBox(const GlowCoverage* coverage, int32_t i) {
+void SelectGlowBox(const GlowCoverage* coverage, int32_t i)
+{
     if (!GlowBoxesCut(coverage)) return;
     const GlowRect& r = coverage->rects[i];
     const int32_t t = coverage->tileSide;
     glScissor(r.x * t, r.y * t, r.width * t, r.height * t);
 }
 
-void SelectStretchedGlowBox(const GlowCoverage* coverage, int32_t i, int32_t w, int32_t h) {
+void SelectStretchedGlowBox(const GlowCoverage* coverage, int32_t i, int32_t w, int32_t h)
+{
     if (!GlowBoxesCut(coverage)) return;
     const GlowRect& r = coverage->rects[i];
     const int32_t t = coverage->tileSide;

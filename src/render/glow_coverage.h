@@ -32,18 +32,18 @@ struct GlowRect {
 };
 
 struct GlowCoverage {
-    int32_t side;          // the half-size image is side by side pixels
-    int32_t rowWords;      // 64-bit words per bitmap row
-    int32_t tileSide;      // pixels per tile side
-    int32_t tiles;         // tiles per image side: side / tileSide
-    uint32_t* rows;        // kGlowReadRows rows of read-back pixels (4 bytes each)
-    uint64_t* lit;         // bitmap, bit x of row y: pixel (x, y) holds light
-    uint64_t* reached;     // bitmap of the pixels a pass can light
-    uint64_t* scratch;     // bitmap for widening
+    int32_t side;       // the half-size image is side by side pixels
+    int32_t rowWords;   // 64-bit words per bitmap row
+    int32_t tileSide;   // pixels per tile side
+    int32_t tiles;      // tiles per image side: side / tileSide
+    uint32_t* rows;     // kGlowReadRows rows of read-back pixels (4 bytes each)
+    uint64_t* lit;      // bitmap, bit x of row y: pixel (x, y) holds light
+    uint64_t* reached;  // bitmap of the pixels a pass can light
+    uint64_t* scratch;  // bitmap for widening
     uint8_t tileReached[kGlowTilesPerSide * kGlowTilesPerSide];  // 1: drawn by the pass
     uint8_t taken[kGlowTilesPerSide * kGlowTilesPerSide];        // scratch of CutGlowRects
     GlowRect rects[kGlowMaxRects];
-    int32_t rectCount;     // -1: too many rectangles, the pass draws everything
+    int32_t rectCount;  // -1: too many rectangles, the pass draws everything
 };
 
 // Whether a window drawn by `renderer` (GL_RENDERER, may be null) gets the coverage:

@@ -9,7 +9,8 @@
 namespace {
 
 // The colour bytes of a 4-byte pixel read as one 32-bit word, whatever the byte order.
-uint32_t ColourMask() {
+uint32_t ColourMask()
+{
     const unsigned char bytes[4] = {0xFF, 0xFF, 0xFF, 0x00};
     uint32_t mask = 0;
     std::memcpy(&mask, bytes, sizeof mask);
@@ -19,18 +20,21 @@ uint32_t ColourMask() {
 int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
 int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 
-size_t BitmapWords(const GlowCoverage* c) {
+size_t BitmapWords(const GlowCoverage* c)
+{
     return static_cast<size_t>(c->side) * static_cast<size_t>(c->rowWords);
 }
 
 // The bits of the last word of a row that are pixels of the image.
-uint64_t LastWordMask(int32_t side) {
+uint64_t LastWordMask(int32_t side)
+{
     const int32_t used = side % 64;
     return used == 0 ? ~0ull : (1ull << used) - 1;
 }
 
 // out = the row with every set bit spread `reach` bits both ways.
-void WidenRow(const uint64_t* row, uint64_t* out, int32_t words, int32_t reach, uint64_t lastMask) {
+void WidenRow(const uint64_t* row, uint64_t* out, int32_t words, int32_t reach, uint64_t lastMask)
+{
     for (int32_t i = 0; i < words; ++i) out[i] = row[i];
     for (int32_t k = 1; k <= reach; ++k) {
         const int32_t whole = k / 64;  // reaches of 64 or more move whole words
@@ -53,14 +57,16 @@ void WidenRow(const uint64_t* row, uint64_t* out, int32_t words, int32_t reach, 
     out[words - 1] &= lastMask;
 }
 
-void MarkTiles(GlowCoverage* c) {
+void MarkTiles(GlowCoverage* c)
+{
     std::memset(c->tileReached, 0, sizeof c->tileReached);
     // Tiles are powers of two: one under 64 pixels lies within a word, a larger one
     // spans whole words.
     const int32_t t = c->tileSide;
     const uint64_t tileBits = t >= 64 ? ~0ull : (1ull << t) - 1;
     for (int32_t y = 0; y < c->side; ++y) {
-        const uint64_t* row = c->reached + static_cast<size_t>(y) * static_cast<size_t>(c->rowWords);
+        const uint64_t* row =
+            c->reached + static_cast<size_t>(y) * static_cast<size_t>(c->rowWords);
         uint8_t* tileRow = c->tileReached + (y / t) * c->tiles;
         for (int32_t tx = 0; tx < c->tiles; ++tx) {
             const int32_t x = tx * t;
@@ -77,7 +83,8 @@ void MarkTiles(GlowCoverage* c) {
 
 }  // namespace
 
-GlowCoverage* CreateGlowCoverage(int32_t side) {
+GlowCoverage* CreateGlowCoverage(int32_t side)
+{
     if (side < 4) return nullptr;
     auto* c = static_cast<GlowCoverage*>(std::calloc(1, sizeof(GlowCoverage)));
     if (c == nullptr) return nullptr;
@@ -86,7 +93,8 @@ GlowCoverage* CreateGlowCoverage(int32_t side) {
     c->tileSide = Max(4, side / kGlowTilesPerSide);
     c->tiles = side / c->tileSide;
     const size_t words = BitmapWords(c);
-    c->rows = static_cast<uint32_t*>(std::malloc(static_cast<size_t>(side) * kGlowReadRows * sizeof(uint32_t)));
+    c->rows = static_cast<uint32_t*>(
+        std::malloc(static_cast<size_t>(side) * kGlowReadRows * sizeof(uint32_t)));
     c->lit = static_cast<uint64_t*>(std::calloc(words, sizeof(uint64_t)));
     c->reached = static_cast<uint64_t*>(std::calloc(words, sizeof(uint64_t)));
     c->scratch = static_cast<uint64_t*>(std::calloc(words, sizeof(uint64_t)));
@@ -97,7 +105,8 @@ GlowCoverage* CreateGlowCoverage(int32_t side) {
     return c;
 }
 
-void ReleaseGlowCoverage(GlowCoverage* coverage) {
+void ReleaseGlowCoverage(GlowCoverage* coverage)
+{
     if (coverage == nullptr) return;
     std::free(coverage->rows);
     std::free(coverage->lit);
@@ -106,18 +115,21 @@ void ReleaseGlowCoverage(GlowCoverage* coverage) {
     std::free(coverage);
 }
 
-void ClearGlowLit(GlowCoverage* coverage) {
+void ClearGlowLit(GlowCoverage* coverage)
+{
     std::memset(coverage->lit, 0, BitmapWords(coverage) * sizeof(uint64_t));
 }
 
-void MarkGlowLit(GlowCoverage* coverage, const uint32_t* pixels, int32_t firstRow, int32_t count) {
+void MarkGlowLit(GlowCoverage* coverage, const uint32_t* pixels, int32_t firstRow, int32_t count)
+{
     const uint32_t colour = ColourMask();
     const int32_t side = coverage->side;
     for (int32_t r = 0; r < count; ++r) {
         const int32_t y = firstRow + r;
         if (y < 0 || y >= side) continue;
         const uint32_t* row = pixels + static_cast<size_t>(r) * static_cast<size_t>(side);
-        uint64_t* bits = coverage->lit + static_cast<size_t>(y) * static_cast<size_t>(coverage->rowWords);
+        uint64_t* bits =
+            coverage->lit + static_cast<size_t>(y) * static_cast<size_t>(coverage->rowWords);
         for (int32_t x0 = 0; x0 < side; x0 += 64) {
             const int32_t n = Min(64, side - x0);
             uint64_t word = 0;
@@ -129,7 +141,8 @@ void MarkGlowLit(GlowCoverage* coverage, const uint32_t* pixels, int32_t firstRo
     }
 }
 
-void WidenGlowPixels(GlowCoverage* coverage, const uint64_t* from, int32_t reachX, int32_t reachY) {
+void WidenGlowPixels(GlowCoverage* coverage, const uint64_t* from, int32_t reachX, int32_t reachY)
+{
     const int32_t side = coverage->side;
     const int32_t words = coverage->rowWords;
     const uint64_t lastMask = LastWordMask(side);
@@ -144,14 +157,16 @@ void WidenGlowPixels(GlowCoverage* coverage, const uint64_t* from, int32_t reach
         uint64_t* out = coverage->reached + static_cast<size_t>(y) * static_cast<size_t>(words);
         for (int32_t i = 0; i < words; ++i) out[i] = 0;
         for (int32_t yy = Max(0, y - reachY); yy <= Min(side - 1, y + reachY); ++yy) {
-            const uint64_t* in = coverage->scratch + static_cast<size_t>(yy) * static_cast<size_t>(words);
+            const uint64_t* in =
+                coverage->scratch + static_cast<size_t>(yy) * static_cast<size_t>(words);
             for (int32_t i = 0; i < words; ++i) out[i] |= in[i];
         }
     }
     MarkTiles(coverage);
 }
 
-void FillGlowGaps(GlowCoverage* coverage, int32_t gap) {
+void FillGlowGaps(GlowCoverage* coverage, int32_t gap)
+{
     const int32_t n = coverage->tiles;
     for (int32_t pass = 0; pass < 2; ++pass) {
         const int32_t along = pass == 0 ? 1 : n;  // the next cell on a row, or on a column
@@ -170,7 +185,8 @@ void FillGlowGaps(GlowCoverage* coverage, int32_t gap) {
     }
 }
 
-void CutGlowRects(GlowCoverage* coverage) {
+void CutGlowRects(GlowCoverage* coverage)
+{
     const int32_t n = coverage->tiles;
     const uint8_t* reached = coverage->tileReached;
     uint8_t* taken = coverage->taken;
@@ -199,7 +215,8 @@ void CutGlowRects(GlowCoverage* coverage) {
                 coverage->rectCount = -1;
                 return;
             }
-            for (int32_t j = y; j < y1; ++j) std::memset(taken + j * n + x0, 1, static_cast<size_t>(x - x0));
+            for (int32_t j = y; j < y1; ++j)
+                std::memset(taken + j * n + x0, 1, static_cast<size_t>(x - x0));
             coverage->rects[coverage->rectCount++] = GlowRect{x0, y, x - x0, y1 - y};
         }
     }

@@ -20,7 +20,8 @@ const int32_t kBlurTaps = 4;      // on each side of the centre
 // the image already has that size (every frame after the first) the pixels are copied
 // into it in place, which gives the same texels without the driver reallocating the
 // texture's storage on every copy.
-void CopyFrameInto(uint32_t texture, int32_t side) {
+void CopyFrameInto(uint32_t texture, int32_t side)
+{
     glBindTexture(GL_TEXTURE_2D, texture);
     GLint width = 0;
     GLint height = 0;
@@ -36,7 +37,8 @@ void CopyFrameInto(uint32_t texture, int32_t side) {
 // Brings the texture, a copy of the same square made earlier in this frame, up to date
 // after a pass that drew only in the coverage's boxes: only the rectangle around them
 // has changed since.
-void CopyBoxesInto(uint32_t texture, int32_t side, const GlowCoverage* coverage) {
+void CopyBoxesInto(uint32_t texture, int32_t side, const GlowCoverage* coverage)
+{
     int32_t x = 0, y = 0, width = 0, height = 0;
     if (!GlowBoxesBounds(coverage, &x, &y, &width, &height)) {
         CopyFrameInto(texture, side);
@@ -46,7 +48,8 @@ void CopyBoxesInto(uint32_t texture, int32_t side, const GlowCoverage* coverage)
     if (width > 0 && height > 0) glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, x, y, width, height);
 }
 
-void DrawShrunk() {
+void DrawShrunk()
+{
     glDisable(GL_BLEND);
     glBegin(GL_QUADS);
     DrawTextureWindowQuad(1, 1, 0, 0);  // in the current colour: the last butterfly's
@@ -55,19 +58,22 @@ void DrawShrunk() {
 }
 
 // The coverage of this frame's half-size image, or nullptr to draw every pixel.
-GlowCoverage* CoverageFor(GlowCoverage* coverage, int32_t q) {
+GlowCoverage* CoverageFor(GlowCoverage* coverage, int32_t q)
+{
     return coverage != nullptr && coverage->side == q ? coverage : nullptr;
 }
 
 // Pixels a blur pass reaches on each side: its widest tap, one texel of filtering and
 // one of rounding.
-int32_t BlurReach(float step, int32_t q) {
+int32_t BlurReach(float step, int32_t q)
+{
     return static_cast<int32_t>(std::ceil(kBlurTaps * static_cast<double>(step) * q)) + 2;
 }
 
 // Copies of the image inside each box in turn: with `taps` 0 the unshifted copy, else
 // the copies k = 1 to `taps` steps across or down on each side.
-void DrawCopiesInBoxes(const GlowCoverage* coverage, float step, bool across, int32_t taps) {
+void DrawCopiesInBoxes(const GlowCoverage* coverage, float step, bool across, int32_t taps)
+{
     BeginGlowBoxes(coverage);
     for (int32_t i = 0; i < GlowBoxCount(coverage); ++i) {
         SelectGlowBox(coverage, i);
@@ -91,7 +97,8 @@ void DrawCopiesInBoxes(const GlowCoverage* coverage, float step, bool across, in
 // The replacing copy is drawn in the same boxes as the added ones: outside them the
 // image is black, and black is what the copy would write there (its alpha aside, which
 // no later step reads: the copies take colour only and the background replaces it).
-void BlurAcross(const GlowCoverage* coverage, float step) {
+void BlurAcross(const GlowCoverage* coverage, float step)
+{
     glColor4f(1, 1, 1, 0.2f);
     glBlendFunc(GL_SRC_ALPHA, GL_ZERO);
     DrawCopiesInBoxes(coverage, step, true, 0);
@@ -100,7 +107,8 @@ void BlurAcross(const GlowCoverage* coverage, float step) {
 }
 
 // Adds on top of the horizontal result still in the frame: no replacing quad first.
-void BlurDown(const GlowCoverage* coverage, float step) {
+void BlurDown(const GlowCoverage* coverage, float step)
+{
     glColor4f(1, 1, 1, 0.2f);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     DrawCopiesInBoxes(coverage, step, false, kBlurTaps);
@@ -108,7 +116,8 @@ void BlurDown(const GlowCoverage* coverage, float step) {
 
 // Without light a texel stretches to black in the current colour's alpha, so when only
 // the boxes are drawn, a clear to that colour first does the rest of the window.
-void ClearToUnlitBackground() {
+void ClearToUnlitBackground()
+{
     GLfloat colour[4];
     GLfloat clearColour[4];
     glGetFloatv(GL_CURRENT_COLOR, colour);
@@ -119,7 +128,8 @@ void ClearToUnlitBackground() {
 }
 
 // Stretches glowTargetB over the window, replacing everything.
-void DrawBackground(const GlowCoverage* coverage, int32_t w, int32_t h) {
+void DrawBackground(const GlowCoverage* coverage, int32_t w, int32_t h)
+{
     glViewport(0, 0, w, h);
     glDisable(GL_BLEND);
     if (GlowBoxesCut(coverage)) ClearToUnlitBackground();
@@ -136,7 +146,8 @@ void DrawBackground(const GlowCoverage* coverage, int32_t w, int32_t h) {
 
 }  // namespace
 
-void DrawTextureWindowQuad(float sw, float sh, float s0, float t0) {
+void DrawTextureWindowQuad(float sw, float sh, float s0, float t0)
+{
     glTexCoord2f(s0, t0);
     glVertex3f(0, 1, -1);
     glTexCoord2f(s0, t0 + sh);
@@ -147,7 +158,8 @@ void DrawTextureWindowQuad(float sw, float sh, float s0, float t0) {
     glVertex3f(1, 1, -1);
 }
 
-void DrawPlacedQuad(float qw, float qh, float x0, float y0) {
+void DrawPlacedQuad(float qw, float qh, float x0, float y0)
+{
     glTexCoord2f(0, 0);
     glVertex3f(x0, y0 + qh, -1);
     glTexCoord2f(0, 1);
@@ -158,7 +170,8 @@ void DrawPlacedQuad(float qw, float qh, float x0, float y0) {
     glVertex3f(x0 + qw, y0 + qh, -1);
 }
 
-void ClearForSwarm(const Swarm* swarm) {
+void ClearForSwarm(const Swarm* swarm)
+{
     const int32_t p = GlowSize(swarm->viewWidth, swarm->viewHeight);
     if (!swarm->glow || GlowHalfSize(swarm->viewWidth, swarm->viewHeight) < 1) {
         glClear(GL_COLOR_BUFFER_BIT);
@@ -170,8 +183,9 @@ void ClearForSwarm(const Swarm* swarm) {
     glDisable(GL_SCISSOR_TEST);
 }
 
-void DrawSwarmWithGlow(const Swarm* swarm, const TextureSet* textures,
-                       const DisplayListSet* lists, float frameFade, GlowCoverage* windowCoverage) {
+void DrawSwarmWithGlow(const Swarm* swarm, const TextureSet* textures, const DisplayListSet* lists,
+                       float frameFade, GlowCoverage* windowCoverage)
+{
     const int32_t w = swarm->viewWidth;
     const int32_t h = swarm->viewHeight;
     const int32_t p = GlowSize(w, h);

@@ -8,7 +8,8 @@
 namespace {
 
 // Number of significant bits of m (0 for m <= 0).
-int32_t SignificantBits(int32_t m) {
+int32_t SignificantBits(int32_t m)
+{
     int32_t n = 0;
     while (m > 0) {
         m >>= 1;
@@ -23,7 +24,8 @@ int32_t PowerOfTwo(int32_t e) { return e < 0 ? 0 : static_cast<int32_t>(1) << e;
 
 int32_t SmallerSide(int32_t w, int32_t h) { return w < h ? w : h; }
 
-void DefineGlowTarget(uint32_t name, int32_t side, const unsigned char* zeros) {
+void DefineGlowTarget(uint32_t name, int32_t side, const unsigned char* zeros)
+{
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
@@ -35,13 +37,18 @@ void DefineGlowTarget(uint32_t name, int32_t side, const unsigned char* zeros) {
 
 }  // namespace
 
-int32_t GlowSize(int32_t w, int32_t h) { return PowerOfTwo(SignificantBits(SmallerSide(w, h)) - 1); }
+int32_t GlowSize(int32_t w, int32_t h)
+{
+    return PowerOfTwo(SignificantBits(SmallerSide(w, h)) - 1);
+}
 
-int32_t GlowHalfSize(int32_t w, int32_t h) {
+int32_t GlowHalfSize(int32_t w, int32_t h)
+{
     return PowerOfTwo(SignificantBits(SmallerSide(w, h)) - 2);
 }
 
-void UploadSprite(const unsigned char* image, int32_t index, TextureSet* set) {
+void UploadSprite(const unsigned char* image, int32_t index, TextureSet* set)
+{
     const uint32_t names[3] = {set->sprite, set->glowTargetA, set->glowTargetB};
     glBindTexture(GL_TEXTURE_2D, names[index >= 0 && index < 3 ? index : 0]);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -52,7 +59,8 @@ void UploadSprite(const unsigned char* image, int32_t index, TextureSet* set) {
                  image);
 }
 
-void CreateTextures(TextureSet* textures, int32_t windowWidth, int32_t windowHeight) {
+void CreateTextures(TextureSet* textures, int32_t windowWidth, int32_t windowHeight)
+{
     const int32_t p = GlowSize(windowWidth, windowHeight);
     const int32_t q = GlowHalfSize(windowWidth, windowHeight);
     // Both targets start black. Without the buffer they still get their sizes; their

@@ -56,9 +56,9 @@ struct Line {
     size_t end;         // one past the line's terminator
     size_t contentEnd;  // end of the last physical line, before its terminator
     LineKind kind;
-    bool keyClosed;     // a section line ending in ']'
+    bool keyClosed;  // a section line ending in ']'
     size_t keyBegin, keyEnd;
-    bool defaultName;   // @=...
+    bool defaultName;           // @=...
     size_t nameBegin, nameEnd;  // the name as written, escapes included
     size_t dataBegin;
 };

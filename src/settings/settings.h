@@ -4,10 +4,10 @@
 #include <cstdint>
 
 struct Settings {
-    float quantity;       // 0 to 1 in steps of 0.01; the set-up maps it onto 20..150
-    float size;           // always 4.0
-    float speed;          // always 10.0
-    int8_t colorScheme;   // ColorScheme 0..6
+    float quantity;      // 0 to 1 in steps of 0.01; the set-up maps it onto 20..150
+    float size;          // always 4.0
+    float speed;         // always 10.0
+    int8_t colorScheme;  // ColorScheme 0..6
     bool glow;
 };
 

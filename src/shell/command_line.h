@@ -15,9 +15,9 @@ enum SaverMode : int32_t {
 
 struct SaverCommand {
     SaverMode mode;
-    uint32_t windowHandle;     // the given handle, 0 when none was given
-    const char* error;         // set when parsing fails: what is wrong, a short phrase
-    const char* errorArgument; // the argument at fault, or null
+    uint32_t windowHandle;      // the given handle, 0 when none was given
+    const char* error;          // set when parsing fails: what is wrong, a short phrase
+    const char* errorArgument;  // the argument at fault, or null
 };
 
 // Reads argv[1..argc-1]. Options are case-insensitive and start with "/" or "-"; a

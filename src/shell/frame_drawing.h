@@ -15,8 +15,8 @@ constexpr float kFrameFade = 1.0f;
 // Viewport, black clear colour, texturing and blending on, alpha blending, smooth
 // shading, clear depth 1, and a first clear.
 void ApplyFixedRenderingState(int32_t width, int32_t height);
-// Clear to black (what the drawing reads of the frame), additive blending, the butterflies with or without glow, alpha
-// blending back; `coverage` is the window's glow coverage or nullptr. The swap is the
-// caller's.
+// Clear to black (what the drawing reads of the frame), additive blending, the butterflies with or
+// without glow, alpha blending back; `coverage` is the window's glow coverage or nullptr. The swap
+// is the caller's.
 void DrawFrame(const Swarm* swarm, const TextureSet* textures, const DisplayListSet* lists,
                GlowCoverage* coverage);

@@ -5,7 +5,10 @@
 
 namespace {
 
-bool Has(const PixelFormatDescription* format, uint32_t flag) { return (format->flags & flag) != 0; }
+bool Has(const PixelFormatDescription* format, uint32_t flag)
+{
+    return (format->flags & flag) != 0;
+}
 
 bool IsSoftware(const PixelFormatDescription* format)
 {
@@ -36,13 +39,16 @@ int32_t ScorePixelFormat(const PixelFormatDescription* format, const PixelFormat
     const int32_t depthBits = format->depthBits;
     const bool doubleBuffered = Has(format, kPixelFormatDoubleBuffer);
     int32_t score = 0;
-    if (Has(format, kPixelFormatSupportOpenGL) && Has(format, kPixelFormatDrawToWindow)) score += 0x8000;
-    if (wishes->wantedDepthBits == -1 || (wishes->wantedDepthBits > 0 && depthBits > 0)) score += 0x4000;
+    if (Has(format, kPixelFormatSupportOpenGL) && Has(format, kPixelFormatDrawToWindow))
+        score += 0x8000;
+    if (wishes->wantedDepthBits == -1 || (wishes->wantedDepthBits > 0 && depthBits > 0))
+        score += 0x4000;
     if (wishes->wantedDoubleBuffer == -1 || (wishes->wantedDoubleBuffer == 0 && !doubleBuffered) ||
         (wishes->wantedDoubleBuffer == 1 && doubleBuffered)) {
         score += 0x2000;
     }
-    if (wishes->wantedAcceleration == -1 || (wishes->wantedAcceleration == 0 && IsSoftware(format)) ||
+    if (wishes->wantedAcceleration == -1 ||
+        (wishes->wantedAcceleration == 0 && IsSoftware(format)) ||
         (wishes->wantedAcceleration == 1 && IsAccelerated(format))) {
         score += 0x1000;
     }

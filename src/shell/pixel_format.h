@@ -12,8 +12,8 @@ constexpr uint32_t kPixelFormatDoubleBuffer = 0x1;
 constexpr uint32_t kPixelFormatDrawToWindow = 0x4;
 constexpr uint32_t kPixelFormatDrawToBitmap = 0x8;
 constexpr uint32_t kPixelFormatSupportOpenGL = 0x20;
-constexpr uint32_t kPixelFormatGenericFormat = 0x40;        // set for software formats
-constexpr uint32_t kPixelFormatGenericAccelerated = 0x1000; // with the above: partly accelerated
+constexpr uint32_t kPixelFormatGenericFormat = 0x40;         // set for software formats
+constexpr uint32_t kPixelFormatGenericAccelerated = 0x1000;  // with the above: partly accelerated
 
 constexpr uint8_t kPixelTypeRgba = 0;
 constexpr uint8_t kPixelTypeColorIndex = 1;

@@ -10,12 +10,12 @@
 #include "swarm/swarm.h"
 
 struct SaverState {
-    int32_t windowWidth;   // client size, taken once at window creation
+    int32_t windowWidth;  // client size, taken once at window creation
     int32_t windowHeight;
     PlatformDrawable* deviceContext;       // the host's drawable (HDC on Windows)
     PlatformRenderContext* renderContext;  // the host's OpenGL context
-    Settings settings;       // filled by the host before CreateSaver
-    FrameClock* frameClock;  // created by the simulation set-up, lives to process end
-    Swarm* swarm;            // likewise
-    WindowGraphics graphics;  // textures, lists and glow coverage of the window
+    Settings settings;                     // filled by the host before CreateSaver
+    FrameClock* frameClock;                // created by the simulation set-up, lives to process end
+    Swarm* swarm;                          // likewise
+    WindowGraphics graphics;               // textures, lists and glow coverage of the window
 };

@@ -32,8 +32,7 @@ float ButterflySizeFromSetting(float size)
 int32_t BuildSwarm(Swarm* swarm, const Settings* settings, int32_t width, int32_t height)
 {
     int8_t choice = ResolveColorChoice(settings->colorScheme);
-    return CreateSwarm(swarm, SwarmCountFromQuantity(settings->quantity),
-                       SpeedScaleFromSetting(settings->speed),
-                       ButterflySizeFromSetting(settings->size), width, height, choice,
-                       settings->glow);
+    return CreateSwarm(
+        swarm, SwarmCountFromQuantity(settings->quantity), SpeedScaleFromSetting(settings->speed),
+        ButterflySizeFromSetting(settings->size), width, height, choice, settings->glow);
 }

@@ -9,8 +9,8 @@
 
 // quantity * 130 + 20 in double, rounded to float, then down to an integer: 20..150.
 int32_t SwarmCountFromQuantity(float quantity);
-float SpeedScaleFromSetting(float speed);      // speed * 1e-8
-float ButterflySizeFromSetting(float size);    // size * 0.03
+float SpeedScaleFromSetting(float speed);    // speed * 1e-8
+float ButterflySizeFromSetting(float size);  // size * 0.03
 
 // After seeding: the colour choice resolved (Random takes one draw), then CreateSwarm
 // with the mapped values and the client size. Returns CreateSwarm's result.

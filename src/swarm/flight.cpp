@@ -32,8 +32,8 @@ Vec3 SteeringOf(const Swarm* swarm, int32_t index)
     int32_t neighbours = 0;
     ComputeCohesionAndAlignment(swarm, index, &cohesion, &alignment, &neighbours);
     if (neighbours > 0) {
-        steer = Vec3Add(steer, SteeringTerm(Vec3Sub(cohesion, b.position), b.maxForce,
-                                            kCohesionWeight));
+        steer = Vec3Add(steer,
+                        SteeringTerm(Vec3Sub(cohesion, b.position), b.maxForce, kCohesionWeight));
         steer = Vec3Add(steer, SteeringTerm(alignment, b.maxForce, kAlignmentWeight));
         int32_t close = 0;
         Vec3 separation = ComputeSeparation(swarm, index, &close);

@@ -27,8 +27,7 @@ template <typename Visit>
 void ScanNeighbours(const Swarm* swarm, int32_t index, int32_t radius, Visit visit)
 {
     const NeighbourGrid& grid = swarm->grid;
-    if (index < 0 || index >= swarm->count || index >= grid.entryCount ||
-        grid.cellCount < 1000) {
+    if (index < 0 || index >= swarm->count || index >= grid.entryCount || grid.cellCount < 1000) {
         return;  // no such butterfly, or not a 10 x 10 x 10 grid: nothing to search
     }
     int32_t cell = grid.entries[index].cell;
@@ -89,8 +88,8 @@ Vec3 ComputeAlignment(const Swarm* swarm, int32_t index, int32_t* neighbourCount
     return alignment;
 }
 
-void ComputeCohesionAndAlignment(const Swarm* swarm, int32_t index, Vec3* cohesion,
-                                 Vec3* alignment, int32_t* neighbourCount)
+void ComputeCohesionAndAlignment(const Swarm* swarm, int32_t index, Vec3* cohesion, Vec3* alignment,
+                                 int32_t* neighbourCount)
 {
     Vec3 positions = Vec3Zero();
     Vec3 directions = Vec3Zero();

@@ -9,18 +9,18 @@
 // Units: world x right, y up, z away from the viewer; time in microseconds; speeds in
 // world units per microsecond; wingPhase in degrees; colours RGB in [0, 1].
 struct Butterfly {
-    float colorMix;       // 0 = primaryColor, 1 = secondaryColor; fixed at creation
-    float fade;           // visibility, held in [0, 1]
-    float fadeSpeed;      // signed change of fade per microsecond
-    float wingPhase;      // degrees, [0, 360)
-    float wingRate;       // own share of the wing-beat speed, degrees per microsecond
+    float colorMix;   // 0 = primaryColor, 1 = secondaryColor; fixed at creation
+    float fade;       // visibility, held in [0, 1]
+    float fadeSpeed;  // signed change of fade per microsecond
+    float wingPhase;  // degrees, [0, 360)
+    float wingRate;   // own share of the wing-beat speed, degrees per microsecond
     Vec3 position;
     Vec3 spawnDirection;  // unit vector drawn at creation or the last respawn
     Vec3 heading;         // horizontal part of velocity, normalised, or zero
     Vec3 velocity;        // never longer than maxSpeed
     float maxSpeed;
-    float maxForce;       // 0.01 * maxSpeed: the longest any one steering term may be
-    int32_t active;       // 1 once created; 0 records are skipped
+    float maxForce;  // 0.01 * maxSpeed: the longest any one steering term may be
+    int32_t active;  // 1 once created; 0 records are skipped
 };
 
 // One grid entry per butterfly, at the butterfly's own index, for the swarm's life.
@@ -31,15 +31,15 @@ struct GridEntry {
 };
 
 struct NeighbourGrid {
-    int32_t cellCount;       // 1000: 10 x 10 x 10 cells of width 0.1
-    int32_t entryCount;      // the swarm's count
-    GridEntry** cellHeads;   // per cell, the first entry of its list, or null
-    GridEntry* entries;      // entryCount records
+    int32_t cellCount;      // 1000: 10 x 10 x 10 cells of width 0.1
+    int32_t entryCount;     // the swarm's count
+    GridEntry** cellHeads;  // per cell, the first entry of its list, or null
+    GridEntry* entries;     // entryCount records
 };
 
 struct Swarm {
-    float speedScale;     // nominal top speed, world units per microsecond
-    float maxY;           // flight box
+    float speedScale;  // nominal top speed, world units per microsecond
+    float maxY;        // flight box
     float minY;
     float minX;
     float maxX;
@@ -50,8 +50,8 @@ struct Swarm {
     int32_t viewHeight;
     Vec3 primaryColor;
     Vec3 secondaryColor;
-    int8_t currentScheme;  // 0..4
-    int8_t nextScheme;     // 0..4, never equal to currentScheme
+    int8_t currentScheme;    // 0..4
+    int8_t nextScheme;       // 0..4, never equal to currentScheme
     uint32_t cycleClock;     // microseconds since the last change of scheme
     uint32_t cycleFadeTime;  // 5,000,000
     uint32_t cyclePeriod;    // 30,000,000

@@ -21,7 +21,7 @@ TEST(AsciiCase, WholeTexts)
         {"window", "windows", false},  // one a prefix of the other
         {"windows", "window", false},
         {"", "a", false},
-        {"[", "{", false},    // 0x5B and 0x7B differ by the case bit but are no letters
+        {"[", "{", false},  // 0x5B and 0x7B differ by the case bit but are no letters
         {"@", "`", false},
         {"\xC9", "\xE9", false},  // Latin-1 letters stay as they are
     };

@@ -22,10 +22,19 @@ TEST(ColorScheme, NamesReadInAnyCase)
         int8_t scheme;  // when read
     };
     const Case cases[] = {
-        {"Emerald", 0, Emerald}, {"lapis", 0, Lapis}, {"AMBER", 0, Amber},
-        {"aMeThYsT", 0, Amethyst}, {"Ruby", 0, Ruby}, {"random", 0, Random},
-        {"Cycle", 0, Cycle}, {"", 1, 0}, {"Emeral", 1, 0}, {"Emeralds", 1, 0},
-        {" Ruby", 1, 0}, {"0", 1, 0}, {"6", 1, 0},
+        {"Emerald", 0, Emerald},
+        {"lapis", 0, Lapis},
+        {"AMBER", 0, Amber},
+        {"aMeThYsT", 0, Amethyst},
+        {"Ruby", 0, Ruby},
+        {"random", 0, Random},
+        {"Cycle", 0, Cycle},
+        {"", 1, 0},
+        {"Emeral", 1, 0},
+        {"Emeralds", 1, 0},
+        {" Ruby", 1, 0},
+        {"0", 1, 0},
+        {"6", 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -56,14 +56,12 @@ TEST_F(DialogLogic, OkReadsTheControlsWithReplacements)
         DialogControls controls;
         uint32_t quantity, color, glow;
     } cases[] = {
-        {{37, 2, kChecked}, 37, 2, 1},
-        {{0, 0, kUnchecked}, 0, 0, 0},
+        {{37, 2, kChecked}, 37, 2, 1},         {{0, 0, kUnchecked}, 0, 0, 0},
         {{100, 5, kIndeterminate}, 100, 5, 1},  // glow is on unless unchecked
         {{101, 6, kChecked}, 50, 6, 1},         // position above 100
         {{-1, 6, kChecked}, 50, 6, 1},          // above 100 as an unsigned number
         {{20, -1, kChecked}, 20, 6, 1},         // no selection
-        {{20, 7, kChecked}, 20, 6, 1},
-        {{20, 3, 7}, 20, 3, 1},
+        {{20, 7, kChecked}, 20, 6, 1},         {{20, 3, 7}, 20, 3, 1},
     };
     for (const Case& k : cases) {
         FakeStoreReset();

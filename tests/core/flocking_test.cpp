@@ -122,10 +122,10 @@ TEST(Flocking, SearchBoxAroundTheRecordedCornerCell)
     OwnedSwarm owned;
     CreateTestSwarm(&owned, 4);
     Swarm* s = owned.get();
-    ArrangeButterflies(s, {{0.42f, 0.42f, 0.42f},    // slabs 4,4,4
-                           {0.39f, 0.39f, 0.39f},    // cell 333: inside radius 3
-                           {0.41f, 0.41f, 0.405f},   // cell 444: outside radius 3
-                           {0.41f, 0.39f, 0.395f}}); // cell 433: outside (x slab 4)
+    ArrangeButterflies(s, {{0.42f, 0.42f, 0.42f},     // slabs 4,4,4
+                           {0.39f, 0.39f, 0.39f},     // cell 333: inside radius 3
+                           {0.41f, 0.41f, 0.405f},    // cell 444: outside radius 3
+                           {0.41f, 0.39f, 0.395f}});  // cell 433: outside (x slab 4)
     GridPlace(&s->grid, 0, 0);
     Rules r = RulesOf(s, 0);
     EXPECT_EQ(r.cohesionCount, 1);
@@ -166,8 +166,8 @@ TEST(Flocking, SumsInCellThenListOrder)
     OwnedSwarm owned;
     CreateTestSwarm(&owned, 4);
     Swarm* s = owned.get();
-    ArrangeButterflies(s, {{0.5f, 0.45f, 0.45f}, {c, 0.45f, 0.45f}, {a, 0.45f, 0.45f},
-                           {b, 0.45f, 0.45f}});
+    ArrangeButterflies(
+        s, {{0.5f, 0.45f, 0.45f}, {c, 0.45f, 0.45f}, {a, 0.45f, 0.45f}, {b, 0.45f, 0.45f}});
     // Listed together under cell 544 (c's own cell is 444), as a, b, c.
     GridPlace(&s->grid, 2, 544);
     GridPlace(&s->grid, 3, 544);

@@ -27,12 +27,9 @@ TEST(FrameClock, StepsFromConsecutiveTicks)
         uint32_t expected;
     };
     const Case cases[] = {
-        {"same millisecond", 1000, 1000, 1},
-        {"one frame of 16 ms", 1000, 1016, 16},
-        {"just below the cap", 0, 59999, 59999},
-        {"exactly the cap", 0, 60000, 60000},
-        {"a long sleep", 5000, 95000, 60000},
-        {"counter wrapped", 4294967290u, 5, 11},
+        {"same millisecond", 1000, 1000, 1},     {"one frame of 16 ms", 1000, 1016, 16},
+        {"just below the cap", 0, 59999, 59999}, {"exactly the cap", 0, 60000, 60000},
+        {"a long sleep", 5000, 95000, 60000},    {"counter wrapped", 4294967290u, 5, 11},
         {"wrapped to zero", 4294967295u, 0, 1},
     };
     for (const Case& c : cases) {

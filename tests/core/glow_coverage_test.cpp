@@ -20,14 +20,16 @@ struct CoverageDeleter {
 };
 using CoveragePtr = std::unique_ptr<GlowCoverage, CoverageDeleter>;
 
-uint32_t Rgba(unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
+uint32_t Rgba(unsigned char r, unsigned char g, unsigned char b, unsigned char a)
+{
     const unsigned char bytes[4] = {r, g, b, a};
     uint32_t word = 0;
     std::memcpy(&word, bytes, sizeof word);
     return word;
 }
 
-TEST(GlowCoverage, UsedByDefaultOnlyOnSoftwareRenderersUnlessForced) {
+TEST(GlowCoverage, UsedByDefaultOnlyOnSoftwareRenderersUnlessForced)
+{
     struct Case {
         const char* renderer;
         const char* setting;
@@ -38,7 +40,8 @@ TEST(GlowCoverage, UsedByDefaultOnlyOnSoftwareRenderersUnlessForced) {
         {"softpipe", nullptr, true},
         {"GDI Generic", nullptr, true},
         {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", nullptr, false},
-        {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", nullptr, false},
+        {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", nullptr,
+         false},
         {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", nullptr, false},
         {"", nullptr, false},
         {nullptr, nullptr, false},  // no context, no renderer
@@ -59,7 +62,8 @@ TEST(GlowCoverage, UsedByDefaultOnlyOnSoftwareRenderersUnlessForced) {
     }
 }
 
-TEST(GlowCoverage, TileSizeGrowsWithTheImageSoTheGridStaysSmall) {
+TEST(GlowCoverage, TileSizeGrowsWithTheImageSoTheGridStaysSmall)
+{
     struct Case {
         int32_t side, tileSide, tiles;
     };
@@ -73,19 +77,24 @@ TEST(GlowCoverage, TileSizeGrowsWithTheImageSoTheGridStaysSmall) {
     for (int32_t side : {-1, 0, 1, 2}) EXPECT_EQ(CreateGlowCoverage(side), nullptr) << side;
 }
 
-bool BitAt(const GlowCoverage* c, const uint64_t* bitmap, int32_t x, int32_t y) {
+bool BitAt(const GlowCoverage* c, const uint64_t* bitmap, int32_t x, int32_t y)
+{
     return ((bitmap[y * c->rowWords + x / 64] >> (x % 64)) & 1) != 0;
 }
 
-void SetBit(GlowCoverage* c, int32_t x, int32_t y) { c->lit[y * c->rowWords + x / 64] |= 1ull << (x % 64); }
+void SetBit(GlowCoverage* c, int32_t x, int32_t y)
+{
+    c->lit[y * c->rowWords + x / 64] |= 1ull << (x % 64);
+}
 
-TEST(GlowCoverage, MarksPixelsWithAnyColourButNotWithAlphaAlone) {
+TEST(GlowCoverage, MarksPixelsWithAnyColourButNotWithAlphaAlone)
+{
     CoveragePtr coverage(CreateGlowCoverage(128));  // two words a row
     std::vector<uint32_t> rows(128 * 8, 0);
-    rows[0 * 128 + 5] = Rgba(0, 0, 1, 0);      // (5, 40)
-    rows[3 * 128 + 64] = Rgba(1, 0, 0, 255);   // (64, 43): the second word's first bit
-    rows[7 * 128 + 127] = Rgba(0, 9, 0, 0);    // (127, 47)
-    rows[6 * 128 + 20] = Rgba(0, 0, 0, 255);   // alpha only: no light
+    rows[0 * 128 + 5] = Rgba(0, 0, 1, 0);     // (5, 40)
+    rows[3 * 128 + 64] = Rgba(1, 0, 0, 255);  // (64, 43): the second word's first bit
+    rows[7 * 128 + 127] = Rgba(0, 9, 0, 0);   // (127, 47)
+    rows[6 * 128 + 20] = Rgba(0, 0, 0, 255);  // alpha only: no light
     ClearGlowLit(coverage.get());
     MarkGlowLit(coverage.get(), rows.data(), 40, 8);  // rows 40 to 47
     std::vector<std::pair<int32_t, int32_t>> lit;
@@ -97,21 +106,20 @@ TEST(GlowCoverage, MarksPixelsWithAnyColourButNotWithAlphaAlone) {
     EXPECT_EQ(lit, (std::vector<std::pair<int32_t, int32_t>>{{5, 40}, {64, 43}, {127, 47}}));
 }
 
-TEST(GlowCoverage, WideningReachesExactlyThePixelsWithinReach) {
+TEST(GlowCoverage, WideningReachesExactlyThePixelsWithinReach)
+{
     struct Case {
         int32_t side;
-        int32_t x, y;            // the one lit pixel
+        int32_t x, y;  // the one lit pixel
         int32_t reachX, reachY;
     };
     const Case cases[] = {
-        {64, 30, 30, 0, 0},
-        {64, 30, 30, 3, 1},
-        {128, 62, 10, 5, 2},    // across a word boundary
-        {128, 66, 10, 5, 2},
-        {256, 100, 200, 70, 0},  // reaches of more than a word
-        {64, 1, 62, 4, 4},       // clipped at the edges
-        {8, 3, 3, 2, 6},         // a partial word
-        {4096, 1000, 2000, 70, 3},  // tiles of a whole word
+        {64, 30, 30, 0, 0},        {64, 30, 30, 3, 1},
+        {128, 62, 10, 5, 2},                                // across a word boundary
+        {128, 66, 10, 5, 2},       {256, 100, 200, 70, 0},  // reaches of more than a word
+        {64, 1, 62, 4, 4},                                  // clipped at the edges
+        {8, 3, 3, 2, 6},                                    // a partial word
+        {4096, 1000, 2000, 70, 3},                          // tiles of a whole word
     };
     for (const Case& c : cases) {
         CoveragePtr coverage(CreateGlowCoverage(c.side));
@@ -125,7 +133,8 @@ TEST(GlowCoverage, WideningReachesExactlyThePixelsWithinReach) {
                 wrong += BitAt(coverage.get(), coverage->reached, x, y) != inside;
             }
         }
-        EXPECT_EQ(wrong, 0) << c.side << ": " << c.x << "," << c.y << " reach " << c.reachX << "," << c.reachY;
+        EXPECT_EQ(wrong, 0) << c.side << ": " << c.x << "," << c.y << " reach " << c.reachX << ","
+                            << c.reachY;
         // Bits past the image's last pixel stay clear.
         if (c.side % 64 != 0) {
             EXPECT_EQ(coverage->reached[c.y * coverage->rowWords] >> c.side, 0u);
@@ -148,7 +157,8 @@ TEST(GlowCoverage, WideningReachesExactlyThePixelsWithinReach) {
     }
 }
 
-TEST(GlowCoverage, FillsOnlyShortGapsBetweenReachedTiles) {
+TEST(GlowCoverage, FillsOnlyShortGapsBetweenReachedTiles)
+{
     // Rows of the 16-tile grid before and after filling gaps of up to two tiles; the
     // same patterns down a column give the same result.
     struct Case {
@@ -170,7 +180,8 @@ TEST(GlowCoverage, FillsOnlyShortGapsBetweenReachedTiles) {
             }
             FillGlowGaps(coverage.get(), 2);
             std::string after;
-            for (int32_t i = 0; i < 16; ++i) after += coverage->tileReached[columns ? i * 16 + 5 : 5 * 16 + i] ? '#' : '.';
+            for (int32_t i = 0; i < 16; ++i)
+                after += coverage->tileReached[columns ? i * 16 + 5 : 5 * 16 + i] ? '#' : '.';
             EXPECT_EQ(after, c.after) << c.before << (columns ? " down a column" : " along a row");
             int32_t elsewhere = 0;
             for (int32_t i = 0; i < 16 * 16; ++i) elsewhere += coverage->tileReached[i];
@@ -179,7 +190,8 @@ TEST(GlowCoverage, FillsOnlyShortGapsBetweenReachedTiles) {
     }
 }
 
-TEST(GlowCoverage, RectanglesCoverTheReachedTilesOnceEach) {
+TEST(GlowCoverage, RectanglesCoverTheReachedTilesOnceEach)
+{
     CoveragePtr coverage(CreateGlowCoverage(512));  // 64 by 64 tiles
     const int32_t n = coverage->tiles;
     SeedRandom(3);
@@ -187,7 +199,8 @@ TEST(GlowCoverage, RectanglesCoverTheReachedTilesOnceEach) {
         // Specks of light, widened as a pass would.
         ClearGlowLit(coverage.get());
         const int32_t specks = RandomInt(0, 40);
-        for (int32_t b = 0; b < specks; ++b) SetBit(coverage.get(), RandomInt(0, 511), RandomInt(0, 511));
+        for (int32_t b = 0; b < specks; ++b)
+            SetBit(coverage.get(), RandomInt(0, 511), RandomInt(0, 511));
         WidenGlowPixels(coverage.get(), coverage->lit, RandomInt(0, 40), RandomInt(0, 40));
         FillGlowGaps(coverage.get(), RandomInt(0, 3));
         CutGlowRects(coverage.get());
@@ -200,20 +213,24 @@ TEST(GlowCoverage, RectanglesCoverTheReachedTilesOnceEach) {
             ASSERT_LE(r.x + r.width, n);
             ASSERT_LE(r.y + r.height, n);
             for (int32_t y = r.y; y < r.y + r.height; ++y) {
-                for (int32_t x = r.x; x < r.x + r.width; ++x) ++times[static_cast<size_t>(y * n + x)];
+                for (int32_t x = r.x; x < r.x + r.width; ++x)
+                    ++times[static_cast<size_t>(y * n + x)];
             }
         }
         for (int32_t i = 0; i < n * n; ++i) {
-            ASSERT_EQ(times[static_cast<size_t>(i)], coverage->tileReached[i]) << "round " << round << " tile " << i;
+            ASSERT_EQ(times[static_cast<size_t>(i)], coverage->tileReached[i])
+                << "round " << round << " tile " << i;
         }
     }
 }
 
-TEST(GlowCoverage, TooManyRectanglesMeanDrawEverything) {
+TEST(GlowCoverage, TooManyRectanglesMeanDrawEverything)
+{
     CoveragePtr coverage(CreateGlowCoverage(512));
     const int32_t n = coverage->tiles;
     for (int32_t y = 0; y < n; ++y) {
-        for (int32_t x = 0; x < n; ++x) coverage->tileReached[y * n + x] = (x + y) % 2 == 0;  // 2048 single tiles
+        for (int32_t x = 0; x < n; ++x)
+            coverage->tileReached[y * n + x] = (x + y) % 2 == 0;  // 2048 single tiles
     }
     CutGlowRects(coverage.get());
     EXPECT_EQ(coverage->rectCount, -1);

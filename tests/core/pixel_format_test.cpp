@@ -37,8 +37,10 @@ TEST(PixelFormat, ScoresOfTheSaverWishes)
         {"full driver 16/16", Format(kWindowGL | db, 16, 16), 64766},
         {"software 32/32", Format(kWindowGL | db | kSoftware, 32, 32), 60592},
         {"partly accelerated 32/24", Format(kWindowGL | db | kPartly, 32, 24), 64752},
-        {"accelerated bit alone: neither class", Format(kWindowGL | db | kPixelFormatGenericAccelerated, 32, 24), 60592},
-        {"full driver with bitmap", Format(kWindowGL | db | kPixelFormatDrawToBitmap, 32, 24), 64755},
+        {"accelerated bit alone: neither class",
+         Format(kWindowGL | db | kPixelFormatGenericAccelerated, 32, 24), 60592},
+        {"full driver with bitmap", Format(kWindowGL | db | kPixelFormatDrawToBitmap, 32, 24),
+         64755},
         {"colour index", Format(kWindowGL | db, 32, 24, kPixelTypeColorIndex), 64626},
         {"no flags: a single-buffered full driver", Format(0, 0, 0), 19456 + 4096 + 128 + 64 + 2},
     };
@@ -58,9 +60,12 @@ TEST(PixelFormat, ExactWishes)
         int32_t score;
     };
     const Case cases[] = {
-        {"software single 24/24", Format(kWindowGL | kSoftware, 24, 24), 32768 + 16384 + 8192 + 4096 + 2048 + 1024 + 128 + 32 + 16},
-        {"no depth buffer", Format(kWindowGL | kSoftware, 24, 0), 32768 + 8192 + 4096 + 2048 + 128 + 32},
-        {"double, full driver, other sizes", Format(kWindowGL | kPixelFormatDoubleBuffer, 16, 16), 32768 + 16384 + 128 + 64 + 32 + 16 + 8 + 4 + 2},
+        {"software single 24/24", Format(kWindowGL | kSoftware, 24, 24),
+         32768 + 16384 + 8192 + 4096 + 2048 + 1024 + 128 + 32 + 16},
+        {"no depth buffer", Format(kWindowGL | kSoftware, 24, 0),
+         32768 + 8192 + 4096 + 2048 + 128 + 32},
+        {"double, full driver, other sizes", Format(kWindowGL | kPixelFormatDoubleBuffer, 16, 16),
+         32768 + 16384 + 128 + 64 + 32 + 16 + 8 + 4 + 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,14 +89,34 @@ TEST(PixelFormat, PicksTheBestWithTheLowerIndexOnTies)
     const Case cases[] = {
         {"empty list", {}, 0},
         {"one format", {Format(0, 0, 0)}, 1},
-        {"16/16 preferred over 32/24", {Format(kWindowGL | db, 32, 24), Format(kWindowGL | db, 16, 16)}, 2},
-        {"tie keeps the first", {Format(kWindowGL | db, 24, 24), Format(kWindowGL | db, 24, 24), Format(kWindowGL | db, 24, 24)}, 1},
-        {"tie after a worse one", {Format(kWindowGL, 24, 24), Format(kWindowGL | db, 24, 24), Format(kWindowGL | db, 24, 24)}, 2},
-        {"double software beats single full driver", {Format(kWindowGL, 32, 24), Format(kWindowGL | db | kSoftware, 32, 24)}, 2},
-        {"no OpenGL loses whatever it offers", {Format(kPixelFormatDrawToWindow | db | kPixelFormatDrawToBitmap, 16, 16), Format(kWindowGL | kSoftware, 8, 0, kPixelTypeColorIndex)}, 2},
-        {"no window loses whatever it offers", {Format(kPixelFormatSupportOpenGL | db | kPixelFormatDrawToBitmap, 16, 16), Format(kWindowGL | kSoftware, 8, 0, kPixelTypeColorIndex)}, 2},
-        {"RGBA over colour index", {Format(kWindowGL | db, 32, 24, kPixelTypeColorIndex), Format(kWindowGL | db, 32, 24)}, 2},
-        {"full driver over partly accelerated", {Format(kWindowGL | db | kPartly, 32, 24), Format(kWindowGL | db, 32, 24)}, 2},
+        {"16/16 preferred over 32/24",
+         {Format(kWindowGL | db, 32, 24), Format(kWindowGL | db, 16, 16)},
+         2},
+        {"tie keeps the first",
+         {Format(kWindowGL | db, 24, 24), Format(kWindowGL | db, 24, 24),
+          Format(kWindowGL | db, 24, 24)},
+         1},
+        {"tie after a worse one",
+         {Format(kWindowGL, 24, 24), Format(kWindowGL | db, 24, 24),
+          Format(kWindowGL | db, 24, 24)},
+         2},
+        {"double software beats single full driver",
+         {Format(kWindowGL, 32, 24), Format(kWindowGL | db | kSoftware, 32, 24)},
+         2},
+        {"no OpenGL loses whatever it offers",
+         {Format(kPixelFormatDrawToWindow | db | kPixelFormatDrawToBitmap, 16, 16),
+          Format(kWindowGL | kSoftware, 8, 0, kPixelTypeColorIndex)},
+         2},
+        {"no window loses whatever it offers",
+         {Format(kPixelFormatSupportOpenGL | db | kPixelFormatDrawToBitmap, 16, 16),
+          Format(kWindowGL | kSoftware, 8, 0, kPixelTypeColorIndex)},
+         2},
+        {"RGBA over colour index",
+         {Format(kWindowGL | db, 32, 24, kPixelTypeColorIndex), Format(kWindowGL | db, 32, 24)},
+         2},
+        {"full driver over partly accelerated",
+         {Format(kWindowGL | db | kPartly, 32, 24), Format(kWindowGL | db, 32, 24)},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

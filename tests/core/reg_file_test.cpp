@@ -73,7 +73,7 @@ TEST(RegFile, OnlyTheKeysOwnSectionsCountAndTheLastAssignmentWins)
 {
     const std::string text =
         "REGEDIT4\n"
-        "\"Color\"=dword:00000001\n"                            // before any section
+        "\"Color\"=dword:00000001\n"  // before any section
         "[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing\\Sub]\n"
         "\"Color\"=dword:00000002\n"
         "[hkey_current_user\\software\\quelmark\\glimmerwing]\n"  // case does not matter
@@ -140,8 +140,7 @@ TEST(RegFile, EditsChangeOnlyTheirOwnLines)
         {"replaced in place, every other byte kept",
          WithKey("; note\n\"Before\"=\"x\"\n\"Quantity\"=hex:01,\\\n  02\n\"After\"=dword:1\n"),
          WithKey("; note\n\"Before\"=\"x\"\n\"Quantity\"=dword:00000035\n\"After\"=dword:1\n")},
-        {"every assignment replaced",
-         WithKey("\"quantity\"=dword:00000001\n\"Quantity\"=-\n"),
+        {"every assignment replaced", WithKey("\"quantity\"=dword:00000001\n\"Quantity\"=-\n"),
          WithKey("\"Quantity\"=dword:00000035\n\"Quantity\"=dword:00000035\n")},
         {"added after the key's last value, before blank lines",
          WithKey("\"Color\"=dword:00000002\n\n[HKEY_CURRENT_USER\\Other]\n\"Quantity\"=dword:9\n"),
@@ -155,7 +154,8 @@ TEST(RegFile, EditsChangeOnlyTheirOwnLines)
          "[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\r\n\"Quantity\"=dword:00000035\r\n"},
         {"hex data cut off by the end of the text", WithKey("\"A\"=hex:01,\\"),
          WithKey("\"A\"=hex:01,\\\n\n\"Quantity\"=dword:00000035\n")},
-        {"CRLF kept on a replaced line", "REGEDIT4\r\n[" + std::string(kKey) + "]\r\n\"Quantity\"=dword:1\r\n",
+        {"CRLF kept on a replaced line",
+         "REGEDIT4\r\n[" + std::string(kKey) + "]\r\n\"Quantity\"=dword:1\r\n",
          "REGEDIT4\r\n[" + std::string(kKey) + "]\r\n\"Quantity\"=dword:00000035\r\n"},
     };
     for (const Case& c : cases) {
@@ -171,8 +171,8 @@ TEST(RegFile, EditsChangeOnlyTheirOwnLines)
 TEST(RegFile, ANulByteSpoilsOnlyItsOwnLine)
 {
     using namespace std::string_literals;
-    const std::string head = "REGEDIT4\n; a comment with a \0 in it\n["s + kKey +
-                             "]\n\"Color\"=dword:00000002\n";
+    const std::string head =
+        "REGEDIT4\n; a comment with a \0 in it\n["s + kKey + "]\n\"Color\"=dword:00000002\n";
     const std::string glow = "\"Glow\"=\"o\0n\"\n"s;
     const std::string quantity = "\"Quantity\"=dword:00000011\n";
     const std::string tail = "["s + kKey + "]\0\n\"Color\"=dword:00000005\n"s;

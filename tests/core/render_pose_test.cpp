@@ -8,18 +8,28 @@
 
 namespace {
 
-TEST(GlowSize, LargestPowerOfTwoOfTheSmallerSideAndItsHalf) {
+TEST(GlowSize, LargestPowerOfTwoOfTheSmallerSideAndItsHalf)
+{
     struct Case {
         int32_t w, h, p, q;
     };
     const Case cases[] = {
-        {1024, 768, 512, 256}, {800, 600, 512, 256}, {1280, 1024, 1024, 512},
-        {640, 480, 256, 128},  {152, 112, 64, 32},   {512, 512, 512, 256},
-        {511, 511, 256, 128},  {300, 200, 128, 64},  {600, 800, 512, 256},
-        {3840, 2160, 2048, 1024}, {2, 5, 2, 1},
+        {1024, 768, 512, 256},
+        {800, 600, 512, 256},
+        {1280, 1024, 1024, 512},
+        {640, 480, 256, 128},
+        {152, 112, 64, 32},
+        {512, 512, 512, 256},
+        {511, 511, 256, 128},
+        {300, 200, 128, 64},
+        {600, 800, 512, 256},
+        {3840, 2160, 2048, 1024},
+        {2, 5, 2, 1},
         // Under 2 pixels there is no half size, under 1 no size at all: 0, never a
         // fraction or a negative shift.
-        {1, 1, 1, 0}, {0, 480, 0, 0}, {640, -3, 0, 0},
+        {1, 1, 1, 0},
+        {0, 480, 0, 0},
+        {640, -3, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GlowSize(c.w, c.h), c.p) << c.w << "x" << c.h;
@@ -27,16 +37,21 @@ TEST(GlowSize, LargestPowerOfTwoOfTheSmallerSideAndItsHalf) {
     }
 }
 
-TEST(ButterflyPose, ViewMultipliersKeepTheWindowsProportions) {
+TEST(ButterflyPose, ViewMultipliersKeepTheWindowsProportions)
+{
     struct Case {
         int32_t w, h;
         float mx, my;
     };
     const Case cases[] = {
-        {800, 600, 1.0f, 0.75f}, {600, 800, 0.75f, 1.0f}, {512, 512, 1.0f, 1.0f},
+        {800, 600, 1.0f, 0.75f},
+        {600, 800, 0.75f, 1.0f},
+        {512, 512, 1.0f, 1.0f},
         {1024, 768, 1.0f, 0.75f},
         // Degenerate sizes count as 1 pixel: finite multipliers, no division by 0.
-        {0, 0, 1.0f, 1.0f}, {100, 0, 1.0f, 0.01f}, {-5, 4, 0.25f, 1.0f},
+        {0, 0, 1.0f, 1.0f},
+        {100, 0, 1.0f, 0.01f},
+        {-5, 4, 0.25f, 1.0f},
     };
     for (const Case& c : cases) {
         const ViewMultipliers v = ComputeViewMultipliers(c.w, c.h);
@@ -46,7 +61,8 @@ TEST(ButterflyPose, ViewMultipliersKeepTheWindowsProportions) {
     }
 }
 
-TEST(ButterflyPose, PlacementSpreadsTheUnitSquareAndTurnsZIntoDepth) {
+TEST(ButterflyPose, PlacementSpreadsTheUnitSquareAndTurnsZIntoDepth)
+{
     struct Case {
         Vec3 position;
         Vec3 expected;
@@ -66,7 +82,8 @@ TEST(ButterflyPose, PlacementSpreadsTheUnitSquareAndTurnsZIntoDepth) {
     }
 }
 
-TEST(ButterflyPose, ColourBlendsTheTwoSchemeColoursAndFadeEasesAlpha) {
+TEST(ButterflyPose, ColourBlendsTheTwoSchemeColoursAndFadeEasesAlpha)
+{
     const Vec3 primary = {0.2f, 0.4f, 1.0f};
     const Vec3 secondary = {1.0f, 0.0f, 0.6f};
     struct ColourCase {
@@ -74,7 +91,9 @@ TEST(ButterflyPose, ColourBlendsTheTwoSchemeColoursAndFadeEasesAlpha) {
         Vec3 expected;
     };
     const ColourCase colours[] = {
-        {0.0f, primary}, {1.0f, secondary}, {0.5f, {0.6f, 0.2f, 0.8f}},
+        {0.0f, primary},
+        {1.0f, secondary},
+        {0.5f, {0.6f, 0.2f, 0.8f}},
     };
     for (const ColourCase& c : colours) {
         const Vec3 tint = BlendButterflyColor(primary, secondary, c.mix);
@@ -94,16 +113,21 @@ TEST(ButterflyPose, ColourBlendsTheTwoSchemeColoursAndFadeEasesAlpha) {
     }
 }
 
-TEST(ButterflyPose, YawTurnsTheModelTowardsItsHeading) {
+TEST(ButterflyPose, YawTurnsTheModelTowardsItsHeading)
+{
     struct Case {
         Vec3 heading;
         float yaw;
     };
     const Case cases[] = {
-        {{1, 0, 0}, 90.0f},  {{-1, 0, 0}, 270.0f}, {{0, 0, 1}, 180.0f},
-        {{0, 0, -1}, 360.0f}, {{0, 0, 0}, 270.0f},
+        {{1, 0, 0}, 90.0f},
+        {{-1, 0, 0}, 270.0f},
+        {{0, 0, 1}, 180.0f},
+        {{0, 0, -1}, 360.0f},
+        {{0, 0, 0}, 270.0f},
         // y plays no part; a heading a rounding step too long still gives a number.
-        {{0, 5, -1}, 360.0f}, {{0, 0, -1.0000001f}, 360.0f},
+        {{0, 5, -1}, 360.0f},
+        {{0, 0, -1.0000001f}, 360.0f},
     };
     for (const Case& c : cases) {
         // The rounded degree constant moves the result by about 1e-6 of the angle.
@@ -114,13 +138,14 @@ TEST(ButterflyPose, YawTurnsTheModelTowardsItsHeading) {
     EXPECT_NEAR(diagonal, 45.0f, 1e-3);
 }
 
-TEST(ButterflyPose, WingBeatOpensAndClosesTheWings) {
+TEST(ButterflyPose, WingBeatOpensAndClosesTheWings)
+{
     struct Case {
         float phase, opening, angle, offset;
     };
     const Case cases[] = {
-        {0.0f, 0.5f, 5.0f, 0.5f},   {15.0f, 1.0f, 70.0f, 1.0f},  {45.0f, 0.0f, -60.0f, 0.0f},
-        {60.0f, 0.5f, 5.0f, 0.5f},  {30.0f, 0.5f, 5.0f, 0.5f},
+        {0.0f, 0.5f, 5.0f, 0.5f},  {15.0f, 1.0f, 70.0f, 1.0f}, {45.0f, 0.0f, -60.0f, 0.0f},
+        {60.0f, 0.5f, 5.0f, 0.5f}, {30.0f, 0.5f, 5.0f, 0.5f},
     };
     for (const Case& c : cases) {
         const float opening = WingOpeningOf(c.phase);

@@ -40,7 +40,8 @@ protected:
             delete gSaverState.swarm;
         }
         delete gSaverState.frameClock;
-        TearDownWindowGraphics(&gSaverState.graphics);  // for the tests that never destroy the window
+        TearDownWindowGraphics(
+            &gSaverState.graphics);  // for the tests that never destroy the window
         gSaverState = SaverState{};
         SetSwarmAllocator(nullptr);
     }

@@ -63,7 +63,8 @@ struct ValueCase {
 TEST_F(SettingsStore, ValuesAndTheirRanges)
 {
     auto dword = [](uint32_t v) {
-        return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+        return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16),
+                                    uint8_t(v >> 24)};
     };
     const ValueCase cases[] = {
         {"Quantity", dword(0), 0.0f, 6, true},

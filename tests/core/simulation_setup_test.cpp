@@ -26,9 +26,8 @@ TEST(SimulationSetUp, CountFromQuantity)
         float quantity;
         int32_t count;
     };
-    const Case cases[] = {{0.0f, 20},  {0.07f, 29}, {0.5f, 85},  {1.0f, 150},
-                          {0.01f, 21}, {0.99f, 148}, {-0.5f, 20}, {7.0f, 150},
-                          {std::nanf(""), 20}};
+    const Case cases[] = {{0.0f, 20},   {0.07f, 29}, {0.5f, 85},  {1.0f, 150},        {0.01f, 21},
+                          {0.99f, 148}, {-0.5f, 20}, {7.0f, 150}, {std::nanf(""), 20}};
     for (const Case& c : cases) {
         EXPECT_EQ(SwarmCountFromQuantity(c.quantity), c.count) << c.quantity;
     }

@@ -26,17 +26,20 @@ const int kOutlineCount = static_cast<int>(sizeof kOutline / sizeof kOutline[0])
 
 int At(int c, int r) { return kSpriteImage[r * kSide + c]; }
 
-bool InsideOutline(double x, double y) {
+bool InsideOutline(double x, double y)
+{
     bool inside = false;
     for (int i = 0, j = kOutlineCount - 1; i < kOutlineCount; j = i++) {
         const Point a = kOutline[i];
         const Point b = kOutline[j];
-        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
     }
     return inside;
 }
 
-double DistanceToOutline(double x, double y) {
+double DistanceToOutline(double x, double y)
+{
     double best = 1e9;
     for (int i = 0; i < kOutlineCount; ++i) {
         const Point a = kOutline[i];
@@ -52,7 +55,8 @@ double DistanceToOutline(double x, double y) {
 // Number of 4-connected regions of pixels for which covered(value) holds; regions
 // touching the border are counted in *touchingBorder.
 template <typename Pred>
-int CountRegions(Pred covered, int* touchingBorder) {
+int CountRegions(Pred covered, int* touchingBorder)
+{
     std::vector<int> label(kSide * kSide, 0);
     std::vector<int> stack;
     int regions = 0;
@@ -83,12 +87,16 @@ int CountRegions(Pred covered, int* touchingBorder) {
     return regions;
 }
 
-TEST(SpriteImage, IsMostlySolidWithAThinAntialiasedEdge) {
+TEST(SpriteImage, IsMostlySolidWithAThinAntialiasedEdge)
+{
     int zeros = 0, full = 0, edge = 0;
     for (int i = 0; i < kSide * kSide; ++i) {
-        if (kSpriteImage[i] == 0) ++zeros;
-        else if (kSpriteImage[i] == 255) ++full;
-        else ++edge;
+        if (kSpriteImage[i] == 0)
+            ++zeros;
+        else if (kSpriteImage[i] == 255)
+            ++full;
+        else
+            ++edge;
     }
     // A wing of about 29,000 pixels whose edge is about one pixel wide.
     EXPECT_GT(full, 27000);
@@ -113,7 +121,8 @@ TEST(SpriteImage, IsMostlySolidWithAThinAntialiasedEdge) {
     }
 }
 
-TEST(SpriteImage, LandmarksOfTheWing) {
+TEST(SpriteImage, LandmarksOfTheWing)
+{
     // The root: column 0 is covered in rows 88 to 149 and nowhere else.
     for (int r = 0; r < kSide; ++r) EXPECT_EQ(At(0, r) > 0, r >= 88 && r <= 149) << "row " << r;
     // Empty margins: rows 0-3 and 252-255, and every column right of 200.
@@ -144,7 +153,8 @@ TEST(SpriteImage, LandmarksOfTheWing) {
     for (int c = 115; c <= 120; ++c) EXPECT_GT(At(c, 251), 0) << "column " << c;
 }
 
-TEST(SpriteImage, IsOneShapeWithoutHoles) {
+TEST(SpriteImage, IsOneShapeWithoutHoles)
+{
     int touching = 0;
     EXPECT_EQ(CountRegions([](unsigned char v) { return v > 0; }, &touching), 1);
     // Every empty pixel is reachable from the border: the wing has no holes.
@@ -152,7 +162,8 @@ TEST(SpriteImage, IsOneShapeWithoutHoles) {
     EXPECT_EQ(emptyRegions, touching);
 }
 
-TEST(SpriteImage, FollowsTheOutlineWithinTwoPixels) {
+TEST(SpriteImage, FollowsTheOutlineWithinTwoPixels)
+{
     int checked = 0;
     for (int r = 0; r < kSide; ++r) {
         for (int c = 0; c < kSide; ++c) {

@@ -24,8 +24,8 @@ bool InsideFlightBox(const Swarm& s, Vec3 p)
 // A butterfly not respawned ends the frame exactly where its velocity took it (the same
 // float operations as the update's); a respawned one is elsewhere, at a drawn point of
 // the box, invisible, having left the box.
-::testing::AssertionResult RespawnIsSound(const Swarm& s, const Butterfly& b, Vec3 before,
-                                          float dt, bool* respawned)
+::testing::AssertionResult RespawnIsSound(const Swarm& s, const Butterfly& b, Vec3 before, float dt,
+                                          bool* respawned)
 {
     Vec3 flown = Vec3Add(before, Vec3Scale(b.velocity, dt));
     *respawned = !Same(b.position, flown);
@@ -125,7 +125,8 @@ TEST(SwarmLongRun, InvariantsHoldAfterEveryFrame)
             const Butterfly& b = s.butterflies[i];
             ASSERT_TRUE(ButterflyIsSound(b)) << "butterfly " << i << ", frame " << frame;
             bool respawned = false;
-            ASSERT_TRUE(RespawnIsSound(s, b, before[i], static_cast<float>(stepMs * 1000u), &respawned))
+            ASSERT_TRUE(
+                RespawnIsSound(s, b, before[i], static_cast<float>(stepMs * 1000u), &respawned))
                 << "butterfly " << i << ", frame " << frame;
             respawns += respawned ? 1 : 0;
         }

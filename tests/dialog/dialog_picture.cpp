@@ -56,7 +56,8 @@ int main(int argc, char** argv)
                             gdk_pixbuf_get_height(picture));
                 status = 0;
             } else {
-                std::fprintf(stderr, "cannot write %s: %s\n", argv[1], error ? error->message : "no image");
+                std::fprintf(stderr, "cannot write %s: %s\n", argv[1],
+                             error ? error->message : "no image");
             }
             if (picture != nullptr) g_object_unref(picture);
             DestroyConfigDialog(&dialog);

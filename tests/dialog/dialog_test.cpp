@@ -115,7 +115,8 @@ protected:
                 event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
             }
             g_free(keys);
-            gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+            gdk_event_set_device(event,
+                                 gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
             gtk_main_do_event(event);
             gdk_event_free(event);
             Pump();
@@ -222,7 +223,7 @@ TEST_F(Dialog, TheListHoldsTheSevenChoicesInOrder)
         g_free(text);
     }
     EXPECT_EQ(items, (std::vector<std::string>{"Emerald", "Lapis", "Amber", "Amethyst", "Ruby",
-                                                "Random", "Cycle"}));
+                                               "Random", "Cycle"}));
 }
 
 TEST_F(Dialog, LayoutInDialogUnitsAndTabOrder)
@@ -326,8 +327,8 @@ TEST_F(Dialog, TransientForTheGivenWindow)
     Open(parent);
     Window transientFor = 0;
     XSync(x, False);
-    ASSERT_TRUE(XGetTransientForHint(x, gdk_x11_window_get_xid(gtk_widget_get_window(dialog.window)),
-                                     &transientFor));
+    ASSERT_TRUE(XGetTransientForHint(
+        x, gdk_x11_window_get_xid(gtk_widget_get_window(dialog.window)), &transientFor));
     EXPECT_EQ(transientFor, parent);
     DestroyConfigDialog(&dialog);
 

@@ -29,7 +29,8 @@ namespace {
 
 std::vector<unsigned char> DrawAndRead(const Swarm* swarm, const TextureSet* textures,
                                        const DisplayListSet* lists, GlowCoverage* coverage,
-                                       int32_t w, int32_t h) {
+                                       int32_t w, int32_t h)
+{
     DrawFrame(swarm, textures, lists, coverage);
     std::vector<unsigned char> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
@@ -37,30 +38,31 @@ std::vector<unsigned char> DrawAndRead(const Swarm* swarm, const TextureSet* tex
 }
 
 // The first differing pixel as "column,row: RGBA against RGBA", or "" when the frames agree.
-std::string FirstDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,
-                            int32_t w) {
+std::string FirstDifference(const std::vector<unsigned char>& a,
+                            const std::vector<unsigned char>& b, int32_t w)
+{
     for (size_t i = 0; i < a.size(); ++i) {
         if (a[i] == b[i]) continue;
         const size_t p = i / 4 * 4;
         char text[96];
         std::snprintf(text, sizeof text, "%zu,%zu: %d %d %d %d against %d %d %d %d",
-                      p / 4 % static_cast<size_t>(w), p / 4 / static_cast<size_t>(w), a[p], a[p + 1],
-                      a[p + 2], a[p + 3], b[p], b[p + 1], b[p + 2], b[p + 3]);
+                      p / 4 % static_cast<size_t>(w), p / 4 / static_cast<size_t>(w), a[p],
+                      a[p + 1], a[p + 2], a[p + 3], b[p], b[p + 1], b[p + 2], b[p + 3]);
         return text;
     }
     return "";
 }
 
-TEST(GlowCoverage, DrawingOnlyWhereLightCanReachGivesTheSameFrames) {
+TEST(GlowCoverage, DrawingOnlyWhereLightCanReachGivesTheSameFrames)
+{
     struct Case {
         int32_t w, h;
         float quantity;
         int32_t frames;
     };
     const Case cases[] = {
-        {1024, 768, 1.0f, 6},  // 150 butterflies
-        {1920, 1080, 0.5f, 4},
-        {300, 200, 0.3f, 6},   // a preview
+        {1024, 768, 1.0f, 6},                        // 150 butterflies
+        {1920, 1080, 0.5f, 4}, {300, 200, 0.3f, 6},  // a preview
         {768, 1024, 0.6f, 4},  // taller than wide: the blur steps swap their scales
         {1500, 260, 1.0f, 4},  // the stretch nearly six times the half-size image
         {9, 9, 0.2f, 4},       // the smallest tiled image (4 pixels)
@@ -96,7 +98,8 @@ TEST(GlowCoverage, DrawingOnlyWhereLightCanReachGivesTheSameFrames) {
         if (c.w == 1024) {
             // The comparison means something only if dark tiles were left out.
             int32_t unreached = 0;
-            for (int32_t i = 0; i < coverage->tiles * coverage->tiles; ++i) unreached += coverage->tileReached[i] == 0;
+            for (int32_t i = 0; i < coverage->tiles * coverage->tiles; ++i)
+                unreached += coverage->tileReached[i] == 0;
             EXPECT_GT(unreached, coverage->tiles * coverage->tiles / 10);
         }
         ReleaseGlowCoverage(coverage);
@@ -105,7 +108,8 @@ TEST(GlowCoverage, DrawingOnlyWhereLightCanReachGivesTheSameFrames) {
     }
 }
 
-TEST(GlowCoverage, ASpeckOfLightKeepsItsWholeGlowWhereverItFalls) {
+TEST(GlowCoverage, ASpeckOfLightKeepsItsWholeGlowWhereverItFalls)
+{
     // One tiny butterfly moved across tile boundaries in steps finer than a tile: any
     // reach or margin cut too short shows as a clipped glow edge somewhere. 2048 by 2048
     // has the longest reach of the cases (taps 6 pixels out, 16-pixel tiles).
@@ -121,10 +125,10 @@ TEST(GlowCoverage, ASpeckOfLightKeepsItsWholeGlowWhereverItFalls) {
         for (int32_t step = 0; step < 24; ++step) {
             const float shift = 0.0007f * static_cast<float>(step);
             scene.butterflies[speck].position = Vec3Set(0.45f + shift, 0.52f + 0.6f * shift, 0.5f);
-            const std::vector<unsigned char> tiled =
-                DrawAndRead(&scene.swarm, &scene.graphics.textures, &scene.graphics.lists, coverage, w, h);
-            const std::vector<unsigned char> whole =
-                DrawAndRead(&scene.swarm, &scene.graphics.textures, &scene.graphics.lists, nullptr, w, h);
+            const std::vector<unsigned char> tiled = DrawAndRead(
+                &scene.swarm, &scene.graphics.textures, &scene.graphics.lists, coverage, w, h);
+            const std::vector<unsigned char> whole = DrawAndRead(
+                &scene.swarm, &scene.graphics.textures, &scene.graphics.lists, nullptr, w, h);
             EXPECT_EQ(FirstDifference(tiled, whole, w), "") << w << "x" << h << " step " << step;
         }
         ReleaseGlowCoverage(coverage);
@@ -141,7 +145,9 @@ struct SwarmRun {
 
 // Sets the window up once, as the saver does (the coverage as the renderer chooses it),
 // then draws each run's frames in turn in the current context; the last frame's pixels.
-std::vector<unsigned char> DrawRuns(const std::vector<SwarmRun>& runs, bool glow, int32_t w, int32_t h) {
+std::vector<unsigned char> DrawRuns(const std::vector<SwarmRun>& runs, bool glow, int32_t w,
+                                    int32_t h)
+{
     WindowGraphics graphics{};
     SetUpWindowGraphics(&graphics, w, h);
     std::vector<unsigned char> pixels;
@@ -154,7 +160,8 @@ std::vector<unsigned char> DrawRuns(const std::vector<SwarmRun>& runs, bool glow
         if (BuildSwarm(&swarm, &settings, w, h) == 0) {
             for (int32_t frame = 0; frame < run.frames; ++frame) {
                 for (int32_t i = 0; i < 20; ++i) UpdateSwarm(&swarm, 50000);
-                pixels = DrawAndRead(&swarm, &graphics.textures, &graphics.lists, graphics.coverage, w, h);
+                pixels = DrawAndRead(&swarm, &graphics.textures, &graphics.lists, graphics.coverage,
+                                     w, h);
             }
         }
         ReleaseSwarm(&swarm);
@@ -163,7 +170,8 @@ std::vector<unsigned char> DrawRuns(const std::vector<SwarmRun>& runs, bool glow
     return pixels;
 }
 
-TEST(FrameClear, AFrameKeepsNothingOfTheFrameBefore) {
+TEST(FrameClear, AFrameKeepsNothingOfTheFrameBefore)
+{
     // A dense swarm drawn first, then another one in the same window, must give the
     // frame that the second alone gives in a fresh window: the clear covers everything
     // the drawing reads, and the glow's background replaces the rest.
@@ -187,7 +195,8 @@ TEST(FrameClear, AFrameKeepsNothingOfTheFrameBefore) {
     }
 }
 
-TEST(GlowCoverage, TheWindowGetsOneOnLlvmpipeUnlessTheVariableSaysOff) {
+TEST(GlowCoverage, TheWindowGetsOneOnLlvmpipeUnlessTheVariableSaysOff)
+{
     // The variable is this process's own; whatever it held is put back.
     const char* before = std::getenv(kGlowCoverageVariable);
     const std::string saved = before != nullptr ? before : "";

@@ -9,7 +9,8 @@
 namespace {
 
 // True when every texel within one texel of (column, row) of the sprite equals value.
-bool SpriteAround(double column, double row, int value) {
+bool SpriteAround(double column, double row, int value)
+{
     for (int dr = -1; dr <= 1; ++dr) {
         for (int dc = -1; dc <= 1; ++dc) {
             const int c = static_cast<int>(column) + dc, r = static_cast<int>(row) + dr;
@@ -20,7 +21,8 @@ bool SpriteAround(double column, double row, int value) {
     return true;
 }
 
-TEST(DisplayLists, ThreeConsecutiveNames) {
+TEST(DisplayLists, ThreeConsecutiveNames)
+{
     GlScene scene;
     ASSERT_TRUE(OpenScene(&scene, 16, 16, false));
     EXPECT_NE(scene.graphics.lists.baseList, 0u);
@@ -31,7 +33,8 @@ TEST(DisplayLists, ThreeConsecutiveNames) {
     CloseScene(&scene);
 }
 
-TEST(DisplayLists, WingsShowTheSpriteRootAtTheHingeAndMirrorEachOther) {
+TEST(DisplayLists, WingsShowTheSpriteRootAtTheHingeAndMirrorEachOther)
+{
     const int w = 512, h = 256;
     GlScene scene;
     ASSERT_TRUE(OpenScene(&scene, w, h, false));

@@ -15,11 +15,13 @@ const int32_t kW = 640, kH = 480;
 // At depth 3.5 in a 640 by 480 window one world unit spans about 217 pixels.
 const Vec3 kPosition = {0.75f, 0.25f, 0.5f};
 
-Vec3 EyeOf(Vec3 position, int32_t w, int32_t h) {
+Vec3 EyeOf(Vec3 position, int32_t w, int32_t h)
+{
     return PlaceOnScreen(position, ComputeViewMultipliers(w, h));
 }
 
-TEST(DrawButterflies, NoActiveButterflyLeavesTheFrameBlack) {
+TEST(DrawButterflies, NoActiveButterflyLeavesTheFrameBlack)
+{
     for (bool glow : {false, true}) {
         for (int32_t count : {0, 2}) {
             GlScene scene;
@@ -41,7 +43,8 @@ TEST(DrawButterflies, NoActiveButterflyLeavesTheFrameBlack) {
     }
 }
 
-TEST(DrawButterflies, OneButterflyLightsItsPlaceInItsHue) {
+TEST(DrawButterflies, OneButterflyLightsItsPlaceInItsHue)
+{
     for (bool glow : {false, true}) {
         GlScene scene;
         ASSERT_TRUE(OpenScene(&scene, kW, kH, glow));
@@ -87,7 +90,8 @@ TEST(DrawButterflies, OneButterflyLightsItsPlaceInItsHue) {
     }
 }
 
-TEST(DrawButterflies, FadeEasesTheButterflysBrightness) {
+TEST(DrawButterflies, FadeEasesTheButterflysBrightness)
+{
     struct Case {
         float fade;
         int maxRed;  // 255 * (2 fade - fade^2)
@@ -104,7 +108,8 @@ TEST(DrawButterflies, FadeEasesTheButterflysBrightness) {
     }
 }
 
-TEST(DrawButterflies, WithoutWingListsEachButterflyIsAFlatSquare) {
+TEST(DrawButterflies, WithoutWingListsEachButterflyIsAFlatSquare)
+{
     GlScene scene;
     ASSERT_TRUE(OpenScene(&scene, kW, kH, false));
     scene.graphics.lists = DisplayListSet{};
@@ -116,9 +121,10 @@ TEST(DrawButterflies, WithoutWingListsEachButterflyIsAFlatSquare) {
     const Vec3 eye = EyeOf(kPosition, kW, kH);
     const WindowPoint low = ProjectToWindow(
         Vec3Add(eye, Vec3Set(-s * my, -s * mx + 2 * s * mx * 4.0f / 256, 0)), kW, kH);
-    const WindowPoint high = ProjectToWindow(
-        Vec3Add(eye, Vec3Set(-s * my + 2 * s * my * 201.0f / 256, -s * mx + 2 * s * mx * 252.0f / 256, 0)),
-        kW, kH);
+    const WindowPoint high =
+        ProjectToWindow(Vec3Add(eye, Vec3Set(-s * my + 2 * s * my * 201.0f / 256,
+                                             -s * mx + 2 * s * mx * 252.0f / 256, 0)),
+                        kW, kH);
     const LitArea lit = MeasureLit(&scene, 8);
     ASSERT_GT(lit.count, 500);
     EXPECT_NEAR(lit.minColumn, low.column, 2);
@@ -130,7 +136,8 @@ TEST(DrawButterflies, WithoutWingListsEachButterflyIsAFlatSquare) {
     CloseScene(&scene);
 }
 
-TEST(DrawButterflies, RestoresMatricesAndLeavesTheLastButterflysColour) {
+TEST(DrawButterflies, RestoresMatricesAndLeavesTheLastButterflysColour)
+{
     GlScene scene;
     ASSERT_TRUE(OpenScene(&scene, kW, kH, false));
     scene.swarm.primaryColor = Vec3Set(1, 0, 0);
@@ -191,7 +198,8 @@ TEST(DrawButterflies, RestoresMatricesAndLeavesTheLastButterflysColour) {
     CloseScene(&scene);
 }
 
-TEST(DrawButterflies, DegenerateViewSizesDrawWithoutErrors) {
+TEST(DrawButterflies, DegenerateViewSizesDrawWithoutErrors)
+{
     struct Case {
         int32_t viewWidth, viewHeight;
     };
@@ -207,7 +215,8 @@ TEST(DrawButterflies, DegenerateViewSizesDrawWithoutErrors) {
         glGetIntegerv(GL_VIEWPORT, viewport);
         EXPECT_EQ(viewport[2], 16) << c.viewWidth << "x" << c.viewHeight;
         EXPECT_EQ(viewport[3], 16) << c.viewWidth << "x" << c.viewHeight;
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.viewWidth << "x" << c.viewHeight;
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR))
+            << c.viewWidth << "x" << c.viewHeight;
         CloseScene(&scene);
     }
 }

@@ -13,7 +13,8 @@ GlCallCounts gCounts;
 uint32_t gTargetA;
 uint32_t gTargetB;
 
-void CountCopy() {
+void CountCopy()
+{
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     if (static_cast<uint32_t>(bound) == gTargetA) ++gCounts.copiesIntoA;
@@ -23,7 +24,8 @@ void CountCopy() {
 // The real function: the next definition after this program's, or, when the linker
 // dropped the library because this program defines all it used of it, the library's.
 template <typename Fn>
-Fn Real(const char* name, const char* library) {
+Fn Real(const char* name, const char* library)
+{
     void* symbol = dlsym(RTLD_NEXT, name);
     if (symbol == nullptr) {
         void* handle = dlopen(library, RTLD_NOW | RTLD_GLOBAL);
@@ -34,7 +36,8 @@ Fn Real(const char* name, const char* library) {
 
 }  // namespace
 
-void ResetGlCallCounts(uint32_t glowTargetA, uint32_t glowTargetB) {
+void ResetGlCallCounts(uint32_t glowTargetA, uint32_t glowTargetB)
+{
     gCounts = GlCallCounts{};
     gTargetA = glowTargetA;
     gTargetB = glowTargetB;
@@ -44,24 +47,28 @@ GlCallCounts TakeGlCallCounts() { return gCounts; }
 
 extern "C" {
 
-void GLAPIENTRY gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
+void GLAPIENTRY gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar)
+{
     using Fn = void (*)(GLdouble, GLdouble, GLdouble, GLdouble);
     static Fn real = Real<Fn>("gluPerspective", "libGLU.so.1");
-    if (gCounts.butterflyRenders < 4) glGetIntegerv(GL_VIEWPORT, gCounts.renderViewports[gCounts.butterflyRenders]);
+    if (gCounts.butterflyRenders < 4)
+        glGetIntegerv(GL_VIEWPORT, gCounts.renderViewports[gCounts.butterflyRenders]);
     ++gCounts.butterflyRenders;
     real(fovy, aspect, zNear, zFar);
 }
 
-void GLAPIENTRY glCopyTexImage2D(GLenum target, GLint level, GLenum internalFormat, GLint x, GLint y,
-                                 GLsizei width, GLsizei height, GLint border) {
+void GLAPIENTRY glCopyTexImage2D(GLenum target, GLint level, GLenum internalFormat, GLint x,
+                                 GLint y, GLsizei width, GLsizei height, GLint border)
+{
     using Fn = void (*)(GLenum, GLint, GLenum, GLint, GLint, GLsizei, GLsizei, GLint);
     static Fn real = Real<Fn>("glCopyTexImage2D", "libGL.so.1");
     CountCopy();
     real(target, level, internalFormat, x, y, width, height, border);
 }
 
-void GLAPIENTRY glCopyTexSubImage2D(GLenum target, GLint level, GLint xOffset, GLint yOffset, GLint x,
-                                    GLint y, GLsizei width, GLsizei height) {
+void GLAPIENTRY glCopyTexSubImage2D(GLenum target, GLint level, GLint xOffset, GLint yOffset,
+                                    GLint x, GLint y, GLsizei width, GLsizei height)
+{
     using Fn = void (*)(GLenum, GLint, GLint, GLint, GLint, GLint, GLsizei, GLsizei);
     static Fn real = Real<Fn>("glCopyTexSubImage2D", "libGL.so.1");
     CountCopy();

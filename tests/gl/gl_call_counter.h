@@ -5,9 +5,9 @@
 #include <cstdint>
 
 struct GlCallCounts {
-    int32_t butterflyRenders;  // gluPerspective: DrawButterflies sets it up once per call
-    int32_t copiesIntoA;       // glCopyTex(Sub)Image2D with glowTargetA bound
-    int32_t copiesIntoB;       // ... with glowTargetB bound
+    int32_t butterflyRenders;       // gluPerspective: DrawButterflies sets it up once per call
+    int32_t copiesIntoA;            // glCopyTex(Sub)Image2D with glowTargetA bound
+    int32_t copiesIntoB;            // ... with glowTargetB bound
     int32_t renderViewports[4][4];  // the viewport of each of the first four renders
 };
 

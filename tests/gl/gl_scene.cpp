@@ -6,7 +6,8 @@
 #include "offscreen_frame.h"
 #include "shell/frame_drawing.h"
 
-bool OpenScene(GlScene* scene, int32_t width, int32_t height, bool glow) {
+bool OpenScene(GlScene* scene, int32_t width, int32_t height, bool glow)
+{
     *scene = GlScene{};
     if (CreateOffscreenContext(&scene->context, width, height) != 0) return false;
     SetUpWindowGraphics(&scene->graphics, width, height);
@@ -22,12 +23,14 @@ bool OpenScene(GlScene* scene, int32_t width, int32_t height, bool glow) {
     return true;
 }
 
-void CloseScene(GlScene* scene) {
+void CloseScene(GlScene* scene)
+{
     TearDownWindowGraphics(&scene->graphics);
     DestroyOffscreenContext(&scene->context);
 }
 
-int32_t AddButterfly(GlScene* scene, Vec3 position, Vec3 color) {
+int32_t AddButterfly(GlScene* scene, Vec3 position, Vec3 color)
+{
     const int32_t i = scene->swarm.count++;
     Butterfly& b = scene->butterflies[i];
     b = Butterfly{};
@@ -40,18 +43,21 @@ int32_t AddButterfly(GlScene* scene, Vec3 position, Vec3 color) {
     return i;
 }
 
-void RenderScene(GlScene* scene) {
+void RenderScene(GlScene* scene)
+{
     const WindowGraphics& g = scene->graphics;
     DrawOffscreenFrame(&scene->swarm, &g.textures, &g.lists, g.coverage);
     ReadScene(scene);
 }
 
-void ReadScene(GlScene* scene) {
+void ReadScene(GlScene* scene)
+{
     scene->pixels.assign(static_cast<size_t>(scene->context.width) * scene->context.height * 4, 0);
     ReadOffscreenPixels(&scene->context, scene->pixels.data());
 }
 
-WindowPoint ProjectToWindow(Vec3 eye, int32_t width, int32_t height) {
+WindowPoint ProjectToWindow(Vec3 eye, int32_t width, int32_t height)
+{
     const double f = 1.0 / std::tan(17.5 * 3.14159265358979323846 / 180.0);
     const double aspect = static_cast<double>(width) / height;
     const double ndcX = f / aspect * eye.x / -eye.z;
@@ -59,11 +65,13 @@ WindowPoint ProjectToWindow(Vec3 eye, int32_t width, int32_t height) {
     return {(ndcX + 1) * 0.5 * width, height - (ndcY + 1) * 0.5 * height};
 }
 
-const unsigned char* PixelAt(const GlScene* scene, int32_t column, int32_t row) {
+const unsigned char* PixelAt(const GlScene* scene, int32_t column, int32_t row)
+{
     return scene->pixels.data() + (static_cast<size_t>(row) * scene->context.width + column) * 4;
 }
 
-LitArea MeasureLit(const GlScene* scene, int32_t threshold) {
+LitArea MeasureLit(const GlScene* scene, int32_t threshold)
+{
     LitArea lit = {0, 1 << 30, -1, 1 << 30, -1, 0, 0, 0, 0, 0};
     double sumColumn = 0, sumRow = 0;
     for (int32_t r = 0; r < scene->context.height; ++r) {

@@ -11,21 +11,24 @@
 
 namespace {
 
-GLint WidthOf(uint32_t texture) {
+GLint WidthOf(uint32_t texture)
+{
     GLint width = -1;
     glBindTexture(GL_TEXTURE_2D, texture);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     return width;
 }
 
-GLint HeightOf(uint32_t texture) {
+GLint HeightOf(uint32_t texture)
+{
     GLint height = -1;
     glBindTexture(GL_TEXTURE_2D, texture);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
     return height;
 }
 
-TEST(GlowPass, PutsLightAroundAButterflyWhereNoGlowLeavesBlack) {
+TEST(GlowPass, PutsLightAroundAButterflyWhereNoGlowLeavesBlack)
+{
     const int32_t w = 640, h = 480;
     GlScene off, on;
     ASSERT_TRUE(OpenScene(&off, w, h, false));
@@ -58,7 +61,8 @@ TEST(GlowPass, PutsLightAroundAButterflyWhereNoGlowLeavesBlack) {
     CloseScene(&on);
 }
 
-TEST(GlowPass, LeavesTargetsAtTheirSizesAndTheFrameStateRestored) {
+TEST(GlowPass, LeavesTargetsAtTheirSizesAndTheFrameStateRestored)
+{
     const int32_t w = 1024, h = 768;
     for (bool glow : {true, false}) {
         GlScene scene;
@@ -66,10 +70,11 @@ TEST(GlowPass, LeavesTargetsAtTheirSizesAndTheFrameStateRestored) {
         AddButterfly(&scene, Vec3Set(0.4f, 0.6f, 0.3f), Vec3Set(0.2f, 0.9f, 0.4f));
         glClear(GL_COLOR_BUFFER_BIT);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        DrawSwarmWithGlow(&scene.swarm, &scene.graphics.textures, &scene.graphics.lists, 1.0f, scene.graphics.coverage);
+        DrawSwarmWithGlow(&scene.swarm, &scene.graphics.textures, &scene.graphics.lists, 1.0f,
+                          scene.graphics.coverage);
 
         GLint viewport[4], projectionDepth = 0, modelviewDepth = 0, source = 0, destination = 0,
-              mode = 0;
+                           mode = 0;
         glGetIntegerv(GL_VIEWPORT, viewport);
         glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &projectionDepth);
         glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &modelviewDepth);
@@ -98,17 +103,20 @@ TEST(GlowPass, LeavesTargetsAtTheirSizesAndTheFrameStateRestored) {
     }
 }
 
-TEST(GlowPass, TwoRendersAndFourCopiesWithGlowOneRenderWithout) {
+TEST(GlowPass, TwoRendersAndFourCopiesWithGlowOneRenderWithout)
+{
     const int32_t w = 800, h = 600;
     for (bool glow : {true, false}) {
         GlScene scene;
         ASSERT_TRUE(OpenScene(&scene, w, h, glow));
         AddButterfly(&scene, Vec3Set(0.5f, 0.5f, 0.5f), Vec3Set(1, 1, 1));
         for (int frame = 0; frame < 2; ++frame) {  // the first frame and a later one
-            ResetGlCallCounts(scene.graphics.textures.glowTargetA, scene.graphics.textures.glowTargetB);
+            ResetGlCallCounts(scene.graphics.textures.glowTargetA,
+                              scene.graphics.textures.glowTargetB);
             RenderScene(&scene);
             const GlCallCounts counts = TakeGlCallCounts();
-            SCOPED_TRACE(std::string(glow ? "glow on" : "glow off") + ", frame " + std::to_string(frame));
+            SCOPED_TRACE(std::string(glow ? "glow on" : "glow off") + ", frame " +
+                         std::to_string(frame));
             EXPECT_EQ(counts.butterflyRenders, glow ? 2 : 1);
             EXPECT_EQ(counts.copiesIntoA, glow ? 1 : 0);
             EXPECT_EQ(counts.copiesIntoB, glow ? 3 : 0);
@@ -126,7 +134,8 @@ TEST(GlowPass, TwoRendersAndFourCopiesWithGlowOneRenderWithout) {
     }
 }
 
-TEST(GlowPass, CopiesIntoTargetsOfTheRightSizeGiveTheSamePixels) {
+TEST(GlowPass, CopiesIntoTargetsOfTheRightSizeGiveTheSamePixels)
+{
     // Targets made for a larger window: the first frame must redefine both (A from 512
     // to 256, B from 512 to 128), later frames copy into them in place.
     const int32_t w = 640, h = 480;
@@ -145,7 +154,8 @@ TEST(GlowPass, CopiesIntoTargetsOfTheRightSizeGiveTheSamePixels) {
     CloseScene(&scene);
 }
 
-TEST(GlowPass, WindowsUnderTwoPixelsDrawWithoutGlow) {
+TEST(GlowPass, WindowsUnderTwoPixelsDrawWithoutGlow)
+{
     struct Case {
         int32_t w, h;
     };

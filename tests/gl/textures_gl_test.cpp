@@ -13,7 +13,8 @@ struct TextureInfo {
     GLint width, height, internalFormat, wrapS, wrapT, minFilter, magFilter;
 };
 
-TextureInfo Inspect(uint32_t name) {
+TextureInfo Inspect(uint32_t name)
+{
     TextureInfo info{};
     glBindTexture(GL_TEXTURE_2D, name);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &info.width);
@@ -26,7 +27,8 @@ TextureInfo Inspect(uint32_t name) {
     return info;
 }
 
-TEST(Textures, SpriteHoldsTheImageUnchanged) {
+TEST(Textures, SpriteHoldsTheImageUnchanged)
+{
     GlScene scene;
     ASSERT_TRUE(OpenScene(&scene, 64, 64, false));
     const TextureInfo info = Inspect(scene.graphics.textures.sprite);
@@ -46,7 +48,8 @@ TEST(Textures, SpriteHoldsTheImageUnchanged) {
     CloseScene(&scene);
 }
 
-TEST(Textures, GlowTargetsStartBlackAtTheirSizes) {
+TEST(Textures, GlowTargetsStartBlackAtTheirSizes)
+{
     struct Case {
         int32_t w, h, sideA, sideB;
     };
@@ -54,7 +57,8 @@ TEST(Textures, GlowTargetsStartBlackAtTheirSizes) {
     for (const Case& c : cases) {
         GlScene scene;
         ASSERT_TRUE(OpenScene(&scene, c.w, c.h, true));
-        const uint32_t names[2] = {scene.graphics.textures.glowTargetA, scene.graphics.textures.glowTargetB};
+        const uint32_t names[2] = {scene.graphics.textures.glowTargetA,
+                                   scene.graphics.textures.glowTargetB};
         const int32_t sides[2] = {c.sideA, c.sideB};
         EXPECT_NE(scene.graphics.textures.sprite, 0u);
         EXPECT_NE(names[0], names[1]);
@@ -76,7 +80,8 @@ TEST(Textures, GlowTargetsStartBlackAtTheirSizes) {
     }
 }
 
-TEST(Textures, AWindowUnderTwoPixelsGetsNoHalfSizeTarget) {
+TEST(Textures, AWindowUnderTwoPixelsGetsNoHalfSizeTarget)
+{
     GlScene scene;
     ASSERT_TRUE(OpenScene(&scene, 1, 1, true));
     EXPECT_EQ(Inspect(scene.graphics.textures.sprite).width, 256);

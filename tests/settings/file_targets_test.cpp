@@ -30,8 +30,9 @@ extern char** environ;
 
 namespace {
 
-const char kOldText[] = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\n"
-                        "\"Quantity\"=dword:00000011\n";
+const char kOldText[] =
+    "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\n"
+    "\"Quantity\"=dword:00000011\n";
 
 std::string LinkText(const std::string& path)
 {
@@ -91,12 +92,16 @@ const Row kRows[] = {
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
-void PrintTo(Writer writer, std::ostream* out) { *out << (writer == Writer::Store ? "store" : "png"); }
+void PrintTo(Writer writer, std::ostream* out)
+{
+    *out << (writer == Writer::Store ? "store" : "png");
+}
 
 // The rows whose target is a regular file holding kOldText (its Quantity is 17).
 bool HoldsFile(Target target)
 {
-    return target == Target::Regular || target == Target::ReadOnly || target == Target::LinkToRegular;
+    return target == Target::Regular || target == Target::ReadOnly ||
+           target == Target::LinkToRegular;
 }
 
 class FileTargets : public ::testing::TestWithParam<std::tuple<Writer, Row>> {
@@ -175,15 +180,17 @@ protected:
             Settings s = DefaultSettings();
             s.quantity = 0.99f;
             SaveSettings(&s);
-            _exit(loaded.quantity == (HoldsFile(std::get<1>(GetParam()).target) ? 0.17f : 0.5f) ? 0 : 4);
+            _exit(loaded.quantity == (HoldsFile(std::get<1>(GetParam()).target) ? 0.17f : 0.5f)
+                      ? 0
+                      : 4);
         }
         return WaitWithin(child, 10000);
     }
 
     int RunRender()
     {
-        std::vector<std::string> args = {GLIMMERWING_RENDER, "--frames", "1", "--view", "16x16",
-                                         "--out", path};
+        std::vector<std::string> args = {
+            GLIMMERWING_RENDER, "--frames", "1", "--view", "16x16", "--out", path};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -220,7 +227,7 @@ TEST_P(FileTargets, OnlyRegularFilesAreReplaced)
         if (row.target == Target::LinkToDevice) GTEST_SKIP() << "mknod is not permitted here";
         FAIL() << "cannot make the target: " << std::strerror(errno);
     }
-    struct stat before{};
+    struct stat before {};
     lstat(path.c_str(), &before);
     const bool replaced = row.reason == nullptr;
 
@@ -230,7 +237,7 @@ TEST_P(FileTargets, OnlyRegularFilesAreReplaced)
     const std::string err = ReadFile(root + "/stderr.txt");
     EXPECT_EQ(status, writer == Writer::Png && !replaced ? 1 : 0) << err;
 
-    struct stat after{};
+    struct stat after {};
     ASSERT_EQ(lstat(path.c_str(), &after), 0);
     if (replaced) {
         EXPECT_EQ(err, "");
@@ -243,7 +250,7 @@ TEST_P(FileTargets, OnlyRegularFilesAreReplaced)
             EXPECT_TRUE(S_ISREG(after.st_mode));
         }
         if (writer == Writer::Store) {
-            struct stat replacedFile{};
+            struct stat replacedFile {};
             stat(path.c_str(), &replacedFile);
             EXPECT_EQ(replacedFile.st_mode & 0777, 0600u);
         }
@@ -265,7 +272,7 @@ TEST_P(FileTargets, OnlyRegularFilesAreReplaced)
             break;
         case Target::LinkToDevice: {
             EXPECT_EQ(LinkText(path), elsewhere + "/device");
-            struct stat device{};
+            struct stat device {};
             ASSERT_EQ(lstat((elsewhere + "/device").c_str(), &device), 0);
             EXPECT_TRUE(S_ISCHR(device.st_mode));
             EXPECT_EQ(device.st_rdev, makedev(1, 3));
@@ -283,7 +290,8 @@ TEST_P(FileTargets, OnlyRegularFilesAreReplaced)
         DIR* dir = opendir(folder.c_str());
         ASSERT_NE(dir, nullptr);
         while (const dirent* entry = readdir(dir)) {
-            EXPECT_EQ(std::strstr(entry->d_name, ".tmp-"), nullptr) << folder << "/" << entry->d_name;
+            EXPECT_EQ(std::strstr(entry->d_name, ".tmp-"), nullptr)
+                << folder << "/" << entry->d_name;
         }
         closedir(dir);
     }

@@ -77,20 +77,23 @@ TEST_F(SettingsFile, ReadingFilesOnDisk)
         int8_t color;
         bool glow;
     } cases[] = {
-        {"usual file", std::string(kHeader) +
+        {"usual file",
+         std::string(kHeader) +
              "\"Quantity\"=dword:00000035\n\"Color\"=dword:00000002\n\"Glow\"=dword:00000000\n",
          0.53f, 2, false},
         {"other value types",
-         std::string(kHeader) + "\"Quantity\"=hex(4):14,00,00,00\n\"Color\"=\"3\"\n\"Glow\"=hex:00,01\n",
+         std::string(kHeader) +
+             "\"Quantity\"=hex(4):14,00,00,00\n\"Color\"=\"3\"\n\"Glow\"=hex:00,01\n",
          0.2f, 6 /* "3" reads as 0x33 */, false},
         {"over-long and unparsable values keep defaults",
-         std::string(kHeader) + "\"Quantity\"=hex:01,02,03,04,05\n\"Color\"=dword:zz\n", 0.5f, 6, true},
+         std::string(kHeader) + "\"Quantity\"=hex:01,02,03,04,05\n\"Color\"=dword:zz\n", 0.5f, 6,
+         true},
         {"Windows line ends and header",
          "Windows Registry Editor Version 5.00\r\n\r\n"
          "[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\r\n\"Quantity\"=dword:00000064\r\n",
          1.0f, 6, true},
-        {"no key", "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Other]\n\"Quantity\"=dword:1\n",
-         0.5f, 6, true},
+        {"no key", "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Other]\n\"Quantity\"=dword:1\n", 0.5f,
+         6, true},
         {"not a .reg file", "Quantity=20\n", 0.5f, 6, true},
         {"empty file", "", 0.5f, 6, true},
     };
@@ -166,12 +169,13 @@ TEST_F(SettingsFile, OtherKeysValuesAndLinesSurviveASave)
         "\"Glow\"=hex:00,\\\r\n  00\r\n\"Quantity\"=dword:00000010\r\n\"Later\"=dword:00000007\r\n";
     Store(before);
     Save(77, 4, true);
-    EXPECT_EQ(ReadFile(file),
-              "REGEDIT4\r\n\r\n; kept by hand\r\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Other]\r\n"
-              "\"Quantity\"=dword:00000001\r\n\r\n"
-              "[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\r\n\"Extra\"=\"keep me\"\r\n"
-              "\"Glow\"=dword:00000001\r\n\"Quantity\"=dword:0000004d\r\n\"Later\"=dword:00000007\r\n"
-              "\"Color\"=dword:00000004\r\n");
+    EXPECT_EQ(
+        ReadFile(file),
+        "REGEDIT4\r\n\r\n; kept by hand\r\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Other]\r\n"
+        "\"Quantity\"=dword:00000001\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\r\n\"Extra\"=\"keep me\"\r\n"
+        "\"Glow\"=dword:00000001\r\n\"Quantity\"=dword:0000004d\r\n\"Later\"=dword:00000007\r\n"
+        "\"Color\"=dword:00000004\r\n");
     EXPECT_FALSE(Exists(file + ".bak"));
 }
 
@@ -299,7 +303,8 @@ TEST_F(SettingsFile, AnOverLongConfigHomeSaysThePathIsTooLong)
     EXPECT_FLOAT_EQ(Load().quantity, 0.5f);
     std::string err = SaveInUnprivilegedChild(root + "/stderr.txt");
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_NE(err.find("Glimmerwing.reg: the path is too long (XDG_CONFIG_HOME)"), std::string::npos)
+    EXPECT_NE(err.find("Glimmerwing.reg: the path is too long (XDG_CONFIG_HOME)"),
+              std::string::npos)
         << err;
     EXPECT_FALSE(Exists(root + "/" + std::string(100, 'x')));
 }

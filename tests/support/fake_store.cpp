@@ -38,8 +38,8 @@ void FakeStorePutBytes(const std::string& name, const std::vector<uint8_t>& byte
 
 void FakeStorePutDword(const std::string& name, uint32_t value)
 {
-    FakeStorePutBytes(name, {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
-                             uint8_t(value >> 24)});
+    FakeStorePutBytes(
+        name, {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)});
 }
 
 void FakeStoreRemove(const std::string& name) { gValues.erase(name); }

@@ -24,8 +24,8 @@ bool StartXvfbProcess(XvfbProcess* server, int width, int height)
     // Xvfb reports every display it finds taken on the way to a free one.
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::vector<std::string> args = {"Xvfb",      "-displayfd", "3",        "-screen", "0", screen,
-                                     "-nolisten", "tcp",        "-noreset", "-br"};
+    std::vector<std::string> args = {"Xvfb", "-displayfd", "3",   "-screen",  "0",
+                                     screen, "-nolisten",  "tcp", "-noreset", "-br"};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 EglConfigTraits Config(int32_t r, int32_t g, int32_t b, int32_t a, int32_t depth = 0,
                        int32_t visual = kDrmFormatXrgb8888, int32_t caveat = EGL_NONE)
 {
@@ -68,7 +67,8 @@ TEST(EglConfigChoice, ScoringDecidesAmongExactOnes)
 {
     // Same colour: a 16-bit depth buffer scores above 24 bits and none, and an
     // accelerated configuration above a slow one; the first of equals stays.
-    const EglConfigTraits depths[] = {Config(8, 8, 8, 0, 0), Config(8, 8, 8, 0, 24), Config(8, 8, 8, 0, 16)};
+    const EglConfigTraits depths[] = {Config(8, 8, 8, 0, 0), Config(8, 8, 8, 0, 24),
+                                      Config(8, 8, 8, 0, 16)};
     EXPECT_EQ(ChooseEglConfig(depths, 3), 2);
     const EglConfigTraits speeds[] = {Config(8, 8, 8, 0, 0, kDrmFormatXrgb8888, EGL_SLOW_CONFIG),
                                       Config(8, 8, 8, 0, 0)};
@@ -79,7 +79,8 @@ TEST(EglConfigChoice, ScoringDecidesAmongExactOnes)
 
 TEST(EglConfigChoice, NoneWhenNothingIsExact)
 {
-    const EglConfigTraits configs[] = {Config(8, 8, 8, 8, 0, 0x34325241), Config(10, 10, 10, 0, 0, 0x30335258)};
+    const EglConfigTraits configs[] = {Config(8, 8, 8, 8, 0, 0x34325241),
+                                       Config(10, 10, 10, 0, 0, 0x30335258)};
     EXPECT_EQ(ChooseEglConfig(configs, 2), -1);
     EXPECT_EQ(ChooseEglConfig(configs, 0), -1);
 }

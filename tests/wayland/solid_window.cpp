@@ -31,11 +31,13 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
 {
     Window* window = static_cast<Window*>(data);
     if (std::strcmp(interface, wl_compositor_interface.name) == 0) {
-        window->compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+        window->compositor = static_cast<wl_compositor*>(
+            wl_registry_bind(registry, name, &wl_compositor_interface, 4));
     } else if (std::strcmp(interface, wl_shm_interface.name) == 0) {
         window->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
     } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
-        window->wmBase = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
+        window->wmBase =
+            static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
     }
 }
 
@@ -60,7 +62,8 @@ void Paint(Window* window, int32_t width, int32_t height)
     for (size_t i = 0; i < size / 4u; ++i) pixels[i] = 0xFF000000u | window->color;
     munmap(mapped, size);
     wl_shm_pool* pool = wl_shm_create_pool(window->shm, fd, static_cast<int32_t>(size));
-    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
+    wl_buffer* buffer =
+        wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
     wl_buffer_add_listener(buffer, &kBufferListener, nullptr);
     wl_shm_pool_destroy(pool);
     close(fd);
@@ -77,7 +80,8 @@ void ToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height,
 }
 
 void ToplevelClose(void* data, xdg_toplevel*) { static_cast<Window*>(data)->closed = true; }
-const xdg_toplevel_listener kToplevelListener = {ToplevelConfigure, ToplevelClose, nullptr, nullptr};
+const xdg_toplevel_listener kToplevelListener = {ToplevelConfigure, ToplevelClose, nullptr,
+                                                 nullptr};
 
 void SurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial)
 {
@@ -104,7 +108,8 @@ int main(int argc, char** argv)
     wl_registry_add_listener(registry, &kRegistryListener, &window);
     wl_display_roundtrip(display);
     if (window.compositor == nullptr || window.shm == nullptr || window.wmBase == nullptr) {
-        std::fprintf(stderr, "glimmerwing_solid_window: the compositor lacks wl_shm or xdg-shell\n");
+        std::fprintf(stderr,
+                     "glimmerwing_solid_window: the compositor lacks wl_shm or xdg-shell\n");
         return 1;
     }
     xdg_wm_base_add_listener(window.wmBase, &kWmBaseListener, nullptr);

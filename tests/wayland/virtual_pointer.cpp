@@ -63,12 +63,15 @@ bool RunStep(wl_display* display, zwlr_virtual_pointer_v1* pointer, const char* 
         zwlr_virtual_pointer_v1_motion_absolute(pointer, NowMs(), x, y, w, h);
         zwlr_virtual_pointer_v1_frame(pointer);
     } else if (std::sscanf(step, "rel:%d,%d", &dx, &dy) == 2) {
-        zwlr_virtual_pointer_v1_motion(pointer, NowMs(), wl_fixed_from_int(dx), wl_fixed_from_int(dy));
+        zwlr_virtual_pointer_v1_motion(pointer, NowMs(), wl_fixed_from_int(dx),
+                                       wl_fixed_from_int(dy));
         zwlr_virtual_pointer_v1_frame(pointer);
     } else if (std::strcmp(step, "click") == 0) {
-        zwlr_virtual_pointer_v1_button(pointer, NowMs(), kLeftButton, WL_POINTER_BUTTON_STATE_PRESSED);
+        zwlr_virtual_pointer_v1_button(pointer, NowMs(), kLeftButton,
+                                       WL_POINTER_BUTTON_STATE_PRESSED);
         zwlr_virtual_pointer_v1_frame(pointer);
-        zwlr_virtual_pointer_v1_button(pointer, NowMs(), kLeftButton, WL_POINTER_BUTTON_STATE_RELEASED);
+        zwlr_virtual_pointer_v1_button(pointer, NowMs(), kLeftButton,
+                                       WL_POINTER_BUTTON_STATE_RELEASED);
         zwlr_virtual_pointer_v1_frame(pointer);
     } else if (std::sscanf(step, "wait:%ld", &ms) == 1) {
         SleepMs(ms);
@@ -92,10 +95,12 @@ int main(int argc, char** argv)
     wl_registry_add_listener(registry, &kRegistryListener, nullptr);
     wl_display_roundtrip(display);
     if (gManager == nullptr) {
-        std::fprintf(stderr, "glimmerwing_virtual_pointer: the compositor has no virtual pointers\n");
+        std::fprintf(stderr,
+                     "glimmerwing_virtual_pointer: the compositor has no virtual pointers\n");
         return 1;
     }
-    zwlr_virtual_pointer_v1* pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(gManager, gSeat);
+    zwlr_virtual_pointer_v1* pointer =
+        zwlr_virtual_pointer_manager_v1_create_virtual_pointer(gManager, gSeat);
     wl_display_roundtrip(display);
     SleepMs(kSettleMs);
     for (int i = 1; i < argc; ++i) {

@@ -93,9 +93,10 @@ std::vector<ControlRow> ExpectedControls()
     return {
         {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 50, 154, 50, 14},
         {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 112, 154, 50, 14},
-        {1000, "msctls_trackbar32", "", TBS_AUTOTICKS | WS_TABSTOP, WS_EX_TRANSPARENT, 52, 87,
-         100, 20},
-        {-1, "STATIC", "Glimmerwing " GLIMMERWING_VERSION_TEXT, SS_LEFT | WS_GROUP, 0, 39, 15, 91, 8},
+        {1000, "msctls_trackbar32", "", TBS_AUTOTICKS | WS_TABSTOP, WS_EX_TRANSPARENT, 52, 87, 100,
+         20},
+        {-1, "STATIC", "Glimmerwing " GLIMMERWING_VERSION_TEXT, SS_LEFT | WS_GROUP, 0, 39, 15, 91,
+         8},
         {-1, "STATIC", GLIMMERWING_CONTACT_TEXT, SS_CENTER | WS_GROUP, 0, 27, 24, 116, 8},
         {1010, "STATIC", "Butterflies:", SS_LEFT | WS_GROUP, 0, 16, 91, 36, 8},
         {1013, "STATIC", "Few", SS_LEFTNOWORDWRAP | WS_GROUP, 0, 54, 79, 15, 10},
@@ -123,9 +124,9 @@ protected:
 
 TEST_F(SaverResources, DialogMatchesItsTableControlByControl)
 {
-    std::vector<uint8_t> bytes = LoadResourceBytes(module, RT_DIALOG,
-                                                   MAKEINTRESOURCEA(GLIMMERWING_DIALOG_CONFIG),
-                                                   MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
+    std::vector<uint8_t> bytes =
+        LoadResourceBytes(module, RT_DIALOG, MAKEINTRESOURCEA(GLIMMERWING_DIALOG_CONFIG),
+                          MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
     ASSERT_FALSE(bytes.empty()) << "no language-neutral dialog 2003";
     Reader in{bytes};
 
@@ -144,10 +145,10 @@ TEST_F(SaverResources, DialogMatchesItsTableControlByControl)
     EXPECT_EQ(in.NameOrOrdinal(), "");  // no menu
     EXPECT_EQ(in.NameOrOrdinal(), "");  // the standard dialog class
     EXPECT_EQ(in.Text(), "Glimmerwing Setup");
-    EXPECT_EQ(in.Word(), 8);           // points
-    EXPECT_EQ(in.Word(), 400);         // weight
-    EXPECT_EQ(in.Take(1), 0u);         // not italic
-    EXPECT_EQ(in.Take(1), 1u);         // character set
+    EXPECT_EQ(in.Word(), 8);    // points
+    EXPECT_EQ(in.Word(), 400);  // weight
+    EXPECT_EQ(in.Take(1), 0u);  // not italic
+    EXPECT_EQ(in.Take(1), 1u);  // character set
     EXPECT_EQ(in.Text(), "MS Shell Dlg");
 
     std::vector<ControlRow> expected = ExpectedControls();
@@ -183,9 +184,9 @@ TEST(SaverResourcesTable, AgreesWithThePortableLayoutTable)
         const DialogControlTemplate& portable = kDialogControls[i];
         SCOPED_TRACE("control " + std::to_string(i));
         EXPECT_EQ(rows[i].id, portable.id);
-        std::string text = portable.text == nullptr                ? ""
+        std::string text = portable.text == nullptr              ? ""
                            : portable.text == kDialogContactText ? GLIMMERWING_CONTACT_TEXT
-                                                                  : portable.text;
+                                                                 : portable.text;
         EXPECT_EQ(rows[i].text, text);
         EXPECT_EQ(rows[i].x, portable.x);
         EXPECT_EQ(rows[i].y, portable.y);
@@ -282,8 +283,8 @@ TEST(SaverVersion, ProductFileDescriptionAndVersionFromTheProject)
         std::string query = std::string("\\StringFileInfo\\040904B0\\") + text.name;
         char* value = nullptr;
         UINT chars = 0;
-        ASSERT_TRUE(VerQueryValueA(info.data(), query.c_str(), reinterpret_cast<void**>(&value),
-                                   &chars))
+        ASSERT_TRUE(
+            VerQueryValueA(info.data(), query.c_str(), reinterpret_cast<void**>(&value), &chars))
             << text.name;
         EXPECT_STREQ(value, text.value) << text.name;
     }
@@ -311,8 +312,8 @@ TEST_F(SaverResources, IconGroupOfThirtyTwoBitImages)
         uint16_t id = in.Word();
         EXPECT_EQ(width, height);
         sizes.push_back(static_cast<int>(width));
-        std::vector<uint8_t> image = LoadResourceBytes(
-            module, RT_ICON, MAKEINTRESOURCEA(id), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
+        std::vector<uint8_t> image = LoadResourceBytes(module, RT_ICON, MAKEINTRESOURCEA(id),
+                                                       MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));
         EXPECT_EQ(image.size(), bytes) << "icon image " << id;
     }
     EXPECT_FALSE(in.overrun);
@@ -331,8 +332,8 @@ TEST_F(SaverResources, ManifestAsksForCommonControlsSixAndPerMonitorDpi)
     std::string version = std::string("version=\"") + GLIMMERWING_VERSION_TEXT + ".0\"";
     for (const std::string& wanted :
          {std::string("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
-          std::string("publicKeyToken=\"6595b64144ccf1df\""),
-          std::string(">true/pm</dpiAware>"), std::string(">PerMonitorV2, PerMonitor</dpiAwareness>"),
+          std::string("publicKeyToken=\"6595b64144ccf1df\""), std::string(">true/pm</dpiAware>"),
+          std::string(">PerMonitorV2, PerMonitor</dpiAwareness>"),
           std::string("name=\"Quelmark.Glimmerwing\" ") + version}) {
         EXPECT_NE(text.find(wanted), std::string::npos) << "the manifest lacks " << wanted;
     }

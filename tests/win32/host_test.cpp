@@ -14,9 +14,8 @@
 #include "saver_module.h"
 #include "settings/dialog_logic.h"
 
-int32_t ChooseDevicePixelFormat(HDC deviceContext, int32_t wantedColorBits,
-                                int32_t wantedDepthBits, int32_t wantedDoubleBuffer,
-                                int32_t wantedAcceleration);
+int32_t ChooseDevicePixelFormat(HDC deviceContext, int32_t wantedColorBits, int32_t wantedDepthBits,
+                                int32_t wantedDoubleBuffer, int32_t wantedAcceleration);
 
 namespace {
 const char kKey[] = "Software\\Quelmark\\Glimmerwing";
@@ -29,8 +28,8 @@ TEST(WindowsPixelFormat, ChosenFormatDrawsOpenGlDoubleBufferedToAWindow)
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = "GlimmerwingPixelFormatTest";
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP, 0, 0, 64, 64,
-                                  nullptr, nullptr, windowClass.hInstance, nullptr);
+    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP, 0, 0, 64, 64, nullptr,
+                                  nullptr, windowClass.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
     HDC dc = GetDC(window);
 
@@ -72,9 +71,8 @@ protected:
     {
         Close();
         dialog = CreateDialogIndirectParamA(
-            GetModuleHandleA(nullptr),
-            reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate.data()), owner,
-            ScreenSaverConfigureDialog, 0);
+            GetModuleHandleA(nullptr), reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate.data()),
+            owner, ScreenSaverConfigureDialog, 0);
         ASSERT_NE(dialog, nullptr);
     }
     void Close()
@@ -191,10 +189,7 @@ TEST_F(ConfigDialog, OkStoresWhatTheControlsShow)
 }
 
 // The centre of a window's rectangle, doubled to stay in whole pixels.
-POINT DoubledCentre(const RECT& rect)
-{
-    return {rect.left + rect.right, rect.top + rect.bottom};
-}
+POINT DoubledCentre(const RECT& rect) { return {rect.left + rect.right, rect.top + rect.bottom}; }
 
 TEST_F(ConfigDialog, OpensCentredOnItsOwnerOrOnTheScreen)
 {
@@ -212,9 +207,9 @@ TEST_F(ConfigDialog, OpensCentredOnItsOwnerOrOnTheScreen)
         HWND owner = nullptr;
         RECT around{};
         if (c.width > 0) {
-            owner = CreateWindowExA(0, windowClass.lpszClassName, "Owner",
-                                    WS_POPUP | WS_VISIBLE, c.x, c.y, c.width, c.height,
-                                    nullptr, nullptr, windowClass.hInstance, nullptr);
+            owner = CreateWindowExA(0, windowClass.lpszClassName, "Owner", WS_POPUP | WS_VISIBLE,
+                                    c.x, c.y, c.width, c.height, nullptr, nullptr,
+                                    windowClass.hInstance, nullptr);
             ASSERT_NE(owner, nullptr);
             GetWindowRect(owner, &around);
         } else {

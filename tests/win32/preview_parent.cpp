@@ -92,8 +92,8 @@ int main(int argc, char** argv)
     windowClass.lpszClassName = "GlimmerwingPreviewParent";
     RegisterClassA(&windowClass);
     // The size of the little monitor of the display settings.
-    gParent = CreateWindowExA(0, windowClass.lpszClassName, "Preview", WS_OVERLAPPEDWINDOW,
-                              20, 20, 168, 140, nullptr, nullptr, instance, nullptr);
+    gParent = CreateWindowExA(0, windowClass.lpszClassName, "Preview", WS_OVERLAPPEDWINDOW, 20, 20,
+                              168, 140, nullptr, nullptr, instance, nullptr);
     if (gParent == nullptr) {
         Report("cannot create the window\n");
         return 1;
@@ -103,9 +103,10 @@ int main(int argc, char** argv)
     SetTimer(gParent, kPollTimer, kPollMs, nullptr);
     char line[64];
     // Window handles carry 32 significant bits, which is what the command line takes.
-    std::snprintf(line, sizeof line, "hwnd %lu pid %lu\n",
-                  static_cast<unsigned long>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gParent))),
-                  static_cast<unsigned long>(GetCurrentProcessId()));
+    std::snprintf(
+        line, sizeof line, "hwnd %lu pid %lu\n",
+        static_cast<unsigned long>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(gParent))),
+        static_cast<unsigned long>(GetCurrentProcessId()));
     Report(line);
 
     MSG message;

@@ -29,8 +29,18 @@ X11Window WindowOfKind(X11WindowKind kind)
     return window;
 }
 
-XEvent Key() { XEvent e{}; e.type = KeyPress; return e; }
-XEvent Button() { XEvent e{}; e.type = ButtonPress; return e; }
+XEvent Key()
+{
+    XEvent e{};
+    e.type = KeyPress;
+    return e;
+}
+XEvent Button()
+{
+    XEvent e{};
+    e.type = ButtonPress;
+    return e;
+}
 XEvent Motion(int x, int y)
 {
     XEvent e{};
@@ -94,7 +104,8 @@ TEST(ClosingRules, EachKindEndsOnItsOwnEventsOnly)
     for (const Case& c : cases) {
         for (int k = 0; k < 4; ++k) {
             X11Window window = WindowOfKind(kinds[k]);
-            EXPECT_EQ(JudgeEvent(&window, &c.event, c.key), c.verdict[k]) << c.name << ", kind " << k;
+            EXPECT_EQ(JudgeEvent(&window, &c.event, c.key), c.verdict[k])
+                << c.name << ", kind " << k;
         }
     }
 }

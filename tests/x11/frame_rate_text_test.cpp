@@ -18,13 +18,16 @@ TEST(FrameRateMeter, ShowsTheFramesOfEachSecond)
     uint64_t start = 5 * kSecond;
     CountFrame(&meter, start);
     EXPECT_STREQ(meter.text, "0.0 fps");
-    for (int i = 1; i <= 50; ++i) CountFrame(&meter, start + static_cast<uint64_t>(i) * kSecond / 50);
+    for (int i = 1; i <= 50; ++i)
+        CountFrame(&meter, start + static_cast<uint64_t>(i) * kSecond / 50);
     EXPECT_STREQ(meter.text, "50.0 fps");
     // The next second counts afresh: 25 frames in it.
-    for (int i = 1; i <= 25; ++i) CountFrame(&meter, start + kSecond + static_cast<uint64_t>(i) * kSecond / 25);
+    for (int i = 1; i <= 25; ++i)
+        CountFrame(&meter, start + kSecond + static_cast<uint64_t>(i) * kSecond / 25);
     EXPECT_STREQ(meter.text, "25.0 fps");
     // Before a second is full, the rate so far: 3 frames in 100 ms.
-    for (int i = 1; i <= 3; ++i) CountFrame(&meter, start + 2 * kSecond + static_cast<uint64_t>(i) * kSecond / 30);
+    for (int i = 1; i <= 3; ++i)
+        CountFrame(&meter, start + 2 * kSecond + static_cast<uint64_t>(i) * kSecond / 30);
     EXPECT_STREQ(meter.text, "30.0 fps");
 }
 

@@ -17,7 +17,8 @@
 #endif
 #endif
 
-TEST(HeapRetention, FreedFrameMemoryStaysInTheProcess) {
+TEST(HeapRetention, FreedFrameMemoryStaysInTheProcess)
+{
 #ifdef GLIMMERWING_OWN_ALLOCATOR
     GTEST_SKIP() << "the sanitizer's allocator ignores mallopt";
 #endif

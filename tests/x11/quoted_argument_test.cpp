@@ -24,7 +24,8 @@ TEST(QuotedArgument, CutsAtFortyAndCleansControlBytes)
         {"caf\xc3\xa9", "caf\xc3\xa9"},  // UTF-8 passes as it is
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(std::string(QuoteArgument(c.argument.c_str()).text), c.quoted) << c.argument.size();
+        EXPECT_EQ(std::string(QuoteArgument(c.argument.c_str()).text), c.quoted)
+            << c.argument.size();
     }
     EXPECT_STREQ(QuoteArgument(nullptr).text, "");
 }

@@ -85,11 +85,11 @@ TEST_F(Saver, FullScreenCoversTheScreenGrabsInputAndShowsButterflies)
     EXPECT_LT(corner.lit, corner.total) << "the white window stayed on top";
     XDestroyWindow(display, intruder);
 
-    EXPECT_EQ(XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync,
-                            CurrentTime),
+    EXPECT_EQ(XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync,
+                            GrabModeAsync, CurrentTime),
               AlreadyGrabbed);
-    EXPECT_EQ(XGrabPointer(display, DefaultRootWindow(display), False, ButtonPressMask, GrabModeAsync,
-                           GrabModeAsync, None, None, CurrentTime),
+    EXPECT_EQ(XGrabPointer(display, DefaultRootWindow(display), False, ButtonPressMask,
+                           GrabModeAsync, GrabModeAsync, None, None, CurrentTime),
               AlreadyGrabbed);
 
     PixelStats stats = RootRegionStats(display, 0, 0, kScreenWidth, kScreenHeight);
@@ -155,14 +155,15 @@ TEST_F(Saver, PreviewDrawsInsideTheGivenWindowAndEndsWithIt)
 {
     Display* display = server.connection;
     const int x = 40, y = 60, width = 320, height = 200;
-    Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, width, height, 0, 0,
-                                        BlackPixel(display, 0));
+    Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, width, height, 0,
+                                        0, BlackPixel(display, 0));
     XMapWindow(display, parent);
     XSync(display, False);
     SleepMs(100);
 
     StartDrawing({"-p", std::to_string(parent)}, x, y, width, height);
-    PixelStats outside = RootRegionStats(display, x + width + 10, 0, kScreenWidth - x - width - 10, kScreenHeight);
+    PixelStats outside =
+        RootRegionStats(display, x + width + 10, 0, kScreenWidth - x - width - 10, kScreenHeight);
     EXPECT_EQ(outside.lit, 0) << "the preview drew outside its window";
     PixelStats inside = RootRegionStats(display, x, y, width, height);
     EXPECT_LT(inside.lit, inside.total);
@@ -204,7 +205,8 @@ TEST_F(Saver, StandaloneWindowRunsUntilClosed)
         const char* name;
         const char* key;  // null: the window manager's close
     };
-    const Case cases[] = {{"Escape", "Escape"}, {"q", "q"}, {"the window manager's close", nullptr}};
+    const Case cases[] = {
+        {"Escape", "Escape"}, {"q", "q"}, {"the window manager's close", nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartDrawing({"-window"}, 0, 0, kScreenWidth, kScreenHeight);
@@ -248,8 +250,8 @@ TEST_F(Saver, CommandLineErrorsAndNoticesGiveTheirStatuses)
     Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 8, 8, 0, 0, 0);
     XDestroyWindow(display, gone);
     XSetWindowAttributes none{};
-    Window inputOnly = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 8, 8, 0, 0, InputOnly,
-                                     CopyFromParent, 0, &none);
+    Window inputOnly = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 8, 8, 0, 0,
+                                     InputOnly, CopyFromParent, 0, &none);
     XSync(display, False);
 
     struct Case {
@@ -266,14 +268,37 @@ TEST_F(Saver, CommandLineErrorsAndNoticesGiveTheirStatuses)
         {"malformed handle", {"/p", "12ab"}, 255, "malformed window handle: \"12ab\"", true},
         {"handle beyond 32 bits", {"/p:0x100000000"}, 255, "malformed window handle", true},
         // Echoed arguments are cut at 40 characters and control bytes shown as '?'.
-        {"a huge argument", {std::string(100001, 'x')}, 255,
-         "unexpected argument: \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\"", true},
-        {"an escape sequence", {"-\x1b[2J\x1b]0;owned\x07"}, 255, "unknown option: \"-?[2J?]0;owned?\"", true},
-        {"a huge handle", {"-p", std::string(5000, '7')}, 255, "malformed window handle: \"7777", true},
+        {"a huge argument",
+         {std::string(100001, 'x')},
+         255,
+         "unexpected argument: \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\"",
+         true},
+        {"an escape sequence",
+         {"-\x1b[2J\x1b]0;owned\x07"},
+         255,
+         "unknown option: \"-?[2J?]0;owned?\"",
+         true},
+        {"a huge handle",
+         {"-p", std::string(5000, '7')},
+         255,
+         "malformed window handle: \"7777",
+         true},
         {"window id 0", {"-window-id", "0"}, 255, "-window-id takes a window id", true},
-        {"a pixmap is not a window", {"-p", std::to_string(pixmap)}, 1, "is not a window on this display", false},
-        {"a destroyed window", {"-p", std::to_string(gone)}, 1, "is not a window on this display", false},
-        {"an input-only window", {"-p", std::to_string(inputOnly)}, 1, "is an input-only window", false},
+        {"a pixmap is not a window",
+         {"-p", std::to_string(pixmap)},
+         1,
+         "is not a window on this display",
+         false},
+        {"a destroyed window",
+         {"-p", std::to_string(gone)},
+         1,
+         "is not a window on this display",
+         false},
+        {"an input-only window",
+         {"-p", std::to_string(inputOnly)},
+         1,
+         "is an input-only window",
+         false},
         {"password change", {"/a", "1234"}, 0, "no password to change", false},
     };
     for (const Case& c : cases) {

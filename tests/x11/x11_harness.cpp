@@ -39,8 +39,10 @@ std::vector<std::string> ChildEnvironment(const XvfbServer& server, const std::s
     std::vector<std::string> env;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         if (std::strncmp(*entry, "DISPLAY=", 8) == 0 || std::strncmp(*entry, "HOME=", 5) == 0 ||
-            std::strncmp(*entry, "XDG_CONFIG_HOME=", 16) == 0 || std::strncmp(*entry, "XAUTHORITY=", 11) == 0 ||
-            std::strncmp(*entry, "WAYLAND_DISPLAY=", 16) == 0) {  // -s would go to a desktop's compositor
+            std::strncmp(*entry, "XDG_CONFIG_HOME=", 16) == 0 ||
+            std::strncmp(*entry, "XAUTHORITY=", 11) == 0 ||
+            std::strncmp(*entry, "WAYLAND_DISPLAY=", 16) ==
+                0) {  // -s would go to a desktop's compositor
             continue;
         }
         env.emplace_back(*entry);
@@ -104,8 +106,10 @@ bool SpawnProgram(const XvfbServer& server, const std::string& program,
     std::vector<char*> envp = Pointers(env);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, child->stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int spawned = posix_spawn(&child->pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_addopen(&actions, 2, child->stderrPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int spawned =
+        posix_spawn(&child->pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) child->pid = 0;
     return spawned == 0;
@@ -162,7 +166,8 @@ bool RunXdotool(const XvfbServer& server, const std::vector<std::string>& args)
     std::vector<std::string> env = ChildEnvironment(server, "/tmp");
     std::vector<char*> envp = Pointers(env);
     pid_t pid;
-    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), envp.data()) != 0) return false;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return false;
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -171,8 +176,9 @@ bool RunXdotool(const XvfbServer& server, const std::vector<std::string>& args)
 PixelStats RootRegionStats(Display* display, int x, int y, int width, int height)
 {
     PixelStats stats{};
-    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (image == nullptr) return stats;
     std::set<unsigned long> colours;
     for (int row = 0; row < height; ++row) {
@@ -209,7 +215,8 @@ Window WaitForSaverWindow(Display* display, int timeoutMs)
                 XWindowAttributes attributes{};
                 char* name = nullptr;
                 if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-                    attributes.map_state == IsViewable && XFetchName(display, children[i], &name) != 0) {
+                    attributes.map_state == IsViewable &&
+                    XFetchName(display, children[i], &name) != 0) {
                     if (std::strcmp(name, "Glimmerwing") == 0) found = children[i];
                     XFree(name);
                 }

@@ -41,8 +41,8 @@ std::string ReadStderr(const ChildProcess& child);
 bool RunXdotool(const XvfbServer& server, const std::vector<std::string>& args);
 
 struct PixelStats {
-    int64_t lit;        // pixels with any channel above 16
-    int64_t distinct;   // distinct colours, counted up to 16
+    int64_t lit;       // pixels with any channel above 16
+    int64_t distinct;  // distinct colours, counted up to 16
     int64_t total;
 };
 // Reads a rectangle of the root window (so children and overlapping windows show).

@@ -12,9 +12,9 @@
 
 namespace {
 
-const int32_t kSprite = 256;               // the sprite's side
-const int32_t kCanvas = 448;               // the large picture: two wings, centred
-const int32_t kSupersample = 8;            // samples per output pixel and axis
+const int32_t kSprite = 256;     // the sprite's side
+const int32_t kCanvas = 448;     // the large picture: two wings, centred
+const int32_t kSupersample = 8;  // samples per output pixel and axis
 const int32_t kSizes[] = {16, 24, 32, 48, 64};
 const float kGlowShare = 0.45f;            // the glow's alpha next to a wing
 const int32_t kGlowRadius = kCanvas / 24;  // the glow's reach on the large picture
@@ -42,7 +42,8 @@ std::vector<float> BoxBlur(const std::vector<float>& in, bool alongRows)
             for (int32_t d = -kGlowRadius; d <= kGlowRadius; ++d) {
                 int32_t sx = alongRows ? x + d : x;
                 int32_t sy = alongRows ? y : y + d;
-                if (sx >= 0 && sx < kCanvas && sy >= 0 && sy < kCanvas) sum += in[sy * kCanvas + sx];
+                if (sx >= 0 && sx < kCanvas && sy >= 0 && sy < kCanvas)
+                    sum += in[sy * kCanvas + sx];
             }
             out[y * kCanvas + x] = sum / static_cast<float>(2 * kGlowRadius + 1);
         }
@@ -103,11 +104,13 @@ std::vector<uint8_t> ShrinkTo(const Picture& picture, int32_t size, Vec3 color)
     return pixels;
 }
 
-void PutWord(std::vector<uint8_t>* out, uint32_t value) {
+void PutWord(std::vector<uint8_t>* out, uint32_t value)
+{
     out->push_back(static_cast<uint8_t>(value));
     out->push_back(static_cast<uint8_t>(value >> 8));
 }
-void PutDword(std::vector<uint8_t>* out, uint32_t value) {
+void PutDword(std::vector<uint8_t>* out, uint32_t value)
+{
     PutWord(out, value & 0xFFFF);
     PutWord(out, value >> 16);
 }
@@ -170,8 +173,10 @@ int main()
         PutDword(&file, offset);
         offset += static_cast<uint32_t>(images[i].size());
     }
-    for (const std::vector<uint8_t>& image : images) file.insert(file.end(), image.begin(), image.end());
-    return std::fwrite(file.data(), 1, file.size(), stdout) == file.size() && std::fflush(stdout) == 0
+    for (const std::vector<uint8_t>& image : images)
+        file.insert(file.end(), image.begin(), image.end());
+    return std::fwrite(file.data(), 1, file.size(), stdout) == file.size() &&
+                   std::fflush(stdout) == 0
                ? 0
                : 1;
 }

@@ -30,11 +30,12 @@ void WriteBytes(png_structp png, png_bytep data, png_size_t size)
 
 void FlushNothing(png_structp) {}
 
-int32_t Encode(PngWrite* w, const unsigned char* rgba, int32_t width, int32_t height) {
+int32_t Encode(PngWrite* w, const unsigned char* rgba, int32_t width, int32_t height)
+{
     if (setjmp(png_jmpbuf(w->png))) return 1;
     png_set_write_fn(w->png, w->file, WriteBytes, FlushNothing);
-    png_set_IHDR(w->png, w->info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(w->png, w->info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(w->png, w->info);
     for (int32_t y = 0; y < height; ++y) {
@@ -50,7 +51,8 @@ int32_t Encode(PngWrite* w, const unsigned char* rgba, int32_t width, int32_t he
 
 }  // namespace
 
-int32_t CheckPngTarget(const char* path, char* error, unsigned long errorSize) {
+int32_t CheckPngTarget(const char* path, char* error, unsigned long errorSize)
+{
     char reason[256];
     if (CheckFileReplaceable(path, reason, sizeof reason) != 0) {
         std::snprintf(error, errorSize, "%s: %s", path, reason);
@@ -60,7 +62,8 @@ int32_t CheckPngTarget(const char* path, char* error, unsigned long errorSize) {
 }
 
 int32_t WritePngFile(const char* path, const unsigned char* rgba, int32_t width, int32_t height,
-                     char* error, unsigned long errorSize) {
+                     char* error, unsigned long errorSize)
+{
     // A new picture gets the usual mode for new files.
     const mode_t mask = umask(0);
     umask(mask);

@@ -30,7 +30,8 @@ struct Renderer {
     unsigned char* pixels;
 };
 
-int32_t DrawAndWrite(Renderer* r, const std::string& pattern, uint64_t frame) {
+int32_t DrawAndWrite(Renderer* r, const std::string& pattern, uint64_t frame)
+{
     const WindowGraphics& g = r->graphics;
     DrawOffscreenFrame(&gSwarm, &g.textures, &g.lists, g.coverage);
     ReadOffscreenPixels(&r->context, r->pixels);
@@ -46,7 +47,8 @@ int32_t DrawAndWrite(Renderer* r, const std::string& pattern, uint64_t frame) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     RenderOptions options;
     char error[256];
     if (ParseRenderOptions(argc, argv, &options, error, sizeof error) != 0) {

@@ -17,7 +17,8 @@ const char* const kRenderUsage =
     "  Options shared with glimmerwing-sim (--every K: write every K-th frame too):\n";
 
 int32_t ParseRenderOptions(int argc, char** argv, RenderOptions* options, char* error,
-                           size_t errorSize) {
+                           size_t errorSize)
+{
     std::vector<char*> rest;
     rest.push_back(argv[0]);
     bool haveOut = false;
@@ -37,7 +38,8 @@ int32_t ParseRenderOptions(int argc, char** argv, RenderOptions* options, char* 
             rest.push_back(argv[i]);
         }
     }
-    if (ParseSimOptions(static_cast<int>(rest.size()), rest.data(), &options->sim, error, errorSize) != 0) {
+    if (ParseSimOptions(static_cast<int>(rest.size()), rest.data(), &options->sim, error,
+                        errorSize) != 0) {
         return 1;
     }
     if (options->sim.help) return 0;
@@ -45,21 +47,24 @@ int32_t ParseRenderOptions(int argc, char** argv, RenderOptions* options, char* 
         std::snprintf(error, errorSize, "--out FILE.png is required");
         return 1;
     }
-    const uint64_t frames = options->sim.explicitSteps ? options->sim.stepsMs.size() : options->sim.frames;
+    const uint64_t frames =
+        options->sim.explicitSteps ? options->sim.stepsMs.size() : options->sim.frames;
     if (options->sim.every > 0 && frames > 0 && options->out.find("%d") == std::string::npos) {
         std::snprintf(error, errorSize, "--out: \"%s\" needs a %%d to number the frames of --every",
                       QuoteArgument(options->out.c_str()).text);
         return 1;
     }
     if (options->sim.viewWidth > kMaxRenderSide || options->sim.viewHeight > kMaxRenderSide) {
-        std::snprintf(error, errorSize, "--view: %dx%d is larger than %dx%d", options->sim.viewWidth,
-                      options->sim.viewHeight, kMaxRenderSide, kMaxRenderSide);
+        std::snprintf(error, errorSize, "--view: %dx%d is larger than %dx%d",
+                      options->sim.viewWidth, options->sim.viewHeight, kMaxRenderSide,
+                      kMaxRenderSide);
         return 1;
     }
     return 0;
 }
 
-std::string OutputPathFor(const std::string& pattern, uint64_t frame) {
+std::string OutputPathFor(const std::string& pattern, uint64_t frame)
+{
     const std::string number = std::to_string(frame);
     std::string path;
     for (size_t i = 0; i < pattern.size(); ++i) {

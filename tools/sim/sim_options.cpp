@@ -124,8 +124,7 @@ bool ParseStepList(const char* text, std::vector<uint32_t>* steps)
 
 }  // namespace
 
-int32_t ParseSimOptions(int argc, char** argv, SimOptions* options, char* error,
-                        size_t errorSize)
+int32_t ParseSimOptions(int argc, char** argv, SimOptions* options, char* error, size_t errorSize)
 {
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];

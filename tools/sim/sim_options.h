@@ -25,8 +25,7 @@ struct SimOptions {
 
 // Fills options from argv; 0 on success, otherwise 1 with a one-line message (no
 // newline) in error that names the option.
-int32_t ParseSimOptions(int argc, char** argv, SimOptions* options, char* error,
-                        size_t errorSize);
+int32_t ParseSimOptions(int argc, char** argv, SimOptions* options, char* error, size_t errorSize);
 
 // The usage text printed by --help.
 extern const char* const kSimUsage;

@@ -23,11 +23,11 @@ void PrintFrame(FILE* out, uint64_t frame, uint64_t timeMicroseconds, uint32_t r
 {
     std::fprintf(out, "frame %" PRIu64 " time_us %" PRIu64 " rng %" PRIu32 "\n", frame,
                  timeMicroseconds, rngState);
-    std::fprintf(out, "swarm count %d current %d next %d cycle_clock %" PRIu32
-                      " cycling %d glow %d",
+    std::fprintf(out,
+                 "swarm count %d current %d next %d cycle_clock %" PRIu32 " cycling %d glow %d",
                  static_cast<int>(swarm->count), static_cast<int>(swarm->currentScheme),
-                 static_cast<int>(swarm->nextScheme), swarm->cycleClock,
-                 swarm->cycling ? 1 : 0, swarm->glow ? 1 : 0);
+                 static_cast<int>(swarm->nextScheme), swarm->cycleClock, swarm->cycling ? 1 : 0,
+                 swarm->glow ? 1 : 0);
     PrintVec(out, "primary", swarm->primaryColor);
     PrintVec(out, "secondary", swarm->secondaryColor);
     std::fputc('\n', out);

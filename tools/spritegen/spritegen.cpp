@@ -21,12 +21,11 @@ struct Point {
 // top (177, 4.4), the forewing tip (200, 31), the lowest lobe (120, 251) and the upper
 // root corner at row 88.4, so that column 0 is covered from row 88.
 const Point kOutline[] = {
-    {167, 4},   {177, 4.4}, {186, 7},   {197, 18},  {200, 31},  {200, 37},  {196, 55},
-    {160, 128}, {148, 143}, {130, 145}, {139, 155}, {140, 173}, {136, 178}, {142, 191},
-    {137, 197}, {126, 201}, {136, 210}, {137, 217}, {123, 223}, {125, 249}, {120, 251},
-    {115, 251}, {100, 231}, {95, 231},  {92, 239},  {88, 239},  {77, 226},  {70, 232},
-    {62, 232},  {58, 224},  {36, 202},  {29, 199},  {16, 183},  {0, 148},   {0, 88.4},
-    {29, 70},   {88, 38},   {152, 6},
+    {167, 4},   {177, 4.4}, {186, 7},   {197, 18},  {200, 31},  {200, 37},  {196, 55},  {160, 128},
+    {148, 143}, {130, 145}, {139, 155}, {140, 173}, {136, 178}, {142, 191}, {137, 197}, {126, 201},
+    {136, 210}, {137, 217}, {123, 223}, {125, 249}, {120, 251}, {115, 251}, {100, 231}, {95, 231},
+    {92, 239},  {88, 239},  {77, 226},  {70, 232},  {62, 232},  {58, 224},  {36, 202},  {29, 199},
+    {16, 183},  {0, 148},   {0, 88.4},  {29, 70},   {88, 38},   {152, 6},
 };
 const int kOutlineCount = static_cast<int>(sizeof kOutline / sizeof kOutline[0]);
 const int kSide = 256;
@@ -34,7 +33,8 @@ const int kMaxClipped = 2 * kOutlineCount + 8;
 
 // Keeps the part of polygon in (count points) on the side of the line where
 // sign * (p.x or p.y - limit) <= 0; axis 0 clips on x, axis 1 on y.
-int ClipAgainst(const Point* in, int count, int axis, double limit, double sign, Point* out) {
+int ClipAgainst(const Point* in, int count, int axis, double limit, double sign, Point* out)
+{
     int kept = 0;
     for (int i = 0; i < count; ++i) {
         Point a = in[i];
@@ -50,7 +50,8 @@ int ClipAgainst(const Point* in, int count, int axis, double limit, double sign,
     return kept;
 }
 
-double AreaOf(const Point* poly, int count) {
+double AreaOf(const Point* poly, int count)
+{
     double twice = 0;
     for (int i = 0; i < count; ++i) {
         Point a = poly[i];
@@ -62,7 +63,8 @@ double AreaOf(const Point* poly, int count) {
 
 // Share of pixel (c, r) inside the outline. Clipping a concave polygon to a convex
 // window can leave zero-width bridges, which add no area.
-double CoverageOf(int c, int r) {
+double CoverageOf(int c, int r)
+{
     Point a[kMaxClipped];
     Point b[kMaxClipped];
     int n = kOutlineCount;
@@ -76,7 +78,8 @@ double CoverageOf(int c, int r) {
 
 }  // namespace
 
-int main() {
+int main()
+{
     static uint8_t image[kSide * kSide];
     for (int r = 0; r < kSide; ++r) {
         for (int c = 0; c < kSide; ++c) {

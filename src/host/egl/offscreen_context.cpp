@@ -11,15 +11,18 @@
 
 namespace {
 
-int32_t Fail(OffscreenContext* offscreen, const char* what) {
+int32_t Fail(OffscreenContext* offscreen, const char* what)
+{
     LogLine("offscreen context: %s (EGL error 0x%04x)", what, static_cast<unsigned>(eglGetError()));
     DestroyOffscreenContext(offscreen);
     return 1;
 }
 
-EGLDisplay OpenSurfacelessDisplay() {
+EGLDisplay OpenSurfacelessDisplay()
+{
     const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (extensions == nullptr || std::strstr(extensions, "EGL_MESA_platform_surfaceless") == nullptr) {
+    if (extensions == nullptr ||
+        std::strstr(extensions, "EGL_MESA_platform_surfaceless") == nullptr) {
         return EGL_NO_DISPLAY;
     }
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
@@ -30,7 +33,8 @@ EGLDisplay OpenSurfacelessDisplay() {
 
 }  // namespace
 
-int32_t CreateOffscreenContext(OffscreenContext* offscreen, int32_t width, int32_t height) {
+int32_t CreateOffscreenContext(OffscreenContext* offscreen, int32_t width, int32_t height)
+{
     *offscreen = OffscreenContext{};
     if (width < 1 || height < 1) {
         LogLine("offscreen context: size %dx%d is not at least 1x1", width, height);
@@ -45,11 +49,14 @@ int32_t CreateOffscreenContext(OffscreenContext* offscreen, int32_t width, int32
     }
     if (!eglBindAPI(EGL_OPENGL_API)) return Fail(offscreen, "desktop OpenGL is not available");
 
+    // Attribute lists keep each name beside its value.
+    // clang-format off
     const EGLint configAttributes[] = {
         EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
         EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
         EGL_NONE,
     };
+    // clang-format on
     EGLConfig config = nullptr;
     EGLint configCount = 0;
     if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) || configCount < 1) {
@@ -60,10 +67,12 @@ int32_t CreateOffscreenContext(OffscreenContext* offscreen, int32_t width, int32
     if (surface == EGL_NO_SURFACE) return Fail(offscreen, "cannot create the pbuffer");
     offscreen->surface = surface;
 
+    // clang-format off
     const EGLint contextAttributes[] = {
         EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
         EGL_NONE,
     };
+    // clang-format on
     EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
     if (context == EGL_NO_CONTEXT) return Fail(offscreen, "cannot create a compatibility context");
     offscreen->context = context;
@@ -75,7 +84,8 @@ int32_t CreateOffscreenContext(OffscreenContext* offscreen, int32_t width, int32
     return 0;
 }
 
-void DestroyOffscreenContext(OffscreenContext* offscreen) {
+void DestroyOffscreenContext(OffscreenContext* offscreen)
+{
     EGLDisplay display = offscreen->display;
     if (display != nullptr) {
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -89,7 +99,8 @@ void DestroyOffscreenContext(OffscreenContext* offscreen) {
     *offscreen = OffscreenContext{};
 }
 
-void ReadOffscreenPixels(const OffscreenContext* offscreen, unsigned char* rgba) {
+void ReadOffscreenPixels(const OffscreenContext* offscreen, unsigned char* rgba)
+{
     const int32_t w = offscreen->width;
     const int32_t h = offscreen->height;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

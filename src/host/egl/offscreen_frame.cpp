@@ -5,7 +5,8 @@
 #include "render/opengl.h"
 
 void DrawOffscreenFrame(const Swarm* swarm, const TextureSet* textures, const DisplayListSet* lists,
-                        GlowCoverage* coverage) {
+                        GlowCoverage* coverage)
+{
     DrawFrame(swarm, textures, lists, coverage);
     glFinish();
 }

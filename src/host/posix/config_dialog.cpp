@@ -49,8 +49,7 @@ void MeasureDialogFont(GtkWidget* widget, int32_t* width, int32_t* height)
 
 int32_t MulDivRounded(int32_t value, int32_t numerator, int32_t denominator)
 {
-    return static_cast<int32_t>(
-        std::lround(static_cast<double>(value) * numerator / denominator));
+    return static_cast<int32_t>(std::lround(static_cast<double>(value) * numerator / denominator));
 }
 
 void RunCommand(ConfigDialog* dialog, int32_t id)
@@ -96,8 +95,8 @@ void MoveFocus(ConfigDialog* dialog, bool backwards)
         }
         stops[count++] = i;
     }
-    int32_t next = current < 0 ? (backwards ? count - 1 : 0)
-                               : (current + (backwards ? count - 1 : 1)) % count;
+    int32_t next =
+        current < 0 ? (backwards ? count - 1 : 0) : (current + (backwards ? count - 1 : 1)) % count;
     gtk_widget_grab_focus(dialog->controls[stops[next]]);
 }
 
@@ -161,8 +160,8 @@ gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data)
     case GDK_KEY_Tab:
     case GDK_KEY_KP_Tab:
     case GDK_KEY_ISO_Left_Tab:
-        MoveFocus(dialog, event->keyval == GDK_KEY_ISO_Left_Tab ||
-                              (event->state & GDK_SHIFT_MASK) != 0);
+        MoveFocus(dialog,
+                  event->keyval == GDK_KEY_ISO_Left_Tab || (event->state & GDK_SHIFT_MASK) != 0);
         return TRUE;
     case GDK_KEY_Escape:
         RunCommand(dialog, kIdCancel);
@@ -193,8 +192,8 @@ GtkWidget* MakeLabel(const char* text, float xalign)
 
 GtkWidget* MakeTrackbar()
 {
-    GtkWidget* scale = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, kTrackbarMin,
-                                                kTrackbarMax, 1);
+    GtkWidget* scale =
+        gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, kTrackbarMin, kTrackbarMax, 1);
     gtk_scale_set_draw_value(GTK_SCALE(scale), FALSE);
     gtk_scale_set_digits(GTK_SCALE(scale), 0);
     gtk_range_set_round_digits(GTK_RANGE(scale), 0);
@@ -240,13 +239,26 @@ GtkWidget* MakeControl(const DialogControlTemplate& control)
 void RememberControl(ConfigDialog* dialog, int32_t id, GtkWidget* widget)
 {
     switch (id) {
-    case kIdOk: dialog->ok = widget; break;
-    case kIdCancel: dialog->cancel = widget; break;
-    case kIdReset: dialog->reset = widget; break;
-    case kIdQuantityTrackbar: dialog->trackbar = widget; break;
-    case kIdGlowCheckBox: dialog->glow = widget; break;
-    case kIdColorList: dialog->list = widget; break;
-    default: break;
+    case kIdOk:
+        dialog->ok = widget;
+        break;
+    case kIdCancel:
+        dialog->cancel = widget;
+        break;
+    case kIdReset:
+        dialog->reset = widget;
+        break;
+    case kIdQuantityTrackbar:
+        dialog->trackbar = widget;
+        break;
+    case kIdGlowCheckBox:
+        dialog->glow = widget;
+        break;
+    case kIdColorList:
+        dialog->list = widget;
+        break;
+    default:
+        break;
     }
 }
 
@@ -356,9 +368,8 @@ int32_t CreateConfigDialog(ConfigDialog* dialog)
         RememberControl(dialog, control.id, widget);
         // A drop-down list's height is that of its open list; closed, it takes the
         // height of one line.
-        int32_t height = control.kind == DialogDropDownList
-                             ? -1
-                             : DialogUnitsToPixelsY(dialog, control.height);
+        int32_t height =
+            control.kind == DialogDropDownList ? -1 : DialogUnitsToPixelsY(dialog, control.height);
         gtk_widget_set_size_request(widget, DialogUnitsToPixelsX(dialog, control.width), height);
         gtk_fixed_put(GTK_FIXED(dialog->layout), widget, DialogUnitsToPixelsX(dialog, control.x),
                       DialogUnitsToPixelsY(dialog, control.y));
@@ -384,8 +395,8 @@ void ShowConfigDialog(ConfigDialog* dialog, unsigned long parentWindow)
     gtk_widget_realize(dialog->window);
     // A dialog frame: title and close button, no minimising or maximising.
     GdkWindow* window = gtk_widget_get_window(dialog->window);
-    gdk_window_set_decorations(window, GdkWMDecoration(GDK_DECOR_BORDER | GDK_DECOR_TITLE |
-                                                       GDK_DECOR_MENU));
+    gdk_window_set_decorations(
+        window, GdkWMDecoration(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
     gdk_window_set_functions(window, GdkWMFunction(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
     if (parentWindow != 0) {
         SetForeignParent(dialog, parentWindow);
@@ -415,7 +426,8 @@ int RunConfigDialog(unsigned long parentWindow)
         if (display == nullptr) {
             LogLine("cannot open a display for the settings dialog: DISPLAY is not set");
         } else {
-            LogLine("cannot open display \"%s\" for the settings dialog", QuoteArgument(display).text);
+            LogLine("cannot open display \"%s\" for the settings dialog",
+                    QuoteArgument(display).text);
         }
         return 1;
     }

@@ -19,11 +19,11 @@ constexpr uint32_t kDefaultFrameIntervalUs = 10000;
 
 struct SaverRequest {
     SaverWindowKind kind;
-    uint32_t window;             // the preview's parent or the -window-id window
-    SettingsOverrides overrides; // laid over the settings for this run only
-    uint32_t frameIntervalUs;    // -delay: the frame timer's interval
-    bool showFrameRate;          // -fps: the frame rate drawn in a corner
-    const char* displayName;     // -display NAME, or null for $DISPLAY
+    uint32_t window;              // the preview's parent or the -window-id window
+    SettingsOverrides overrides;  // laid over the settings for this run only
+    uint32_t frameIntervalUs;     // -delay: the frame timer's interval
+    bool showFrameRate;           // -fps: the frame rate drawn in a corner
+    const char* displayName;      // -display NAME, or null for $DISPLAY
 };
 
 // Whether the kind is one of XScreenSaver's hack modes, whose settings start from the

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int32_t kGlyphWidth = 3;
 constexpr int32_t kGlyphHeight = 5;
-constexpr int32_t kCellPixels = 3;   // one font cell is 3 by 3 pixels
+constexpr int32_t kCellPixels = 3;    // one font cell is 3 by 3 pixels
 constexpr int32_t kMarginPixels = 4;  // black around the text
 
 struct Glyph {
@@ -73,14 +73,16 @@ void CountFrame(FrameRateMeter* meter, uint64_t nowNs)
     }
 }
 
-int32_t LayOutFrameRateText(const char* text, void (*plot)(int32_t x, int32_t y, void* data), void* data)
+int32_t LayOutFrameRateText(const char* text, void (*plot)(int32_t x, int32_t y, void* data),
+                            void* data)
 {
     int32_t x = 0;
     for (const char* c = text; *c != '\0'; ++c) {
         const Glyph* glyph = FindGlyph(*c);
         for (int32_t row = 0; glyph != nullptr && row < kGlyphHeight; ++row) {
             for (int32_t column = 0; column < kGlyphWidth; ++column) {
-                if ((glyph->rows[row] >> (kGlyphWidth - 1 - column)) & 1) plot(x + column, row, data);
+                if ((glyph->rows[row] >> (kGlyphWidth - 1 - column)) & 1)
+                    plot(x + column, row, data);
             }
         }
         x += kGlyphWidth + 1;

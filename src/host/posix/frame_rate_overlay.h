@@ -9,7 +9,7 @@
 struct FrameRateMeter {
     uint64_t periodStartNs;  // start of the second being counted; 0 before the first frame
     uint32_t framesInPeriod;
-    char text[16];           // what is drawn, "12.3 fps"
+    char text[16];  // what is drawn, "12.3 fps"
 };
 
 // Counts one frame that ended at nowNs (a monotonic clock); the text changes once a
@@ -18,7 +18,8 @@ void CountFrame(FrameRateMeter* meter, uint64_t nowNs);
 // Lays out text in the font: calls plot(x, y, data) for every lit cell of the glyphs,
 // x to the right and y downwards from the text's top-left corner, in font cells.
 // Characters the font lacks are left blank. Returns the text's width in cells.
-int32_t LayOutFrameRateText(const char* text, void (*plot)(int32_t x, int32_t y, void* data), void* data);
+int32_t LayOutFrameRateText(const char* text, void (*plot)(int32_t x, int32_t y, void* data),
+                            void* data);
 // Draws the meter's text into the current context's viewport of width by height,
 // restoring the matrices, texturing and blending the frame left.
 void DrawFrameRate(const FrameRateMeter* meter, int32_t width, int32_t height);

@@ -40,7 +40,8 @@ void ReportFrameStatistics(const FrameStatistics* statistics)
     const char* report = std::getenv("GLIMMERWING_FRAME_REPORT");
     if (report == nullptr || report[0] != '1') return;
     double seconds = static_cast<double>(statistics->lastEndNs - statistics->firstStartNs) / 1e9;
-    double cpuMs = static_cast<double>(statistics->lastEndCpuNs - statistics->firstStartCpuNs) / 1e6;
+    double cpuMs =
+        static_cast<double>(statistics->lastEndCpuNs - statistics->firstStartCpuNs) / 1e6;
     double frames = static_cast<double>(statistics->frames);
     LogLine("%llu frames in %.2f s: %.1f frames per second, %.2f ms CPU per frame",
             static_cast<unsigned long long>(statistics->frames), seconds,

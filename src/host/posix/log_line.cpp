@@ -13,7 +13,8 @@ void LogLine(const char* format, ...)
     char line[16384];  // room for a file path of any length the system allows
     int prefix = std::snprintf(line, sizeof line, "%s: ", program_invocation_short_name);
     if (prefix < 0) return;
-    size_t used = static_cast<size_t>(prefix) < sizeof line ? static_cast<size_t>(prefix) : sizeof line - 1;
+    size_t used =
+        static_cast<size_t>(prefix) < sizeof line ? static_cast<size_t>(prefix) : sizeof line - 1;
     va_list arguments;
     va_start(arguments, format);
     int text = std::vsnprintf(line + used, sizeof line - used, format, arguments);

@@ -57,7 +57,8 @@ FileCheck FindRegularFile(const char* path, char* found, size_t foundSize, struc
             if (errno == ENOENT) {
                 std::snprintf(reason, reasonSize, "it is a symbolic link to nothing");
             } else {
-                std::snprintf(reason, reasonSize, "it is a symbolic link that cannot be followed: %s",
+                std::snprintf(reason, reasonSize,
+                              "it is a symbolic link that cannot be followed: %s",
                               std::strerror(errno));
             }
             return FileRefused;
@@ -167,8 +168,9 @@ int OpenRegularFileForReading(const char* path, FileCheck* check, char* reason, 
     int fd = OpenFoundFile(found, info, O_RDONLY);
     if (fd < 0) {
         *check = errno == ENOENT ? FileMissing : FileRefused;
-        std::snprintf(reason, reasonSize, "%s",
-                      errno == ESTALE ? "it changed while it was being opened" : std::strerror(errno));
+        std::snprintf(
+            reason, reasonSize, "%s",
+            errno == ESTALE ? "it changed while it was being opened" : std::strerror(errno));
     }
     return fd;
 }
@@ -230,7 +232,8 @@ int32_t CheckFileReplaceable(const char* path, char* reason, size_t reasonSize)
 
 int32_t WriteFileReplacement(FileReplacement* replacement, const void* data, size_t size)
 {
-    if (replacement->error == 0 && !WriteAll(replacement->fd, static_cast<const char*>(data), size)) {
+    if (replacement->error == 0 &&
+        !WriteAll(replacement->fd, static_cast<const char*>(data), size)) {
         replacement->error = errno;
     }
     return replacement->error == 0 ? 0 : 1;

@@ -21,10 +21,10 @@ enum FileCheck : int32_t {
 int OpenRegularFileForReading(const char* path, FileCheck* check, char* reason, size_t reasonSize);
 
 struct FileReplacement {
-    int fd;                             // the temporary file, open for writing
-    bool durable;                       // flushed to disk before and after the rename
-    int32_t error;                      // the errno of a failed write, 0 while all is well
-    char target[PATH_MAX];              // the file replaced: the path, or its link's target
+    int fd;                 // the temporary file, open for writing
+    bool durable;           // flushed to disk before and after the rename
+    int32_t error;          // the errno of a failed write, 0 while all is well
+    char target[PATH_MAX];  // the file replaced: the path, or its link's target
     char temporary[PATH_MAX + 16];
 };
 

@@ -55,7 +55,8 @@ const char kHelp[] =
 bool AsksForHelp(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
-        if (EqualIgnoringCase(argv[i], "-help") || EqualIgnoringCase(argv[i], "--help")) return true;
+        if (EqualIgnoringCase(argv[i], "-help") || EqualIgnoringCase(argv[i], "--help"))
+            return true;
     }
     return false;
 }

@@ -148,7 +148,8 @@ int MakeParentFolders(const char* path)
 
 PlatformStoreKey* NewKey(bool writable)
 {
-    PlatformStoreKey* key = static_cast<PlatformStoreKey*>(std::calloc(1, sizeof(PlatformStoreKey)));
+    PlatformStoreKey* key =
+        static_cast<PlatformStoreKey*>(std::calloc(1, sizeof(PlatformStoreKey)));
     if (key != nullptr) {
         key->writable = writable;
     }
@@ -264,7 +265,8 @@ void SaveKeyText(const PlatformStoreKey* key)
 {
     char reason[kReasonSize];
     FileReplacement replacement;
-    if (BeginFileReplacement(key->path, kFileMode, true, &replacement, reason, sizeof reason) != 0) {
+    if (BeginFileReplacement(key->path, kFileMode, true, &replacement, reason, sizeof reason) !=
+        0) {
         ReportSaveFailure(key->path, reason);
         return;
     }

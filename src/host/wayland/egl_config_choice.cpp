@@ -6,13 +6,17 @@
 
 namespace {
 
-uint8_t ClampToByte(int32_t value) { return static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value)); }
+uint8_t ClampToByte(int32_t value)
+{
+    return static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
+}
 
 }  // namespace
 
 bool IsExactXrgb8888(const EglConfigTraits* config)
 {
-    if (config->red != 8 || config->green != 8 || config->blue != 8 || config->alpha != 0) return false;
+    if (config->red != 8 || config->green != 8 || config->blue != 8 || config->alpha != 0)
+        return false;
     if ((config->surfaceTypes & EGL_WINDOW_BIT) == 0) return false;
     if ((config->renderableTypes & EGL_OPENGL_BIT) == 0) return false;
     return config->nativeVisual == 0 || config->nativeVisual == kDrmFormatXrgb8888;

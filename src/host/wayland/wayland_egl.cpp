@@ -44,7 +44,8 @@ bool ChooseConfig(WaylandHost* host)
     bool chosen = false;
     if (configs != nullptr && traits != nullptr &&
         eglGetConfigs(host->eglDisplay, configs, count, &count) == EGL_TRUE) {
-        for (EGLint i = 0; i < count; ++i) traits[i] = ReadConfigTraits(host->eglDisplay, configs[i]);
+        for (EGLint i = 0; i < count; ++i)
+            traits[i] = ReadConfigTraits(host->eglDisplay, configs[i]);
         int32_t index = ChooseEglConfig(traits, count);
         if (index >= 0) {
             host->eglConfig = configs[index];
@@ -61,7 +62,8 @@ bool ChooseConfig(WaylandHost* host)
 int32_t OpenWaylandEgl(WaylandHost* host)
 {
     host->eglDisplay = eglGetPlatformDisplay(EGL_PLATFORM_WAYLAND_KHR, host->display, nullptr);
-    if (host->eglDisplay == EGL_NO_DISPLAY || eglInitialize(host->eglDisplay, nullptr, nullptr) != EGL_TRUE) {
+    if (host->eglDisplay == EGL_NO_DISPLAY ||
+        eglInitialize(host->eglDisplay, nullptr, nullptr) != EGL_TRUE) {
         LogLine("EGL cannot be used on this Wayland display");
         host->eglDisplay = EGL_NO_DISPLAY;
         return 1;
@@ -89,7 +91,8 @@ int32_t CreateOutputContext(WaylandHost* host, WaylandOutput* output, int32_t wi
     static const EGLint kContextAttributes[] = {
         EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
     if (output->eglSurface != EGL_NO_SURFACE) {
-        output->context = eglCreateContext(host->eglDisplay, host->eglConfig, EGL_NO_CONTEXT, kContextAttributes);
+        output->context =
+            eglCreateContext(host->eglDisplay, host->eglConfig, EGL_NO_CONTEXT, kContextAttributes);
     }
     if (output->context == EGL_NO_CONTEXT || !MakeOutputCurrent(host, output)) {
         LogLine("cannot create an OpenGL context on a Wayland surface");
@@ -103,14 +106,16 @@ int32_t CreateOutputContext(WaylandHost* host, WaylandOutput* output, int32_t wi
 
 bool MakeOutputCurrent(WaylandHost* host, WaylandOutput* output)
 {
-    return eglMakeCurrent(host->eglDisplay, output->eglSurface, output->eglSurface, output->context) == EGL_TRUE;
+    return eglMakeCurrent(host->eglDisplay, output->eglSurface, output->eglSurface,
+                          output->context) == EGL_TRUE;
 }
 
 void ReleaseOutputContext(WaylandHost* host, WaylandOutput* output)
 {
     eglMakeCurrent(host->eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (output->context != EGL_NO_CONTEXT) eglDestroyContext(host->eglDisplay, output->context);
-    if (output->eglSurface != EGL_NO_SURFACE) eglDestroySurface(host->eglDisplay, output->eglSurface);
+    if (output->eglSurface != EGL_NO_SURFACE)
+        eglDestroySurface(host->eglDisplay, output->eglSurface);
     if (output->eglWindow != nullptr) wl_egl_window_destroy(output->eglWindow);
     output->context = EGL_NO_CONTEXT;
     output->eglSurface = EGL_NO_SURFACE;

@@ -12,7 +12,8 @@
 int32_t OpenWaylandEgl(WaylandHost* host);
 // Creates the output's wl_egl_window at width by height, its EGL surface and context,
 // and makes them current with swap interval 0. Returns 0, or 1 after one line.
-int32_t CreateOutputContext(WaylandHost* host, WaylandOutput* output, int32_t width, int32_t height);
+int32_t CreateOutputContext(WaylandHost* host, WaylandOutput* output, int32_t width,
+                            int32_t height);
 // Makes the output's context current on its surface; false when that fails.
 bool MakeOutputCurrent(WaylandHost* host, WaylandOutput* output);
 // No context current, then the output's context, surface and wl_egl_window released.

@@ -21,15 +21,16 @@ constexpr uint32_t kOutputVersion = 3;
 uint32_t Lower(uint32_t a, uint32_t b) { return a < b ? a : b; }
 
 template <typename T>
-T* Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered, uint32_t known)
+T* Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered,
+        uint32_t known)
 {
     return static_cast<T*>(wl_registry_bind(registry, name, interface, Lower(offered, known)));
 }
 
 // --- outputs -------------------------------------------------------------------------
 
-void OutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
-                    int32_t)
+void OutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
+                    const char*, int32_t)
 {
 }
 
@@ -47,7 +48,7 @@ void OutputName(void*, wl_output*, const char*) {}
 void OutputDescription(void*, wl_output*, const char*) {}
 
 const wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDone,
-                                            OutputScale, OutputName, OutputDescription};
+                                            OutputScale,    OutputName, OutputDescription};
 
 void AddOutput(WaylandHost* host, uint32_t name, uint32_t version)
 {
@@ -57,13 +58,15 @@ void AddOutput(WaylandHost* host, uint32_t name, uint32_t version)
         output.used = true;
         output.host = host;
         output.globalName = name;
-        output.output = Bind<wl_output>(host->registry, name, &wl_output_interface, version, kOutputVersion);
+        output.output =
+            Bind<wl_output>(host->registry, name, &wl_output_interface, version, kOutputVersion);
         wl_output_add_listener(output.output, &kOutputListener, &output);
         if (host->surfacesWanted) CreateOutputSurface(host, &output);
         return;
     }
     if (!host->tooManyOutputsTold) {
-        LogLine("more than %d outputs: the others stay uncovered", static_cast<int>(kMaxWaylandOutputs));
+        LogLine("more than %d outputs: the others stay uncovered",
+                static_cast<int>(kMaxWaylandOutputs));
         host->tooManyOutputsTold = true;
     }
 }
@@ -85,17 +88,20 @@ void WmBasePing(void*, xdg_wm_base* wmBase, uint32_t serial) { xdg_wm_base_pong(
 
 const xdg_wm_base_listener kWmBaseListener = {WmBasePing};
 
-void RegistryGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
+void RegistryGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
+                    uint32_t version)
 {
     WaylandHost* host = static_cast<WaylandHost*>(data);
     if (std::strcmp(interface, wl_compositor_interface.name) == 0 && host->compositor == nullptr) {
-        host->compositor = Bind<wl_compositor>(registry, name, &wl_compositor_interface, version, kCompositorVersion);
-    } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0 && host->layerShell == nullptr &&
-               !host->ignoreLayerShell) {
-        host->layerShell =
-            Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, kLayerShellVersion);
+        host->compositor = Bind<wl_compositor>(registry, name, &wl_compositor_interface, version,
+                                               kCompositorVersion);
+    } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0 &&
+               host->layerShell == nullptr && !host->ignoreLayerShell) {
+        host->layerShell = Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface,
+                                                     version, kLayerShellVersion);
     } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0 && host->wmBase == nullptr) {
-        host->wmBase = Bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, kWmBaseVersion);
+        host->wmBase =
+            Bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, kWmBaseVersion);
         xdg_wm_base_add_listener(host->wmBase, &kWmBaseListener, host);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && host->seat == nullptr) {
         host->seat = Bind<wl_seat>(registry, name, &wl_seat_interface, version, kSeatVersion);
@@ -145,7 +151,8 @@ void ReleaseWaylandGlobals(WaylandHost* host)
     }
     ReleaseSeat(host);
     if (host->layerShell != nullptr) {
-        if (zwlr_layer_shell_v1_get_version(host->layerShell) >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION) {
+        if (zwlr_layer_shell_v1_get_version(host->layerShell) >=
+            ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION) {
             zwlr_layer_shell_v1_destroy(host->layerShell);
         } else {
             wl_proxy_destroy(reinterpret_cast<wl_proxy*>(host->layerShell));

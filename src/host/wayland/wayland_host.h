@@ -35,7 +35,7 @@ struct WaylandOutput {
     bool used;            // this slot holds an output
     uint32_t globalName;  // the registry's name of the wl_output
     wl_output* output;
-    int32_t modeWidth;    // the output's current mode, 0 until known
+    int32_t modeWidth;  // the output's current mode, 0 until known
     int32_t modeHeight;
     // The surface, once created.
     wl_surface* surface;
@@ -44,7 +44,7 @@ struct WaylandOutput {
     xdg_toplevel* toplevel;
     int32_t pendingWidth;  // from the latest xdg_toplevel configure
     int32_t pendingHeight;
-    int32_t width;         // the size the saver runs at, 0 before the first configure
+    int32_t width;  // the size the saver runs at, 0 before the first configure
     int32_t height;
     wl_egl_window* eglWindow;
     EGLSurface eglSurface;

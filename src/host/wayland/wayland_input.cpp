@@ -29,13 +29,15 @@ void KeyboardKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_
 void KeyboardModifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
 void KeyboardRepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
 
-const wl_keyboard_listener kKeyboardListener = {KeyboardKeymap, KeyboardEnter, KeyboardLeave,
-                                                KeyboardKey, KeyboardModifiers, KeyboardRepeatInfo};
+const wl_keyboard_listener kKeyboardListener = {KeyboardKeymap,    KeyboardEnter,
+                                                KeyboardLeave,     KeyboardKey,
+                                                KeyboardModifiers, KeyboardRepeatInfo};
 
 // --- pointer -------------------------------------------------------------------------
 
 // The cursor is hidden over the saver, and the motion rule measures from here.
-void PointerEnter(void* data, wl_pointer* pointer, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y)
+void PointerEnter(void* data, wl_pointer* pointer, uint32_t serial, wl_surface* surface,
+                  wl_fixed_t x, wl_fixed_t y)
 {
     WaylandHost* host = HostOf(data);
     wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
@@ -44,7 +46,10 @@ void PointerEnter(void* data, wl_pointer* pointer, uint32_t serial, wl_surface* 
     host->pointerStartY = wl_fixed_to_double(y);
 }
 
-void PointerLeave(void* data, wl_pointer*, uint32_t, wl_surface*) { HostOf(data)->pointerSurface = nullptr; }
+void PointerLeave(void* data, wl_pointer*, uint32_t, wl_surface*)
+{
+    HostOf(data)->pointerSurface = nullptr;
+}
 
 void PointerMotion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y)
 {
@@ -73,9 +78,9 @@ void PointerAxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
 void PointerAxisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
 void PointerAxisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
 
-const wl_pointer_listener kPointerListener = {PointerEnter, PointerLeave, PointerMotion, PointerButton,
-                                              PointerAxis, PointerFrame, PointerAxisSource,
-                                              PointerAxisStop, PointerAxisDiscrete, PointerAxisValue120};
+const wl_pointer_listener kPointerListener = {
+    PointerEnter, PointerLeave,      PointerMotion,   PointerButton,       PointerAxis,
+    PointerFrame, PointerAxisSource, PointerAxisStop, PointerAxisDiscrete, PointerAxisValue120};
 
 // --- seat ----------------------------------------------------------------------------
 

@@ -85,7 +85,10 @@ timespec TimeUntil(uint64_t now, uint64_t then)
     return timeout;
 }
 
-bool Ending(const WaylandHost* host) { return host->closing || host->connectionLost || SignalArrived(); }
+bool Ending(const WaylandHost* host)
+{
+    return host->closing || host->connectionLost || SignalArrived();
+}
 
 }  // namespace
 
@@ -109,7 +112,8 @@ void RunWaylandLoop(WaylandHost* host)
         pollfd fds[2] = {{fd, static_cast<short>(POLLIN | (flushBlocked ? POLLOUT : 0)), 0},
                          {signalFd, POLLIN, 0}};
         int ready = ppoll(fds, signalFd >= 0 ? 2 : 1, &timeout, nullptr);
-        bool broken = (ready < 0 && errno != EINTR) || (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR)) != 0);
+        bool broken = (ready < 0 && errno != EINTR) ||
+                      (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR)) != 0);
         if (broken) {
             wl_display_cancel_read(host->display);
             host->connectionLost = true;

@@ -66,7 +66,8 @@ int32_t SizeOr(int64_t given, int32_t known, int32_t fallback)
 
 // --- layer shell ---------------------------------------------------------------------
 
-void LayerConfigure(void* data, zwlr_layer_surface_v1* surface, uint32_t serial, uint32_t width, uint32_t height)
+void LayerConfigure(void* data, zwlr_layer_surface_v1* surface, uint32_t serial, uint32_t width,
+                    uint32_t height)
 {
     WaylandOutput* output = static_cast<WaylandOutput*>(data);
     zwlr_layer_surface_v1_ack_configure(surface, serial);
@@ -85,16 +86,18 @@ const zwlr_layer_surface_v1_listener kLayerListener = {LayerConfigure, LayerClos
 
 void CreateLayerSurface(WaylandHost* host, WaylandOutput* output)
 {
-    output->layerSurface = zwlr_layer_shell_v1_get_layer_surface(
-        host->layerShell, output->surface, output->output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "glimmerwing");
+    output->layerSurface =
+        zwlr_layer_shell_v1_get_layer_surface(host->layerShell, output->surface, output->output,
+                                              ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "glimmerwing");
     zwlr_layer_surface_v1_add_listener(output->layerSurface, &kLayerListener, output);
-    zwlr_layer_surface_v1_set_anchor(output->layerSurface,
-                                     ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                                         ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
-    zwlr_layer_surface_v1_set_size(output->layerSurface, 0, 0);  // the whole output
+    zwlr_layer_surface_v1_set_anchor(output->layerSurface, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP |
+                                                               ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                                               ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
+                                                               ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    zwlr_layer_surface_v1_set_size(output->layerSurface, 0, 0);          // the whole output
     zwlr_layer_surface_v1_set_exclusive_zone(output->layerSurface, -1);  // over panels too
-    zwlr_layer_surface_v1_set_keyboard_interactivity(output->layerSurface,
-                                                     ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(
+        output->layerSurface, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
 }
 
 // --- xdg-shell -----------------------------------------------------------------------
@@ -115,8 +118,8 @@ void ToplevelClose(void* data, xdg_toplevel*)
 void ToplevelConfigureBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
 void ToplevelWmCapabilities(void*, xdg_toplevel*, wl_array*) {}
 
-const xdg_toplevel_listener kToplevelListener = {ToplevelConfigure, ToplevelClose, ToplevelConfigureBounds,
-                                                 ToplevelWmCapabilities};
+const xdg_toplevel_listener kToplevelListener = {ToplevelConfigure, ToplevelClose,
+                                                 ToplevelConfigureBounds, ToplevelWmCapabilities};
 
 // The toplevel's size comes with xdg_surface.configure; a first 0x0 leaves it to the
 // client, which takes the output's mode.
@@ -124,7 +127,8 @@ void XdgSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial)
 {
     WaylandOutput* output = static_cast<WaylandOutput*>(data);
     xdg_surface_ack_configure(surface, serial);
-    RunSaverAtSize(output->host, output, SizeOr(output->pendingWidth, output->modeWidth, kFallbackWidth),
+    RunSaverAtSize(output->host, output,
+                   SizeOr(output->pendingWidth, output->modeWidth, kFallbackWidth),
                    SizeOr(output->pendingHeight, output->modeHeight, kFallbackHeight));
 }
 

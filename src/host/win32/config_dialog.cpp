@@ -24,8 +24,8 @@ void ShowControls(HWND dialog, const DialogControls* controls)
     SendToControl(dialog, kIdQuantityTrackbar, TBM_SETPOS, TRUE, controls->trackbarPosition);
     SendToControl(dialog, kIdColorList, CB_SETCURSEL,
                   static_cast<WPARAM>(static_cast<intptr_t>(controls->listSelection)), 0);
-    SendToControl(dialog, kIdGlowCheckBox, BM_SETCHECK,
-                  static_cast<WPARAM>(controls->checkState), 0);
+    SendToControl(dialog, kIdGlowCheckBox, BM_SETCHECK, static_cast<WPARAM>(controls->checkState),
+                  0);
 }
 
 DialogControls ReadControls(HWND dialog)
@@ -87,14 +87,13 @@ void InitDialog(HWND dialog)
     }
     SendToControl(dialog, kIdColorList, CB_SETCURSEL,
                   static_cast<WPARAM>(static_cast<intptr_t>(controls.listSelection)), 0);
-    SendToControl(dialog, kIdGlowCheckBox, BM_SETCHECK,
-                  static_cast<WPARAM>(controls.checkState), 0);
+    SendToControl(dialog, kIdGlowCheckBox, BM_SETCHECK, static_cast<WPARAM>(controls.checkState),
+                  0);
 }
 
 }  // namespace
 
-INT_PTR CALLBACK ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wParam,
-                                            LPARAM lParam)
+INT_PTR CALLBACK ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     (void)lParam;
     switch (message) {

@@ -59,7 +59,4 @@ int32_t PlatformStoreSetDword(PlatformStoreKey* key, const char* name, uint32_t 
                : 1;
 }
 
-void PlatformStoreClose(PlatformStoreKey* key)
-{
-    RegCloseKey(ToHkey(key));
-}
+void PlatformStoreClose(PlatformStoreKey* key) { RegCloseKey(ToHkey(key)); }

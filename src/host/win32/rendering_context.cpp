@@ -36,9 +36,8 @@ PixelFormatDescription DescribeFormat(HDC deviceContext, int index)
 
 // The 1-based index of the device's best format for the wishes (each -1 for "any"), 0
 // when the device describes none.
-int32_t ChooseDevicePixelFormat(HDC deviceContext, int32_t wantedColorBits,
-                                int32_t wantedDepthBits, int32_t wantedDoubleBuffer,
-                                int32_t wantedAcceleration)
+int32_t ChooseDevicePixelFormat(HDC deviceContext, int32_t wantedColorBits, int32_t wantedDepthBits,
+                                int32_t wantedDoubleBuffer, int32_t wantedAcceleration)
 {
     PIXELFORMATDESCRIPTOR first = BlankDescriptor();
     int count = DescribePixelFormat(deviceContext, 1, sizeof first, &first);
@@ -65,10 +64,9 @@ void PlatformCreateRenderingContext(PlatformWindow* window, PlatformDrawable** d
     descriptor.cColorBits = 16;
 
     HDC dc = GetDC(reinterpret_cast<HWND>(window));
-    int32_t index = ChooseDevicePixelFormat(dc, kSaverPixelFormatWishes.wantedColorBits,
-                                            kSaverPixelFormatWishes.wantedDepthBits,
-                                            kSaverPixelFormatWishes.wantedDoubleBuffer,
-                                            kSaverPixelFormatWishes.wantedAcceleration);
+    int32_t index = ChooseDevicePixelFormat(
+        dc, kSaverPixelFormatWishes.wantedColorBits, kSaverPixelFormatWishes.wantedDepthBits,
+        kSaverPixelFormatWishes.wantedDoubleBuffer, kSaverPixelFormatWishes.wantedAcceleration);
     SetPixelFormat(dc, index, &descriptor);
     HGLRC context = wglCreateContext(dc);
     wglMakeCurrent(dc, context);

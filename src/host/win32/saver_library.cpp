@@ -23,8 +23,8 @@ const UINT kParentCheckMs = 250;
 
 struct SaverLibrary {
     HINSTANCE instance;
-    HWND parent;        // the preview's parent window; null in full screen
-    HWND window;        // the saver window, once created
+    HWND parent;  // the preview's parent window; null in full screen
+    HWND window;  // the saver window, once created
     bool preview;
     bool closing;       // a close was requested: no further frames
     bool pointerKnown;  // the first pointer position has been seen
@@ -127,15 +127,14 @@ int RunSaver(HWND parent)
         RECT client{};
         GetClientRect(parent, &client);
         window = CreateWindowExA(0, kSaverClassName, "Preview", WS_CHILD | WS_VISIBLE, 0, 0,
-                                 client.right, client.bottom, parent, nullptr,
-                                 gLibrary.instance, nullptr);
+                                 client.right, client.bottom, parent, nullptr, gLibrary.instance,
+                                 nullptr);
     } else {
-        window = CreateWindowExA(WS_EX_TOPMOST, kSaverClassName, "Screen saver",
-                                 WS_POPUP | WS_VISIBLE, GetSystemMetrics(SM_XVIRTUALSCREEN),
-                                 GetSystemMetrics(SM_YVIRTUALSCREEN),
-                                 GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                                 GetSystemMetrics(SM_CYVIRTUALSCREEN), nullptr, nullptr,
-                                 gLibrary.instance, nullptr);
+        window = CreateWindowExA(
+            WS_EX_TOPMOST, kSaverClassName, "Screen saver", WS_POPUP | WS_VISIBLE,
+            GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+            GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN), nullptr,
+            nullptr, gLibrary.instance, nullptr);
         if (window != nullptr) {
             ShowCursor(FALSE);
             SetForegroundWindow(window);
@@ -151,9 +150,8 @@ int RunSaver(HWND parent)
 int RunConfiguration(HWND parent)
 {
     if (RegisterDialogClasses(gLibrary.instance) == 0) return 0;
-    INT_PTR result = DialogBoxParamA(gLibrary.instance,
-                                     MAKEINTRESOURCEA(GLIMMERWING_DIALOG_CONFIG), parent,
-                                     ScreenSaverConfigureDialog, 0);
+    INT_PTR result = DialogBoxParamA(gLibrary.instance, MAKEINTRESOURCEA(GLIMMERWING_DIALOG_CONFIG),
+                                     parent, ScreenSaverConfigureDialog, 0);
     return result == -1 ? -1 : 0;  // -1: the dialog could not be shown
 }
 

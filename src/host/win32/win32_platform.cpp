@@ -13,10 +13,7 @@ uint32_t PlatformTickCount()
     return static_cast<uint32_t>(GetTickCount());
 }
 
-void PlatformExitProcess(int32_t status)
-{
-    ExitProcess(static_cast<UINT>(status));
-}
+void PlatformExitProcess(int32_t status) { ExitProcess(static_cast<UINT>(status)); }
 
 void PlatformDiagnostic(int32_t level, const char* format, int32_t value)
 {

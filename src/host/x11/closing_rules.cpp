@@ -28,14 +28,16 @@ ClosingVerdict JudgeEvent(const X11Window* window, const XEvent* event, KeySym k
     switch (event->type) {
     case DestroyNotify: {
         Window gone = event->xdestroywindow.window;
-        return (gone == window->window || gone == window->parent) && gone != None ? ClosingEndSaver
-                                                                                 : ClosingKeepRunning;
+        return (gone == window->window || gone == window->parent) && gone != None
+                   ? ClosingEndSaver
+                   : ClosingKeepRunning;
     }
     case ClientMessage:
         return AsksToClose(window, event) ? ClosingEndSaver : ClosingKeepRunning;
     case KeyPress:
         if (fullScreen) return ClosingEndSaver;
-        if (window->kind == X11WindowStandalone && (key == XK_Escape || key == XK_q || key == XK_Q)) {
+        if (window->kind == X11WindowStandalone &&
+            (key == XK_Escape || key == XK_q || key == XK_Q)) {
             return ClosingEndSaver;
         }
         return ClosingKeepRunning;
@@ -43,10 +45,10 @@ ClosingVerdict JudgeEvent(const X11Window* window, const XEvent* event, KeySym k
         return fullScreen ? ClosingEndSaver : ClosingKeepRunning;
     case MotionNotify:
         return fullScreen && MovedFarFromStart(window, &event->xmotion) ? ClosingEndSaver
-                                                                          : ClosingKeepRunning;
+                                                                        : ClosingKeepRunning;
     case VisibilityNotify:
         return fullScreen && event->xvisibility.state != VisibilityUnobscured ? ClosingRaiseWindow
-                                                                                : ClosingKeepRunning;
+                                                                              : ClosingKeepRunning;
     default:
         return ClosingKeepRunning;
     }

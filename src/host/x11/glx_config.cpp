@@ -12,7 +12,10 @@ int Attribute(Display* display, GLXFBConfig config, int attribute)
     return value;
 }
 
-uint8_t ClampToByte(int value) { return static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value)); }
+uint8_t ClampToByte(int value)
+{
+    return static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
+}
 
 bool PassesFilter(Display* display, GLXFBConfig config, const PixelFormatDescription* format,
                   const GlxConfigFilter* filter)
@@ -48,7 +51,8 @@ PixelFormatDescription DescribeGlxConfig(Display* display, int screen, GLXFBConf
     if (renderable && (drawableTypes & GLX_WINDOW_BIT) != 0) {
         XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
         if (visual != nullptr) {
-            if (visual->depth == DefaultDepth(display, screen)) format.flags |= kPixelFormatDrawToWindow;
+            if (visual->depth == DefaultDepth(display, screen))
+                format.flags |= kPixelFormatDrawToWindow;
             XFree(visual);
         }
     }

@@ -29,4 +29,5 @@ struct GlxChoice {
 PixelFormatDescription DescribeGlxConfig(Display* display, int screen, GLXFBConfig config);
 // The best-scoring configuration that passes the filter; false (choice untouched) when
 // there is none or its visual cannot be had.
-bool ChooseGlxConfig(Display* display, int screen, const GlxConfigFilter* filter, GlxChoice* choice);
+bool ChooseGlxConfig(Display* display, int screen, const GlxConfigFilter* filter,
+                     GlxChoice* choice);

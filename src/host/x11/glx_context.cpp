@@ -10,12 +10,13 @@ GLXContext CreateGlxContext(const X11Window* window)
     int configRenderType = 0;
     glXGetFBConfigAttrib(display, window->glx.config, GLX_RENDER_TYPE, &configRenderType);
     int renderType = (configRenderType & GLX_RGBA_BIT) != 0 ? GLX_RGBA_TYPE : GLX_COLOR_INDEX_TYPE;
-    GLXContext context = glXCreateNewContext(display, window->glx.config, renderType, nullptr, True);
+    GLXContext context =
+        glXCreateNewContext(display, window->glx.config, renderType, nullptr, True);
     if (TakeXErrorCount(display) != 0 || context == nullptr) return nullptr;
-    WatchSaverWindows(window->window, window->kind == X11WindowFullScreen ||
-                                              window->kind == X11WindowStandalone
-                                          ? None
-                                          : window->parent);
+    WatchSaverWindows(window->window,
+                      window->kind == X11WindowFullScreen || window->kind == X11WindowStandalone
+                          ? None
+                          : window->parent);
     glXMakeCurrent(display, window->window, context);
     return context;
 }

@@ -51,10 +51,9 @@ const OptionSpec kOptions[WordCount] = {
 };
 
 // The visual words XScreenSaver's hacks take besides a number.
-const char* const kVisualWords[] = {"default",     "best",       "mono",        "gray",
-                                    "grey",        "color",      "colour",      "gl",
-                                    "staticgray",  "grayscale",  "staticcolor", "pseudocolor",
-                                    "truecolor",   "directcolor"};
+const char* const kVisualWords[] = {
+    "default", "best",       "mono",      "gray",        "grey",        "color",     "colour",
+    "gl",      "staticgray", "grayscale", "staticcolor", "pseudocolor", "truecolor", "directcolor"};
 
 // Finds the option word of arg: "-word" or "--word", in any case, either with "=value".
 // Sets *inlineValue to the text after "=" or null. Returns WordCount when arg is none
@@ -66,7 +65,8 @@ OptionWord MatchOption(const char* arg, const char** inlineValue)
     const char* word = arg + (arg[1] == '-' ? 2 : 1);
     size_t length = std::strcspn(word, "=");
     for (int32_t i = 0; i < WordCount; ++i) {
-        if (std::strlen(kOptions[i].word) == length && EqualIgnoringCase(kOptions[i].word, word, length)) {
+        if (std::strlen(kOptions[i].word) == length &&
+            EqualIgnoringCase(kOptions[i].word, word, length)) {
             if (word[length] == '=') *inlineValue = word + length + 1;
             return static_cast<OptionWord>(i);
         }
@@ -76,12 +76,13 @@ OptionWord MatchOption(const char* arg, const char** inlineValue)
 
 int32_t ReportBadValue(OptionWord word, const char* value, char* errorText, size_t errorSize)
 {
-    const char* accepted = kOptions[word].accepted != nullptr ? kOptions[word].accepted : "no value";
+    const char* accepted =
+        kOptions[word].accepted != nullptr ? kOptions[word].accepted : "no value";
     if (value == nullptr) {
         std::snprintf(errorText, errorSize, "-%s needs %s", kOptions[word].word, accepted);
     } else {
-        std::snprintf(errorText, errorSize, "-%s takes %s, not \"%s\"", kOptions[word].word, accepted,
-                      QuoteArgument(value).text);
+        std::snprintf(errorText, errorSize, "-%s takes %s, not \"%s\"", kOptions[word].word,
+                      accepted, QuoteArgument(value).text);
     }
     return 1;
 }
@@ -187,7 +188,8 @@ int32_t ParseHackOptions(int32_t* argc, char** argv, SaverRequest* request, char
             return 1;
         }
         windowIdGiven = windowIdGiven || word == WordWindowId;
-        if (ApplyOption(word, value, request) != 0) return ReportBadValue(word, value, errorText, errorSize);
+        if (ApplyOption(word, value, request) != 0)
+            return ReportBadValue(word, value, errorText, errorSize);
     }
     *argc = kept;
     argv[kept] = nullptr;

@@ -14,12 +14,12 @@
 
 struct SaverLoop {
     X11Window* window;
-    SaverState* saver;      // created before the loop starts
-    GLXContext context;     // null: frames run, nothing is swapped
-    uint64_t intervalNs;    // the frame timer's interval
-    uint64_t nextTickNs;    // when the next frame is due, CLOCK_MONOTONIC
-    bool ending;            // set by the closing rules
-    bool showFrameRate;     // -fps
+    SaverState* saver;    // created before the loop starts
+    GLXContext context;   // null: frames run, nothing is swapped
+    uint64_t intervalNs;  // the frame timer's interval
+    uint64_t nextTickNs;  // when the next frame is due, CLOCK_MONOTONIC
+    bool ending;          // set by the closing rules
+    bool showFrameRate;   // -fps
     FrameRateMeter meter;
     FrameStatistics statistics;
 };

@@ -47,19 +47,20 @@ Cursor CreateBlankCursor(Display* display, Window window)
 // retry for about a second before carrying on without it.
 void GrabInput(X11Window* window)
 {
-    for (int attempt = 0; attempt < 20 && !(window->keyboardGrabbed && window->pointerGrabbed) &&
-                          !SignalArrived();
+    for (int attempt = 0;
+         attempt < 20 && !(window->keyboardGrabbed && window->pointerGrabbed) && !SignalArrived();
          ++attempt) {
         if (attempt > 0) SleepMilliseconds(50);
         if (!window->keyboardGrabbed) {
-            window->keyboardGrabbed = XGrabKeyboard(window->display, window->window, True, GrabModeAsync,
-                                                    GrabModeAsync, CurrentTime) == GrabSuccess;
+            window->keyboardGrabbed =
+                XGrabKeyboard(window->display, window->window, True, GrabModeAsync, GrabModeAsync,
+                              CurrentTime) == GrabSuccess;
         }
         if (!window->pointerGrabbed) {
             unsigned int mask = ButtonPressMask | PointerMotionMask;
-            window->pointerGrabbed = XGrabPointer(window->display, window->window, True, mask,
-                                                  GrabModeAsync, GrabModeAsync, None,
-                                                  window->blankCursor, CurrentTime) == GrabSuccess;
+            window->pointerGrabbed =
+                XGrabPointer(window->display, window->window, True, mask, GrabModeAsync,
+                             GrabModeAsync, None, window->blankCursor, CurrentTime) == GrabSuccess;
         }
     }
 }
@@ -69,9 +70,9 @@ void RememberPointerStart(X11Window* window)
     Window rootReturn, childReturn;
     int rootX = 0, rootY = 0, winX = 0, winY = 0;
     unsigned int mask = 0;
-    window->pointerStartKnown = XQueryPointer(window->display, RootWindow(window->display, window->screen),
-                                              &rootReturn, &childReturn, &rootX, &rootY, &winX, &winY,
-                                              &mask) != 0;
+    window->pointerStartKnown =
+        XQueryPointer(window->display, RootWindow(window->display, window->screen), &rootReturn,
+                      &childReturn, &rootX, &rootY, &winX, &winY, &mask) != 0;
     window->pointerStartX = rootX;
     window->pointerStartY = rootY;
 }
@@ -119,8 +120,10 @@ void NameWindow(X11Window* window, unsigned int width, unsigned int height)
 Window CreateWindowOfKind(X11Window* window, unsigned int width, unsigned int height)
 {
     Display* display = window->display;
-    Visual* visual = window->haveConfig ? window->glx.visual->visual : DefaultVisual(display, window->screen);
-    int depth = window->haveConfig ? window->glx.visual->depth : DefaultDepth(display, window->screen);
+    Visual* visual =
+        window->haveConfig ? window->glx.visual->visual : DefaultVisual(display, window->screen);
+    int depth =
+        window->haveConfig ? window->glx.visual->depth : DefaultDepth(display, window->screen);
     window->colormap = XCreateColormap(display, window->parent, visual, AllocNone);
 
     XSetWindowAttributes attributes{};
@@ -130,14 +133,15 @@ Window CreateWindowOfKind(X11Window* window, unsigned int width, unsigned int he
     attributes.colormap = window->colormap;
     attributes.event_mask = StructureNotifyMask;
     if (window->kind == X11WindowFullScreen) {
-        attributes.event_mask |= KeyPressMask | ButtonPressMask | PointerMotionMask | VisibilityChangeMask;
+        attributes.event_mask |=
+            KeyPressMask | ButtonPressMask | PointerMotionMask | VisibilityChangeMask;
         attributes.override_redirect = True;  // no manager between it and the top
         mask |= CWOverrideRedirect;
     } else if (window->kind == X11WindowStandalone) {
         attributes.event_mask |= KeyPressMask;
     }
-    return XCreateWindow(display, window->parent, 0, 0, width, height, 0, depth, InputOutput, visual,
-                         mask, &attributes);
+    return XCreateWindow(display, window->parent, 0, 0, width, height, 0, depth, InputOutput,
+                         visual, mask, &attributes);
 }
 
 // Shows the window; the full-screen one raised above all others, with a blank cursor
@@ -192,10 +196,12 @@ int32_t UseGivenWindow(X11Window* window, Display* display, Window target)
     XWindowAttributes attributes{};
     if (ReadGivenWindow(display, target, &attributes) != 0) return 1;
     window->screen = XScreenNumberOfScreen(attributes.screen);
-    GlxConfigFilter sameVisual = {XVisualIDFromVisual(attributes.visual), kDirectDrawingFlags, true};
+    GlxConfigFilter sameVisual = {XVisualIDFromVisual(attributes.visual), kDirectDrawingFlags,
+                                  true};
     if (attributes.c_class == InputOnly ||
         !ChooseGlxConfig(display, window->screen, &sameVisual, &window->glx)) {
-        return CreateX11Window(window, display, X11WindowInside, target);  // a child of our own visual
+        return CreateX11Window(window, display, X11WindowInside,
+                               target);  // a child of our own visual
     }
     window->haveConfig = true;
     window->parent = target;
