@@ -93,6 +93,9 @@ int32_t LayOutFrameRateText(const char* text, void (*plot)(int32_t x, int32_t y,
 void DrawFrameRate(const FrameRateMeter* meter, int32_t width, int32_t height)
 {
     int32_t cells = LayOutFrameRateText(meter->text, CountCells, nullptr);
+    // The frame's drawing relies on the current colour its last step left (the shrink
+    // takes the last butterfly's), so the meter gives back the colour and the enables.
+    glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT);
     PushIdentityMatrices();
     glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
     glDisable(GL_TEXTURE_2D);
@@ -115,7 +118,6 @@ void DrawFrameRate(const FrameRateMeter* meter, int32_t width, int32_t height)
     LayOutFrameRateText(meter->text, PlotCell, &at);
     glEnd();
 
-    glEnable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
     PopMatrices();
+    glPopAttrib();
 }

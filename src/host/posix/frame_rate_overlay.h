@@ -21,5 +21,5 @@ void CountFrame(FrameRateMeter* meter, uint64_t nowNs);
 int32_t LayOutFrameRateText(const char* text, void (*plot)(int32_t x, int32_t y, void* data),
                             void* data);
 // Draws the meter's text into the current context's viewport of width by height,
-// restoring the matrices, texturing and blending the frame left.
+// restoring the matrices, texturing, blending and the current colour the frame left.
 void DrawFrameRate(const FrameRateMeter* meter, int32_t width, int32_t height);
