@@ -1,8 +1,8 @@
 """End-to-end tests of the Wayland saver in a private headless sway: it covers every
 output (another client's fullscreen window too) with butterflies, follows outputs
-added and resized, closes on a key, a button or a large pointer move but not on a small
-one, answers SIGTERM while hidden, falls back to a fullscreen xdg_toplevel, and is
-started by swayidle.
+added and resized, draws a scaled output at its full resolution, closes on a key, a
+button or a large pointer move but not on a small one, answers SIGTERM while hidden,
+falls back to a fullscreen xdg_toplevel, and is started by swayidle.
 
     saver_test.py --binary SAVER --pointer-tool TOOL --window-tool TOOL CASE"""
 
@@ -157,6 +157,62 @@ def test_output_resize(args):
         sway.keys("a", repeats=3)
         expect_exit(saver, 0, "a key after the resize")
         window.kill()
+
+
+def uniform_block_share(shot):
+    """Share of the lit 2x2 pixel blocks (at even positions) whose four pixels are the
+    same: all of them when a half-size frame was scaled up to the screen."""
+    lit = uniform = 0
+    for y in range(0, shot.height - 1, 2):
+        for x in range(0, shot.width - 1, 2):
+            block = (shot.pixel(x, y), shot.pixel(x + 1, y), shot.pixel(x, y + 1), shot.pixel(x + 1, y + 1))
+            if max(max(pixel) for pixel in block) <= LIT_THRESHOLD:
+                continue
+            lit += 1
+            uniform += all(pixel == block[0] for pixel in block)
+    return uniform / lit if lit else 1.0
+
+
+# Each case: the output's scale before the saver starts, and after it shows a flock.
+SCALE_CASES = [
+    ("scale 2 from the start", "2", None),
+    ("scale 2 while it runs", "1", "2"),
+]
+# At scale 2 a pointer step of N is N surface coordinates: 4.2 from where the pointer
+# entered keep the saver, 6.7 end it.
+SCALED_MOVES = [("rel:3,0", "rel:0,-3", "wait:600"), ("rel:0,9",)]
+
+
+def test_output_scale(args):
+    """On an output of scale 2 the saver draws at the output's full resolution, not a
+    half-size frame scaled up (grim captures in the output's pixels), and the pointer's
+    5 px are the compositor's surface coordinates."""
+    with Sway(args.binary, args.pointer_tool) as sway:
+        for what, before, after in SCALE_CASES:
+            sway.swaymsg("output", "HEADLESS-1", "scale", before)
+            # A quarter of the way in: inside the output at either scale, so that the
+            # scale's change does not push the pointer to the output's edge.
+            sway.pointer(f"abs:{WIDTH // 4},{HEIGHT // 4},{WIDTH},{HEIGHT}")
+            saver = sway.start_saver()
+            wait_for_flock(sway, saver)
+            if after is not None:
+                sway.swaymsg("output", "HEADLESS-1", "scale", after)
+            shares = []
+
+            def sharp():
+                shot = sway.screenshot()
+                shares.append(uniform_block_share(shot) if shot.width == WIDTH else 1.0)
+                return shares[-1] < 0.9
+
+            check(wait_for(sharp, START_SECONDS, step=0.5),
+                  f"{what}: a full-resolution flock (uniform 2x2 share {shares[-1]:.3f})")
+            wait_for_flock(sway, saver)
+            small, large = SCALED_MOVES
+            sway.pointer(*small)
+            time.sleep(0.5)
+            check(saver.poll() is None, f"{what}: a 4 px pointer move leaves the saver running")
+            sway.pointer(*large)
+            expect_exit(saver, 0, f"{what}: a 7 px pointer move")
 
 
 # Each case: the environment of the saver, how its surface is hidden. (Headless sway

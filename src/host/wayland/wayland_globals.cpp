@@ -42,8 +42,20 @@ void OutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t h
     output->modeHeight = height;
 }
 
-void OutputDone(void*, wl_output*) {}
-void OutputScale(void*, wl_output*, int32_t) {}
+// A new scale counts once the output's description is complete; a running saver
+// follows it at once.
+void OutputDone(void* data, wl_output*)
+{
+    WaylandOutput* output = static_cast<WaylandOutput*>(data);
+    if (output->scale == output->pendingScale) return;
+    output->scale = output->pendingScale;
+    FollowOutputScale(output->host, output);
+}
+
+void OutputScale(void* data, wl_output*, int32_t factor)
+{
+    static_cast<WaylandOutput*>(data)->pendingScale = factor > 1 ? factor : 1;
+}
 void OutputName(void*, wl_output*, const char*) {}
 void OutputDescription(void*, wl_output*, const char*) {}
 
@@ -58,6 +70,8 @@ void AddOutput(WaylandHost* host, uint32_t name, uint32_t version)
         output.used = true;
         output.host = host;
         output.globalName = name;
+        output.pendingScale = 1;
+        output.scale = 1;
         output.output =
             Bind<wl_output>(host->registry, name, &wl_output_interface, version, kOutputVersion);
         wl_output_add_listener(output.output, &kOutputListener, &output);

@@ -37,6 +37,8 @@ struct WaylandOutput {
     wl_output* output;
     int32_t modeWidth;  // the output's current mode, 0 until known
     int32_t modeHeight;
+    int32_t pendingScale;  // wl_output.scale, taken at the next wl_output.done
+    int32_t scale;         // the output's integer scale, 1 until told otherwise
     // The surface, once created.
     wl_surface* surface;
     zwlr_layer_surface_v1* layerSurface;
@@ -44,7 +46,11 @@ struct WaylandOutput {
     xdg_toplevel* toplevel;
     int32_t pendingWidth;  // from the latest xdg_toplevel configure
     int32_t pendingHeight;
-    int32_t width;  // the size the saver runs at, 0 before the first configure
+    int32_t logicalWidth;  // the surface's size in surface coordinates, from configure
+    int32_t logicalHeight;
+    int32_t bufferScale;  // the surface's buffer scale: its buffers are this many times larger
+    // The size the saver runs at, in buffer pixels; 0 before the first configure.
+    int32_t width;
     int32_t height;
     wl_egl_window* eglWindow;
     EGLSurface eglSurface;

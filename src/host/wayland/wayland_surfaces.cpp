@@ -37,30 +37,57 @@ void StopSaver(WaylandHost* host, WaylandOutput* output)
     output->saverRunning = false;
 }
 
-// A saver on the output at width by height: the EGL window and context on the first
-// configure, a resized window and a saver built anew for every later size.
+// The scale the surface's buffers take: the output's, where the surface can be told
+// its buffer scale (wl_surface version 3 on), and where the buffer stays within
+// int32_t; 1 otherwise.
+int32_t ScaleFor(const WaylandOutput* output, int32_t width, int32_t height)
+{
+    if (wl_surface_get_version(output->surface) < WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
+        return 1;
+    }
+    int64_t scale = output->scale > 1 ? output->scale : 1;
+    if (int64_t{width} * scale > INT32_MAX || int64_t{height} * scale > INT32_MAX) return 1;
+    return static_cast<int32_t>(scale);
+}
+
+// A saver on the output's surface of width by height (surface coordinates), drawn in
+// buffer pixels at the output's scale: the EGL window and context on the first
+// configure, a resized window and a saver built anew for every later size or scale.
 void RunSaverAtSize(WaylandHost* host, WaylandOutput* output, int32_t width, int32_t height)
 {
-    if (output->saverRunning && width == output->width && height == output->height) return;
+    output->logicalWidth = width;
+    output->logicalHeight = height;
+    int32_t scale = ScaleFor(output, width, height);
+    int32_t bufferWidth = width * scale;
+    int32_t bufferHeight = height * scale;
+    if (output->saverRunning && bufferWidth == output->width && bufferHeight == output->height &&
+        scale == output->bufferScale) {
+        return;
+    }
+    // Taken with the next commit, the swap of the first buffer at the new size.
+    if (scale != output->bufferScale) wl_surface_set_buffer_scale(output->surface, scale);
+    output->bufferScale = scale;
     if (output->eglWindow == nullptr) {
-        if (CreateOutputContext(host, output, width, height) != 0) return;
+        if (CreateOutputContext(host, output, bufferWidth, bufferHeight) != 0) return;
     } else {
         StopSaver(host, output);
-        wl_egl_window_resize(output->eglWindow, width, height, 0, 0);
+        wl_egl_window_resize(output->eglWindow, bufferWidth, bufferHeight, 0, 0);
         if (!MakeOutputCurrent(host, output)) return;
     }
-    output->width = width;
-    output->height = height;
+    output->width = bufferWidth;
+    output->height = bufferHeight;
     output->saver = SaverState{};
     output->saver.settings = host->settings;
-    CreateSaver(&output->saver, width, height);
+    CreateSaver(&output->saver, bufferWidth, bufferHeight);
     output->saverRunning = true;  // the next tick draws and commits its first buffer
 }
 
-// The compositor's size, or where it gives 0 (the client's choice), the output's mode.
-int32_t SizeOr(int64_t given, int32_t known, int32_t fallback)
+// The compositor's size, or where it gives 0 (the client's choice), the output's mode
+// in surface coordinates (the mode is in the output's pixels).
+int32_t SizeOr(int64_t given, int32_t mode, int32_t scale, int32_t fallback)
 {
     if (given > 0 && given <= INT32_MAX) return static_cast<int32_t>(given);
+    int32_t known = mode / (scale > 1 ? scale : 1);
     return known > 0 ? known : fallback;
 }
 
@@ -71,8 +98,9 @@ void LayerConfigure(void* data, zwlr_layer_surface_v1* surface, uint32_t serial,
 {
     WaylandOutput* output = static_cast<WaylandOutput*>(data);
     zwlr_layer_surface_v1_ack_configure(surface, serial);
-    RunSaverAtSize(output->host, output, SizeOr(width, output->modeWidth, kFallbackWidth),
-                   SizeOr(height, output->modeHeight, kFallbackHeight));
+    RunSaverAtSize(output->host, output,
+                   SizeOr(width, output->modeWidth, output->scale, kFallbackWidth),
+                   SizeOr(height, output->modeHeight, output->scale, kFallbackHeight));
 }
 
 // The compositor will not show the surface again: the saver ends, as on any input.
@@ -128,8 +156,9 @@ void XdgSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial)
     WaylandOutput* output = static_cast<WaylandOutput*>(data);
     xdg_surface_ack_configure(surface, serial);
     RunSaverAtSize(output->host, output,
-                   SizeOr(output->pendingWidth, output->modeWidth, kFallbackWidth),
-                   SizeOr(output->pendingHeight, output->modeHeight, kFallbackHeight));
+                   SizeOr(output->pendingWidth, output->modeWidth, output->scale, kFallbackWidth),
+                   SizeOr(output->pendingHeight, output->modeHeight, output->scale,
+                          kFallbackHeight));
 }
 
 const xdg_surface_listener kXdgSurfaceListener = {XdgSurfaceConfigure};
@@ -152,6 +181,7 @@ void CreateOutputSurface(WaylandHost* host, WaylandOutput* output)
     if (output->surface != nullptr) return;
     output->host = host;
     output->surface = wl_compositor_create_surface(host->compositor);
+    output->bufferScale = 1;
     // Nothing behind the saver shows through: the whole surface is opaque.
     wl_region* opaque = wl_compositor_create_region(host->compositor);
     wl_region_add(opaque, 0, 0, INT32_MAX, INT32_MAX);
@@ -179,6 +209,15 @@ void DestroyOutputSurface(WaylandHost* host, WaylandOutput* output)
     output->toplevel = nullptr;
     output->xdgSurface = nullptr;
     output->surface = nullptr;
+    output->logicalWidth = 0;
+    output->logicalHeight = 0;
+    output->bufferScale = 1;
     output->width = 0;
     output->height = 0;
+}
+
+void FollowOutputScale(WaylandHost* host, WaylandOutput* output)
+{
+    if (!output->saverRunning) return;
+    RunSaverAtSize(host, output, output->logicalWidth, output->logicalHeight);
 }

@@ -13,3 +13,6 @@ void CreateOutputSurface(WaylandHost* host, WaylandOutput* output);
 // Stops the output's saver (its simulation given back), then releases its context and
 // its surface; the wl_output itself stays.
 void DestroyOutputSurface(WaylandHost* host, WaylandOutput* output);
+// Runs the output's saver again at its surface's size times the output's new scale,
+// when a saver runs there.
+void FollowOutputScale(WaylandHost* host, WaylandOutput* output);
