@@ -46,4 +46,12 @@ TEST(FrameSchedule, ManySlowFramesNeverBurst)
     EXPECT_EQ(now, 2500u);
 }
 
+TEST(FrameSchedule, IntervalFromDelayInNanosecondsWithZeroBackToBack)
+{
+    EXPECT_EQ(FrameIntervalNs(10000), 10000000u);
+    EXPECT_EQ(FrameIntervalNs(1), 1000u);
+    EXPECT_EQ(FrameIntervalNs(0), 1u);  // never 0: the schedule divides by it
+    EXPECT_EQ(FrameIntervalNs(4294967295u), 4294967295000u);
+}
+
 }  // namespace

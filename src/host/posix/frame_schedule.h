@@ -4,6 +4,13 @@
 
 #include <cstdint>
 
+// The frame timer's interval in nanoseconds for an interval in microseconds (-delay); 0
+// runs the frames back to back (the least interval the schedule can divide by).
+inline uint64_t FrameIntervalNs(uint32_t intervalUs)
+{
+    return intervalUs == 0 ? 1 : static_cast<uint64_t>(intervalUs) * 1000u;
+}
+
 // When the next tick is due, given the slot the last tick was due at, when it was
 // delivered and when its frame finished (due <= delivered <= finished, all in the same
 // unit). A slot that passed while the frame ran leaves one tick pending, due at once

@@ -11,6 +11,7 @@
 #include "host/posix/heap_retention.h"
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
+#include "host/posix/signals.h"
 #include "shell/command_line.h"
 
 namespace {
@@ -92,6 +93,17 @@ SaverWindowKind KindOfMode(SaverMode mode)
     }
 }
 
+// Enters a display host with the signal handlers in place first, so that a daemon's
+// SIGTERM during the start-up already ends the saver cleanly.
+int RunDisplayHost(const SaverRequest* request, bool wayland)
+{
+    if (InstallSignalHandlers() != 0) {
+        LogLine("cannot install the signal handlers");
+        return 1;
+    }
+    return wayland ? RunWaylandSaver(request) : RunX11Saver(request);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -127,7 +139,7 @@ int main(int argc, char** argv)
     if (hackMode && display == DisplayChoiceWayland) {
         return NoWaylandForm("-root and -window-id have no Wayland form: they need X11");
     }
-    if (hackMode) return RunX11Saver(&request);
+    if (hackMode) return RunDisplayHost(&request, false);
 
     switch (command.mode) {
     case SaverModeFullScreen:
@@ -142,9 +154,9 @@ int main(int argc, char** argv)
             if (request.kind == SaverWindowStandalone) {
                 return NoWaylandForm("-window has no Wayland form: it needs X11");
             }
-            return RunWaylandSaver(&request);
+            return RunDisplayHost(&request, true);
         }
-        return RunX11Saver(&request);
+        return RunDisplayHost(&request, false);
     case SaverModePassword:
         LogLine("no password to change: under X11 the session's locker owns it");
         return 0;

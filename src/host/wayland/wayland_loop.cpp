@@ -94,7 +94,6 @@ bool Ending(const WaylandHost* host)
 
 void RunWaylandLoop(WaylandHost* host)
 {
-    if (host->tickIntervalNs == 0) host->tickIntervalNs = 1;  // -delay 0: frames back to back
     host->nextTickNs = MonotonicNs() + host->tickIntervalNs;
     const int fd = wl_display_get_fd(host->display);
     const int signalFd = SignalWakeFd();

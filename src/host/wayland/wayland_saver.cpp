@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "host/posix/display_host.h"
+#include "host/posix/frame_schedule.h"
 #include "host/posix/frame_statistics.h"
 #include "host/posix/log_line.h"
 #include "host/posix/request_settings.h"
-#include "host/posix/signals.h"
 #include "host/wayland/wayland_egl.h"
 #include "host/wayland/wayland_globals.h"
 #include "host/wayland/wayland_host.h"
@@ -51,13 +51,8 @@ int RunWaylandSaver(const SaverRequest* request)
 {
     WaylandHost* host = &gHost;
     *host = WaylandHost{};
-    // First, so that an idle daemon's SIGTERM during the start-up still ends it cleanly.
-    if (InstallSignalHandlers() != 0) {
-        LogLine("cannot install the signal handlers");
-        return 1;
-    }
     host->settings = SettingsOfRequest(request);  // full screen: from the store
-    host->tickIntervalNs = static_cast<uint64_t>(request->frameIntervalUs) * 1000u;
+    host->tickIntervalNs = FrameIntervalNs(request->frameIntervalUs);
     host->showFrameRate = request->showFrameRate;
     host->ignoreLayerShell = EnvironmentSays("GLIMMERWING_NO_LAYER_SHELL", "1");
     host->display = wl_display_connect(nullptr);

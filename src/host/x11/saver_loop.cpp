@@ -61,7 +61,6 @@ void RunSaverLoop(SaverLoop* loop)
 {
     Display* display = loop->window->display;
     const int xFd = ConnectionNumber(display);
-    if (loop->intervalNs == 0) loop->intervalNs = 1;  // -delay 0: frames back to back
     loop->nextTickNs = MonotonicNs() + loop->intervalNs;
     while (!Over(loop)) {
         ServePendingEvents(loop);

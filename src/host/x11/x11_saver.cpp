@@ -6,10 +6,10 @@
 #include <cstdlib>
 
 #include "host/posix/display_host.h"
+#include "host/posix/frame_schedule.h"
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
 #include "host/posix/request_settings.h"
-#include "host/posix/signals.h"
 #include "host/x11/glx_context.h"
 #include "host/x11/saver_loop.h"
 #include "host/x11/x11_display.h"
@@ -69,7 +69,7 @@ void RunInWindow(X11Window* window, const SaverRequest* request)
     loop.window = window;
     loop.saver = &gSaver;
     loop.context = CreateGlxContext(window);
-    loop.intervalNs = static_cast<uint64_t>(request->frameIntervalUs) * 1000u;
+    loop.intervalNs = FrameIntervalNs(request->frameIntervalUs);
     loop.showFrameRate = request->showFrameRate;
     CreateSaver(&gSaver, width, height);
     RunSaverLoop(&loop);
@@ -82,11 +82,6 @@ void RunInWindow(X11Window* window, const SaverRequest* request)
 
 int RunX11Saver(const SaverRequest* request)
 {
-    // First, so that a daemon's SIGTERM during the start-up still ends it cleanly.
-    if (InstallSignalHandlers() != 0) {
-        LogLine("cannot install the signal handlers");
-        return 1;
-    }
     Display* display = OpenX11Display(request->displayName);
     if (display == nullptr) return 1;
     X11Window window{};
