@@ -155,10 +155,10 @@ void XdgSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial)
 {
     WaylandOutput* output = static_cast<WaylandOutput*>(data);
     xdg_surface_ack_configure(surface, serial);
-    RunSaverAtSize(output->host, output,
-                   SizeOr(output->pendingWidth, output->modeWidth, output->scale, kFallbackWidth),
-                   SizeOr(output->pendingHeight, output->modeHeight, output->scale,
-                          kFallbackHeight));
+    RunSaverAtSize(
+        output->host, output,
+        SizeOr(output->pendingWidth, output->modeWidth, output->scale, kFallbackWidth),
+        SizeOr(output->pendingHeight, output->modeHeight, output->scale, kFallbackHeight));
 }
 
 const xdg_surface_listener kXdgSurfaceListener = {XdgSurfaceConfigure};
