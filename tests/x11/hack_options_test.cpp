@@ -19,6 +19,14 @@ struct Parsed {
     bool hasDisplay;
 };
 
+// The words of a case as one line, for the failure messages.
+std::string Joined(const std::vector<std::string>& words)
+{
+    std::string line;
+    for (const std::string& word : words) line += word + " ";
+    return line;
+}
+
 Parsed Parse(std::vector<std::string> words)
 {
     std::vector<std::string> storage = {"glimmerwing"};
@@ -77,9 +85,7 @@ TEST(HackOptions, ModesAndOverridesInEitherDashForm)
         {{"-ROOT", "--No-Glow"}, SaverWindowHackRoot, 0, -1, -1, 0, {}},
     };
     for (const Case& c : cases) {
-        std::string label;
-        for (const std::string& a : c.args) label += a + " ";
-        SCOPED_TRACE(label);
+        SCOPED_TRACE(Joined(c.args));
         Parsed p = Parse(c.args);
         ASSERT_EQ(p.result, 0) << p.error;
         EXPECT_EQ(p.options.kind, c.mode);
@@ -193,9 +199,7 @@ TEST(HackOptions, StandardHackOptions)
         {{"-visual", "33"}, 10000, false, nullptr},
     };
     for (const Case& c : cases) {
-        std::string label;
-        for (const std::string& a : c.args) label += a + " ";
-        SCOPED_TRACE(label);
+        SCOPED_TRACE(Joined(c.args));
         Parsed p = Parse(c.args);
         ASSERT_EQ(p.result, 0) << p.error;
         EXPECT_EQ(p.options.frameIntervalUs, c.delay);
