@@ -13,24 +13,34 @@ struct WingVertex {
 
 // Strip order. The coordinates keep 0.01 clear of the sprite's edges, which would
 // otherwise mix in the opposite edge through GL_REPEAT and linear filtering.
-const WingVertex kLeftWing[4] = {
+//
+// Both strips end on the same texture coordinate: a list leaves its last vertex's
+// coordinate as the current one, and on Mesa's software renderers a change of a current
+// value between draws costs the next draw a fresh copy of the renderer's whole shading
+// state (tens of kilobytes). So the right wing ends with a fifth vertex on the fourth's
+// position, carrying the left wing's last coordinate: its triangle has no area and
+// draws nothing, and the wings of a butterfly are drawn under one state.
+const int32_t kLeftWingVertices = 4;
+const int32_t kRightWingVertices = 5;
+const WingVertex kLeftWing[kLeftWingVertices] = {
     {0.99f, 0.99f, -1, 0, 0},
     {0.99f, 0.01f, -1, 1, 0},
     {0.01f, 0.99f, 0, 0, 0},
     {0.01f, 0.01f, 0, 1, 0},
 };
-const WingVertex kRightWing[4] = {
+const WingVertex kRightWing[kRightWingVertices] = {
     {0.01f, 0.99f, 0, 0, 0},
     {0.01f, 0.01f, 0, 1, 0},
     {0.99f, 0.99f, 1, 0, 0},
     {0.99f, 0.01f, 1, 1, 0},
+    {0.01f, 0.01f, 1, 1, 0},
 };
 
-void CompileWing(uint32_t name, const WingVertex* strip)
+void CompileWing(uint32_t name, const WingVertex* strip, int32_t count)
 {
     glNewList(name, GL_COMPILE);
     glBegin(GL_TRIANGLE_STRIP);
-    for (int i = 0; i < 4; ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         glTexCoord2f(strip[i].s, strip[i].t);
         glVertex3f(strip[i].x, strip[i].y, strip[i].z);
     }
@@ -50,6 +60,6 @@ void CreateDisplayLists(DisplayListSet* lists)
     lists->baseList = base;
     lists->leftWing = base + 1;
     lists->rightWing = base + 2;
-    CompileWing(lists->leftWing, kLeftWing);
-    CompileWing(lists->rightWing, kRightWing);
+    CompileWing(lists->leftWing, kLeftWing, kLeftWingVertices);
+    CompileWing(lists->rightWing, kRightWing, kRightWingVertices);
 }
