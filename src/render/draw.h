@@ -8,7 +8,6 @@
 
 void DrawButterflies(const Swarm* swarm, const TextureSet* textures, const DisplayListSet* lists,
                      float frameFade);
-void DrawButterflyModel(float wingOpening, const DisplayListSet* lists);
 // Clears to the clear colour what DrawSwarmWithGlow reads of the frame: without glow the
 // whole window, with glow only the square of its small render, since its stretched
 // background replaces every other pixel. The depth buffer is left alone: nothing tests

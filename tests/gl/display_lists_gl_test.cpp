@@ -33,25 +33,6 @@ TEST(DisplayLists, ThreeConsecutiveNames)
     CloseScene(&scene);
 }
 
-// Each list leaves its last texture coordinate as the current one. The two must agree,
-// so that drawing a butterfly's second wing changes no current value (which costs a
-// software renderer a copy of its state per draw); the frames stay the same either way.
-TEST(DisplayLists, BothWingsLeaveTheSameCurrentTextureCoordinate)
-{
-    GlScene scene;
-    ASSERT_TRUE(OpenScene(&scene, 16, 16, false));
-    GLfloat afterLeft[4] = {}, afterRight[4] = {};
-    glTexCoord4f(0.5f, 0.5f, 0.5f, 0.5f);
-    glCallList(scene.graphics.lists.leftWing);
-    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, afterLeft);
-    glTexCoord4f(0.5f, 0.5f, 0.5f, 0.5f);
-    glCallList(scene.graphics.lists.rightWing);
-    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, afterRight);
-    EXPECT_NE(afterLeft[0], 0.5f);  // the list did set it
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(afterLeft[i], afterRight[i]) << "component " << i;
-    CloseScene(&scene);
-}
-
 TEST(DisplayLists, WingsShowTheSpriteRootAtTheHingeAndMirrorEachOther)
 {
     const int w = 512, h = 256;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "gl_call_counter.h"
 #include "gl_scene.h"
 #include "render/butterfly_pose.h"
 #include "render/draw.h"
@@ -136,6 +137,34 @@ TEST(DrawButterflies, WithoutWingListsEachButterflyIsAFlatSquare)
     CloseScene(&scene);
 }
 
+// Every butterfly has its own colour, yet the wings are drawn without a current value
+// changing between draws (a software renderer copies its whole state for each change):
+// the colour is set once before and once after, and no list is called.
+TEST(DrawButterflies, ChangesNoCurrentValueBetweenItsDraws)
+{
+    GlScene scene;
+    ASSERT_TRUE(OpenScene(&scene, kW, kH, false));
+    ASSERT_NE(scene.graphics.lists.baseList, 0u);
+    scene.swarm.primaryColor = Vec3Set(1, 0, 0);
+    scene.swarm.secondaryColor = Vec3Set(0, 0, 1);
+    for (int i = 0; i < 4; ++i) {
+        Butterfly& b = scene.butterflies[scene.swarm.count++];
+        b = Butterfly{};
+        b.active = 1;
+        b.position = Vec3Set(0.2f * static_cast<float>(i + 1), 0.5f, 0.5f);
+        b.colorMix = 0.25f * static_cast<float>(i);
+        b.fade = 1.0f;
+    }
+    ResetGlCallCounts(0, 0);
+    DrawButterflies(&scene.swarm, &scene.graphics.textures, &scene.graphics.lists, 1.0f);
+    const GlCallCounts counts = TakeGlCallCounts();
+    EXPECT_EQ(counts.listCalls, 0);
+    EXPECT_LE(counts.colourSets, 2);
+    ReadScene(&scene);
+    EXPECT_GT(MeasureLit(&scene, 0).count, 0);
+    CloseScene(&scene);
+}
+
 TEST(DrawButterflies, RestoresMatricesAndLeavesTheLastButterflysColour)
 {
     GlScene scene;
@@ -188,6 +217,11 @@ TEST(DrawButterflies, RestoresMatricesAndLeavesTheLastButterflysColour)
     EXPECT_EQ(destination, GL_ONE);
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
     EXPECT_EQ(static_cast<uint32_t>(bound), scene.graphics.textures.sprite);
+    GLint shading = 0;
+    glGetIntegerv(GL_SHADE_MODEL, &shading);
+    EXPECT_EQ(shading, GL_SMOOTH);
+    for (GLenum array : {GL_VERTEX_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_COLOR_ARRAY})
+        EXPECT_FALSE(glIsEnabled(array)) << "array " << array;
     // Butterfly 1 (colorMix 1, fade 0.5) was the last drawn; 2 is inactive.
     glGetFloatv(GL_CURRENT_COLOR, color);
     EXPECT_FLOAT_EQ(color[0], 0.0f);

@@ -1,4 +1,4 @@
-// Wrappers for gluPerspective and the two frame copies. Defined in the test program,
+// Wrappers for gluPerspective, the two frame copies, glColor4f(v) and glCallList. Defined in the test program,
 // they take precedence over libGL's and libGLU's functions for every caller linked into
 // it (the core library included), count, and forward to the real function.
 #include "gl_call_counter.h"
@@ -73,6 +73,30 @@ void GLAPIENTRY glCopyTexSubImage2D(GLenum target, GLint level, GLint xOffset, G
     static Fn real = Real<Fn>("glCopyTexSubImage2D", "libGL.so.1");
     CountCopy();
     real(target, level, xOffset, yOffset, x, y, width, height);
+}
+
+void GLAPIENTRY glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
+{
+    using Fn = void (*)(GLfloat, GLfloat, GLfloat, GLfloat);
+    static Fn real = Real<Fn>("glColor4f", "libGL.so.1");
+    ++gCounts.colourSets;
+    real(red, green, blue, alpha);
+}
+
+void GLAPIENTRY glColor4fv(const GLfloat* rgba)
+{
+    using Fn = void (*)(const GLfloat*);
+    static Fn real = Real<Fn>("glColor4fv", "libGL.so.1");
+    ++gCounts.colourSets;
+    real(rgba);
+}
+
+void GLAPIENTRY glCallList(GLuint list)
+{
+    using Fn = void (*)(GLuint);
+    static Fn real = Real<Fn>("glCallList", "libGL.so.1");
+    ++gCounts.listCalls;
+    real(list);
 }
 
 }  // extern "C"
