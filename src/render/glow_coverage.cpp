@@ -71,6 +71,25 @@ void MeasureGlowLight(GlowCoverage* coverage)
     }
 }
 
+void CopyFrameThroughMemory(GlowCoverage* coverage, int32_t side)
+{
+    GLint width = 0;
+    GLint height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    if (width != side || height != side)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    // Four bytes a pixel: every row is aligned whatever the pixel-store alignment.
+    int32_t band = kGlowReadRows * coverage->side / side;
+    if (band < 1) band = 1;  // the rows hold 64 rows of the coverage's side: one of this fits
+    for (int32_t y = 0; y < side; y += band) {
+        const int32_t count = side - y < band ? side - y : band;
+        glReadPixels(0, y, side, count, GL_RGBA, GL_UNSIGNED_BYTE, coverage->rows);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, side, count, GL_RGBA, GL_UNSIGNED_BYTE,
+                        coverage->rows);
+    }
+}
+
 void PlaceGlowBoxes(GlowCoverage* coverage, bool fromLight, int32_t reachX, int32_t reachY)
 {
     if (coverage == nullptr) return;

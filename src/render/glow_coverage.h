@@ -44,6 +44,7 @@ struct GlowCoverage {
     uint8_t taken[kGlowTilesPerSide * kGlowTilesPerSide];        // scratch of CutGlowRects
     GlowRect rects[kGlowMaxRects];
     int32_t rectCount;  // -1: too many rectangles, the pass draws everything
+    bool glowDrawn;     // a glow frame was drawn with it (the first copies through memory)
 };
 
 // Whether a window drawn by `renderer` (GL_RENDERER, may be null) gets the coverage:
@@ -67,6 +68,11 @@ void ReleaseGlowCoverage(GlowCoverage* coverage);
 // whole viewport once without the scissor.
 // Reads the half-size image back from the frame's lower left and marks its lit pixels.
 void MeasureGlowLight(GlowCoverage* coverage);
+// Copies the side by side square at the frame's lower left into the bound texture
+// through client memory, in bands of the read-back rows, redefining the texture's image
+// first when it has another size: the texels glCopyTexImage2D would give. side is at
+// most 64 times the coverage's (the glow pass copies twice and once its side).
+void CopyFrameThroughMemory(GlowCoverage* coverage, int32_t side);
 // The boxes of a pass reaching reachX pixels across and reachY up and down: widened from
 // the lit pixels when `fromLight`, otherwise from the previous pass's reach.
 void PlaceGlowBoxes(GlowCoverage* coverage, bool fromLight, int32_t reachX, int32_t reachY);

@@ -16,13 +16,26 @@ namespace {
 const float kBlurStep = 0.0015f;  // texture units of the half-size image per tap
 const int32_t kBlurTaps = 4;      // on each side of the centre
 
+// The window's first glow frame with a coverage (a software renderer) copies through
+// client memory: the renderer sets up its own copy path, compiling it, at its first
+// copy, which held the first frame back by about 30 ms at 1920 by 1080. That set-up
+// then falls on the second frame, while the first is already on the screen.
+bool CopiesThroughMemory(const GlowCoverage* coverage)
+{
+    return coverage != nullptr && !coverage->glowDrawn;
+}
+
 // Makes the texture's image the side by side square at the frame's lower left. When
 // the image already has that size (every frame after the first) the pixels are copied
 // into it in place, which gives the same texels without the driver reallocating the
 // texture's storage on every copy.
-void CopyFrameInto(uint32_t texture, int32_t side)
+void CopyFrameInto(uint32_t texture, int32_t side, GlowCoverage* coverage)
 {
     glBindTexture(GL_TEXTURE_2D, texture);
+    if (CopiesThroughMemory(coverage)) {
+        CopyFrameThroughMemory(coverage, side);
+        return;
+    }
     GLint width = 0;
     GLint height = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
@@ -37,11 +50,11 @@ void CopyFrameInto(uint32_t texture, int32_t side)
 // Brings the texture, a copy of the same square made earlier in this frame, up to date
 // after a pass that drew only in the coverage's boxes: only the rectangle around them
 // has changed since.
-void CopyBoxesInto(uint32_t texture, int32_t side, const GlowCoverage* coverage)
+void CopyBoxesInto(uint32_t texture, int32_t side, GlowCoverage* coverage)
 {
     int32_t x = 0, y = 0, width = 0, height = 0;
-    if (!GlowBoxesBounds(coverage, &x, &y, &width, &height)) {
-        CopyFrameInto(texture, side);
+    if (CopiesThroughMemory(coverage) || !GlowBoxesBounds(coverage, &x, &y, &width, &height)) {
+        CopyFrameInto(texture, side, coverage);
         return;
     }
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -198,22 +211,22 @@ void DrawSwarmWithGlow(const Swarm* swarm, const TextureSet* textures, const Dis
         return;
     }
 
+    GlowCoverage* coverage = CoverageFor(windowCoverage, q);
     glViewport(0, 0, p, p);
     DrawButterflies(swarm, textures, lists, frameFade);
 
-    CopyFrameInto(textures->glowTargetA, p);
+    CopyFrameInto(textures->glowTargetA, p, coverage);
     PushIdentityMatrices();
     glOrtho(0, 1, 1, 0, 0.1, 100);  // y runs downwards: the copies come out upright
 
     glViewport(0, 0, q, q);
     DrawShrunk();
-    CopyFrameInto(textures->glowTargetB, q);
+    CopyFrameInto(textures->glowTargetB, q, coverage);
 
     // Offsets scaled by the other axis' multiplier reach the same distance in window
     // pixels once the half-size image is stretched over the window.
     const float across = kBlurStep * view.my;
     const float down = kBlurStep * view.mx;
-    GlowCoverage* coverage = CoverageFor(windowCoverage, q);
     MeasureGlowLight(coverage);
     PlaceGlowBoxes(coverage, true, BlurReach(across, q), 2);
     BlurAcross(coverage, across);
@@ -228,4 +241,5 @@ void DrawSwarmWithGlow(const Swarm* swarm, const TextureSet* textures, const Dis
     PopMatrices();
 
     DrawButterflies(swarm, textures, lists, frameFade);
+    if (coverage != nullptr) coverage->glowDrawn = true;
 }

@@ -1,4 +1,5 @@
-// Wrappers for gluPerspective, the two frame copies, glColor4f(v) and glCallList. Defined in the test program,
+// Wrappers for gluPerspective, the two frame copies, uploads into the glow targets,
+// glColor4f(v) and glCallList. Defined in the test program,
 // they take precedence over libGL's and libGLU's functions for every caller linked into
 // it (the core library included), count, and forward to the real function.
 #include "gl_call_counter.h"
@@ -13,13 +14,16 @@ GlCallCounts gCounts;
 uint32_t gTargetA;
 uint32_t gTargetB;
 
-void CountCopy()
+// Adds one to `a` or `b` when glowTargetA or glowTargetB is bound.
+void CountInto(int32_t* a, int32_t* b)
 {
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    if (static_cast<uint32_t>(bound) == gTargetA) ++gCounts.copiesIntoA;
-    if (static_cast<uint32_t>(bound) == gTargetB) ++gCounts.copiesIntoB;
+    if (static_cast<uint32_t>(bound) == gTargetA) ++*a;
+    if (static_cast<uint32_t>(bound) == gTargetB) ++*b;
 }
+
+void CountCopy() { CountInto(&gCounts.copiesIntoA, &gCounts.copiesIntoB); }
 
 // The real function: the next definition after this program's, or, when the linker
 // dropped the library because this program defines all it used of it, the library's.
@@ -73,6 +77,16 @@ void GLAPIENTRY glCopyTexSubImage2D(GLenum target, GLint level, GLint xOffset, G
     static Fn real = Real<Fn>("glCopyTexSubImage2D", "libGL.so.1");
     CountCopy();
     real(target, level, xOffset, yOffset, x, y, width, height);
+}
+
+void GLAPIENTRY glTexSubImage2D(GLenum target, GLint level, GLint xOffset, GLint yOffset,
+                                GLsizei width, GLsizei height, GLenum format, GLenum type,
+                                const void* pixels)
+{
+    using Fn = void (*)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*);
+    static Fn real = Real<Fn>("glTexSubImage2D", "libGL.so.1");
+    CountInto(&gCounts.uploadsIntoA, &gCounts.uploadsIntoB);
+    real(target, level, xOffset, yOffset, width, height, format, type, pixels);
 }
 
 void GLAPIENTRY glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)

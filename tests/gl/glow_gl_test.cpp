@@ -118,8 +118,14 @@ TEST(GlowPass, TwoRendersAndFourCopiesWithGlowOneRenderWithout)
             SCOPED_TRACE(std::string(glow ? "glow on" : "glow off") + ", frame " +
                          std::to_string(frame));
             EXPECT_EQ(counts.butterflyRenders, glow ? 2 : 1);
-            EXPECT_EQ(counts.copiesIntoA, glow ? 1 : 0);
-            EXPECT_EQ(counts.copiesIntoB, glow ? 3 : 0);
+            // With a coverage (a software renderer) the first frame's four copies go
+            // through memory, in bands: no copy of the renderer's own before the first
+            // frame is shown.
+            const bool throughMemory = glow && frame == 0 && scene.graphics.coverage != nullptr;
+            EXPECT_EQ(counts.copiesIntoA, glow && !throughMemory ? 1 : 0);
+            EXPECT_EQ(counts.copiesIntoB, glow && !throughMemory ? 3 : 0);
+            EXPECT_EQ(counts.uploadsIntoA > 0, throughMemory);
+            EXPECT_EQ(counts.uploadsIntoB > 0, throughMemory);
             // With glow the first render goes into the P by P square, the second (and
             // without glow the only one) over the whole window.
             const int32_t* last = counts.renderViewports[counts.butterflyRenders - 1];
