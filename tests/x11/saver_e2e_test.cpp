@@ -5,10 +5,14 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <dirent.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -148,6 +152,65 @@ TEST_F(Saver, SignalsEndEveryModeCleanly)
         ExpectClosesWithZero(c.name);
         EXPECT_EQ(ReadStderr(child), "");
         ReleaseChild(&child);
+    }
+}
+
+// The threads Mesa's llvmpipe runs in the saver's process: named llvmpipe-N.
+int RendererThreadsOf(pid_t pid)
+{
+    int count = 0;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* folder = opendir(tasks.c_str());
+    if (folder == nullptr) return -1;
+    while (const dirent* entry = readdir(folder)) {
+        std::ifstream comm(tasks + "/" + entry->d_name + "/comm");
+        std::string name;
+        if (std::getline(comm, name) && name.rfind("llvmpipe-", 0) == 0) ++count;
+    }
+    closedir(folder);
+    return count;
+}
+
+// Without glow the saver renders with two threads, unless the user set LP_NUM_THREADS;
+// with glow llvmpipe keeps its own count, one a processor.
+TEST_F(Saver, RendererThreadsFollowTheGlowUnlessTheUserSetThem)
+{
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    const char* before = std::getenv("LP_NUM_THREADS");
+    const std::string kept = before != nullptr ? before : "";
+    struct Case {
+        const char* glow;
+        const char* userSetting;
+        int expected;  // 0: more than two, when there are more processors
+    };
+    const Case cases[] = {
+        {"-no-glow", nullptr, static_cast<int>(std::min(cores, 2L))},
+        {"-no-glow", "3", 3},
+        {"-glow", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.glow) + ", LP_NUM_THREADS " +
+                     (c.userSetting != nullptr ? c.userSetting : "unset"));
+        if (c.userSetting != nullptr) {
+            setenv("LP_NUM_THREADS", c.userSetting, 1);
+        } else {
+            unsetenv("LP_NUM_THREADS");
+        }
+        StartDrawing({"-window", c.glow}, 0, 0, kScreenWidth, kScreenHeight);
+        const int threads = RendererThreadsOf(child.pid);
+        if (c.expected > 0) {
+            EXPECT_EQ(threads, c.expected);
+        } else if (cores > 2) {
+            EXPECT_GT(threads, 2);
+        }
+        ASSERT_EQ(kill(child.pid, SIGTERM), 0);
+        ExpectClosesWithZero(c.glow);
+        ReleaseChild(&child);
+    }
+    if (before != nullptr) {
+        setenv("LP_NUM_THREADS", kept.c_str(), 1);
+    } else {
+        unsetenv("LP_NUM_THREADS");
     }
 }
 

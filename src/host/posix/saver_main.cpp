@@ -9,6 +9,8 @@
 #include "host/posix/display_choice.h"
 #include "host/posix/display_host.h"
 #include "host/posix/heap_retention.h"
+#include "host/posix/renderer_threads.h"
+#include "host/posix/request_settings.h"
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
 #include "host/posix/signals.h"
@@ -94,13 +96,15 @@ SaverWindowKind KindOfMode(SaverMode mode)
 }
 
 // Enters a display host with the signal handlers in place first, so that a daemon's
-// SIGTERM during the start-up already ends the saver cleanly.
+// SIGTERM during the start-up already ends the saver cleanly, and the renderer's thread
+// count chosen for the request's glow before the host loads any GL.
 int RunDisplayHost(const SaverRequest* request, bool wayland)
 {
     if (InstallSignalHandlers() != 0) {
         LogLine("cannot install the signal handlers");
         return 1;
     }
+    ChooseRendererThreads(SettingsOfRequest(request).glow);
     return wayland ? RunWaylandSaver(request) : RunX11Saver(request);
 }
 
