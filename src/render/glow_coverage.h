@@ -71,7 +71,7 @@ void MeasureGlowLight(GlowCoverage* coverage);
 // Copies the side by side square at the frame's lower left into the bound texture
 // through client memory, in bands of the read-back rows, redefining the texture's image
 // first when it has another size: the texels glCopyTexImage2D would give. side is at
-// most 64 times the coverage's (the glow pass copies twice and once its side).
+// most 64 times the coverage's own (the glow pass copies squares of twice and of once it).
 void CopyFrameThroughMemory(GlowCoverage* coverage, int32_t side);
 // The boxes of a pass reaching reachX pixels across and reachY up and down: widened from
 // the lit pixels when `fromLight`, otherwise from the previous pass's reach.

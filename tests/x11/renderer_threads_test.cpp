@@ -19,7 +19,8 @@ TEST(RendererThreads, TwoWithoutGlowUnlessTheUserChose)
         {false, 1, nullptr, 1},  // never more threads than processors
         {false, 0, nullptr, 1},  // an unknown count counts as one
         {true, 15, nullptr, 0},  // with glow every thread adds frames
-        {false, 15, "8", 0},     {false, 15, "", 0},  {true, 15, "1", 0},
+        {false, 15, "8", 0},     {false, 15, "", 0},
+        {true, 15, "1", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RendererThreadsFor(c.glow, c.cores, c.userSetting), c.expected)
