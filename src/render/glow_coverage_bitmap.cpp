@@ -35,7 +35,12 @@ uint64_t LastWordMask(int32_t side)
 // out = the row with every set bit spread `reach` bits both ways.
 void WidenRow(const uint64_t* row, uint64_t* out, int32_t words, int32_t reach, uint64_t lastMask)
 {
-    for (int32_t i = 0; i < words; ++i) out[i] = row[i];
+    uint64_t any = 0;
+    for (int32_t i = 0; i < words; ++i) {
+        out[i] = row[i];
+        any |= row[i];
+    }
+    if (any == 0) return;  // a dark row stays dark
     for (int32_t k = 1; k <= reach; ++k) {
         const int32_t whole = k / 64;  // reaches of 64 or more move whole words
         const int32_t bits = k % 64;
@@ -132,9 +137,13 @@ void MarkGlowLit(GlowCoverage* coverage, const uint32_t* pixels, int32_t firstRo
             coverage->lit + static_cast<size_t>(y) * static_cast<size_t>(coverage->rowWords);
         for (int32_t x0 = 0; x0 < side; x0 += 64) {
             const int32_t n = Min(64, side - x0);
+            // Most of the image is black: one test for the whole word first.
+            uint32_t any = 0;
+            for (int32_t i = 0; i < n; ++i) any |= row[x0 + i];
             uint64_t word = 0;
-            for (int32_t i = 0; i < n; ++i) {
-                if ((row[x0 + i] & colour) != 0) word |= 1ull << i;
+            if ((any & colour) != 0) {
+                for (int32_t i = 0; i < n; ++i)
+                    word |= static_cast<uint64_t>((row[x0 + i] & colour) != 0) << i;
             }
             bits[x0 / 64] = word;
         }
