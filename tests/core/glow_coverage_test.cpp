@@ -118,6 +118,7 @@ TEST(GlowCoverage, WideningReachesExactlyThePixelsWithinReach)
         {128, 62, 10, 5, 2},                                // across a word boundary
         {128, 66, 10, 5, 2},       {256, 100, 200, 70, 0},  // reaches of more than a word
         {64, 1, 62, 4, 4},                                  // clipped at the edges
+        {64, 0, 20, 3, 1},                                  // the very first pixel of a row
         {8, 3, 3, 2, 6},                                    // a partial word
         {4096, 1000, 2000, 70, 3},                          // tiles of a whole word
     };
