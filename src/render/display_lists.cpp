@@ -1,7 +1,8 @@
 // The wing tables and the two wing display lists: unit squares either side of the hinge
 // (the y axis), textured with the sprite's root along the hinge and its first row at the
-// top. The butterflies are drawn from the tables as vertex arrays (draw_butterflies.cpp);
-// the lists hold the same strips.
+// top. The butterflies are drawn from the tables as vertex arrays (draw_butterflies.cpp:
+// calling a list would change the current texture coordinate between draws); the lists
+// hold the same strips, and their first name is the flag that the model exists.
 #include "render/display_lists.h"
 
 #include "render/opengl.h"
