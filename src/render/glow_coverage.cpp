@@ -73,12 +73,6 @@ void MeasureGlowLight(GlowCoverage* coverage)
 
 void CopyFrameThroughMemory(GlowCoverage* coverage, int32_t side)
 {
-    GLint width = 0;
-    GLint height = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    if (width != side || height != side)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
     // Four bytes a pixel: every row is aligned whatever the pixel-store alignment.
     int32_t band = kGlowReadRows * coverage->side / side;
     if (band < 1) band = 1;  // the rows hold 64 rows of the coverage's side: one of this fits

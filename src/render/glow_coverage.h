@@ -68,10 +68,10 @@ void ReleaseGlowCoverage(GlowCoverage* coverage);
 // whole viewport once without the scissor.
 // Reads the half-size image back from the frame's lower left and marks its lit pixels.
 void MeasureGlowLight(GlowCoverage* coverage);
-// Copies the side by side square at the frame's lower left into the bound texture
-// through client memory, in bands of the read-back rows, redefining the texture's image
-// first when it has another size: the texels glCopyTexImage2D would give. side is at
-// most 64 times the coverage's own (the glow pass copies squares of twice and of once it).
+// Copies the side by side square at the frame's lower left into the bound texture,
+// whose image has that size, through client memory in bands of the read-back rows: the
+// texels glCopyTexSubImage2D would give. side is at most 64 times the coverage's own
+// (the glow pass copies squares of twice and of once it).
 void CopyFrameThroughMemory(GlowCoverage* coverage, int32_t side);
 // The boxes of a pass reaching reachX pixels across and reachY up and down: widened from
 // the lit pixels when `fromLight`, otherwise from the previous pass's reach.

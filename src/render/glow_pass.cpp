@@ -18,7 +18,7 @@ const int32_t kBlurTaps = 4;      // on each side of the centre
 
 // The window's first glow frame with a coverage (a software renderer) copies through
 // client memory: the renderer sets up its own copy path, compiling it, at its first
-// copy, which held the first frame back by about 30 ms at 1920 by 1080. That set-up
+// copy, which held the first frame back by about 25 ms at 1920 by 1080. That set-up
 // then falls on the second frame, while the first is already on the screen.
 bool CopiesThroughMemory(const GlowCoverage* coverage)
 {
@@ -32,15 +32,16 @@ bool CopiesThroughMemory(const GlowCoverage* coverage)
 void CopyFrameInto(uint32_t texture, int32_t side, GlowCoverage* coverage)
 {
     glBindTexture(GL_TEXTURE_2D, texture);
-    if (CopiesThroughMemory(coverage)) {
-        CopyFrameThroughMemory(coverage, side);
-        return;
-    }
     GLint width = 0;
     GLint height = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    if (width == side && height == side) {
+    const bool sized = width == side && height == side;
+    if (CopiesThroughMemory(coverage)) {
+        if (!sized)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+        CopyFrameThroughMemory(coverage, side);
+    } else if (sized) {
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, side, side);
     } else {
         glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, side, side, 0);
