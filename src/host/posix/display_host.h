@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "settings/settings.h"
 #include "settings/settings_overrides.h"
 
 enum SaverWindowKind : int32_t {
@@ -36,13 +37,13 @@ inline bool IsHackKind(SaverWindowKind kind)
 // X11: takes XScreenSaver's option words out of argv (keeping the rest in order,
 // argv[*argc] set to null) into the request. Returns 0, or 1 after one error line.
 int32_t TakeX11Options(int32_t* argc, char** argv, SaverRequest* request);
-// X11: runs the saver as requested, with the signal handlers already installed
-// (signals.h); returns the exit status.
-int RunX11Saver(const SaverRequest* request);
+// X11: runs the saver as requested with the request's settings (request_settings.h),
+// the signal handlers already installed (signals.h); returns the exit status.
+int RunX11Saver(const SaverRequest* request, const Settings* settings);
 
 // Wayland (src/host/wayland): whether $WAYLAND_DISPLAY names a compositor that answers.
 bool WaylandCompositorAnswers();
 // Wayland: the full-screen saver (the only kind it has) on every output, with the
-// stored settings and the request's overrides, interval and -fps, the signal handlers
-// already installed; returns the exit status.
-int RunWaylandSaver(const SaverRequest* request);
+// request's settings (the store and its overrides), interval and -fps, the signal
+// handlers already installed; returns the exit status.
+int RunWaylandSaver(const SaverRequest* request, const Settings* settings);

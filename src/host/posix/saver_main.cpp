@@ -96,16 +96,18 @@ SaverWindowKind KindOfMode(SaverMode mode)
 }
 
 // Enters a display host with the signal handlers in place first, so that a daemon's
-// SIGTERM during the start-up already ends the saver cleanly, and the renderer's thread
-// count chosen for the request's glow before the host loads any GL.
+// SIGTERM during the start-up already ends the saver cleanly, and with the request's
+// settings, read once: their glow chooses the renderer's thread count before the host
+// loads any GL.
 int RunDisplayHost(const SaverRequest* request, bool wayland)
 {
     if (InstallSignalHandlers() != 0) {
         LogLine("cannot install the signal handlers");
         return 1;
     }
-    ChooseRendererThreads(SettingsOfRequest(request).glow);
-    return wayland ? RunWaylandSaver(request) : RunX11Saver(request);
+    const Settings settings = SettingsOfRequest(request);
+    ChooseRendererThreads(settings.glow);
+    return wayland ? RunWaylandSaver(request, &settings) : RunX11Saver(request, &settings);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "host/posix/frame_schedule.h"
 #include "host/posix/frame_statistics.h"
 #include "host/posix/log_line.h"
-#include "host/posix/request_settings.h"
 #include "host/wayland/wayland_egl.h"
 #include "host/wayland/wayland_globals.h"
 #include "host/wayland/wayland_host.h"
@@ -47,11 +46,11 @@ bool WaylandCompositorAnswers()
     return answers;
 }
 
-int RunWaylandSaver(const SaverRequest* request)
+int RunWaylandSaver(const SaverRequest* request, const Settings* settings)
 {
     WaylandHost* host = &gHost;
     *host = WaylandHost{};
-    host->settings = SettingsOfRequest(request);  // full screen: from the store
+    host->settings = *settings;  // full screen: from the store
     host->tickIntervalNs = FrameIntervalNs(request->frameIntervalUs);
     host->showFrameRate = request->showFrameRate;
     host->ignoreLayerShell = EnvironmentSays("GLIMMERWING_NO_LAYER_SHELL", "1");

@@ -9,7 +9,6 @@
 #include "host/posix/frame_schedule.h"
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
-#include "host/posix/request_settings.h"
 #include "host/x11/glx_context.h"
 #include "host/x11/saver_loop.h"
 #include "host/x11/x11_display.h"
@@ -59,12 +58,12 @@ int32_t OpenWindowOfRequest(X11Window* window, Display* display, const SaverRequ
     return 1;
 }
 
-void RunInWindow(X11Window* window, const SaverRequest* request)
+void RunInWindow(X11Window* window, const SaverRequest* request, const Settings* settings)
 {
     int32_t width = 0;
     int32_t height = 0;
     ReadWindowSize(window, &width, &height);
-    gSaver.settings = SettingsOfRequest(request);
+    gSaver.settings = *settings;
     SaverLoop loop{};
     loop.window = window;
     loop.saver = &gSaver;
@@ -80,7 +79,7 @@ void RunInWindow(X11Window* window, const SaverRequest* request)
 
 }  // namespace
 
-int RunX11Saver(const SaverRequest* request)
+int RunX11Saver(const SaverRequest* request, const Settings* settings)
 {
     Display* display = OpenX11Display(request->displayName);
     if (display == nullptr) return 1;
@@ -89,7 +88,7 @@ int RunX11Saver(const SaverRequest* request)
     if (OpenWindowOfRequest(&window, display, request) != 0) {
         status = 1;
     } else {
-        RunInWindow(&window, request);
+        RunInWindow(&window, request, settings);
     }
     DestroyX11Window(&window);
     return status;
