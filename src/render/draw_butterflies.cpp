@@ -107,7 +107,10 @@ void DrawModelled(const Butterfly& b, Vec3 at, float size)
 void DrawButterflies(const Swarm* swarm, const TextureSet* textures, const DisplayListSet* lists,
                      float frameFade)
 {
-    glColor4f(1, 1, 1, 0.9f);
+    // The colour until the first butterfly, and after the last one as its own.
+    WingColours colours;
+    SetWingColours(&colours, Vec3Set(1, 1, 1), 0.9f);
+    glColor4fv(colours.rgba);
     const ViewMultipliers view = ComputeViewMultipliers(swarm->viewWidth, swarm->viewHeight);
 
     PushIdentityMatrices();
@@ -120,8 +123,6 @@ void DrawButterflies(const Swarm* swarm, const TextureSet* textures, const Displ
     glEnable(GL_BLEND);
 
     const bool modelled = lists->baseList != 0;
-    WingColours colours;
-    SetWingColours(&colours, Vec3Set(1, 1, 1), 0.9f);
     const int32_t shadeModel = modelled ? BeginWingArrays(&colours) : 0;
     const float size = swarm->butterflySize;
     for (int32_t i = 0; i < swarm->count; ++i) {
@@ -130,11 +131,12 @@ void DrawButterflies(const Swarm* swarm, const TextureSet* textures, const Displ
         const Vec3 at = PlaceOnScreen(b.position, view);
         const Vec3 tint =
             BlendButterflyColor(swarm->primaryColor, swarm->secondaryColor, b.colorMix);
+        const float alpha = FadeToAlpha(b.fade, frameFade);
         if (modelled) {
-            SetWingColours(&colours, tint, FadeToAlpha(b.fade, frameFade));
+            SetWingColours(&colours, tint, alpha);
             DrawModelled(b, at, size);
         } else {
-            glColor4f(tint.x, tint.y, tint.z, FadeToAlpha(b.fade, frameFade));
+            glColor4f(tint.x, tint.y, tint.z, alpha);
             DrawFlatSquare(at, size, view);
         }
     }
