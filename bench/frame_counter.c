@@ -4,7 +4,10 @@
  * (CPU of the whole process, all threads) to the file FRAME_COUNTER_OUT and ends the process. With
  * FRAME_COUNTER_LIT_OUT set it measures the start-up instead: before each swap it reads the frame
  * back until one has a lit pixel, then writes "lit_ms L frame N cpu_ms C" (L: from the process's
- * start, to 10 ms, to that frame read back, before its swap) to that file and ends. */
+ * start, to 10 ms, to that frame read back, before its swap) to that file and ends. With
+ * FRAME_COUNTER_SWAP=1 each frame is finished (glFinish) before its swap, and the line adds
+ * "swap_cpu_ms S swap_wall_ms T": the swaps' own cost over the measured frames, the hand-over
+ * to the display server alone. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdint.h>
@@ -20,6 +23,7 @@ typedef unsigned (*EglSwapFn)(void* display, void* surface);
 
 static long gFrames;
 static double gStartCpu, gStartWall;
+static double gSwapCpu, gSwapWall;
 
 static double CpuMs(void)
 {
@@ -115,12 +119,39 @@ static void CountFrame(void)
         const char* path = getenv("FRAME_COUNTER_OUT");
         FILE* out = path != NULL ? fopen(path, "w") : stderr;
         if (out != NULL) {
-            fprintf(out, "frames %ld cpu_ms %.1f wall_ms %.1f\n", frames, CpuMs() - gStartCpu,
+            fprintf(out, "frames %ld cpu_ms %.1f wall_ms %.1f", frames, CpuMs() - gStartCpu,
                     WallMs() - gStartWall);
+            if (EnvLong("FRAME_COUNTER_SWAP", 0) != 0) {
+                fprintf(out, " swap_cpu_ms %.2f swap_wall_ms %.2f", gSwapCpu, gSwapWall);
+            }
+            fputc('\n', out);
             fclose(out);
         }
         _exit(0);
     }
+}
+
+typedef void (*FinishFn)(void);
+
+/* With FRAME_COUNTER_SWAP set: finishes the frame, so that the clocks started here see
+ * only the swap. */
+static int StartSwapClocks(double* cpu, double* wall)
+{
+    static FinishFn finish;
+    if (EnvLong("FRAME_COUNTER_SWAP", 0) == 0 || getenv("FRAME_COUNTER_LIT_OUT") != NULL) return 0;
+    if (finish == NULL) finish = (FinishFn)dlsym(RTLD_DEFAULT, "glFinish");
+    if (finish == NULL) return 0;
+    finish();
+    *cpu = CpuMs();
+    *wall = WallMs();
+    return 1;
+}
+
+static void StopSwapClocks(double cpu, double wall)
+{
+    if (gFrames < EnvLong("FRAME_COUNTER_WARMUP", 20)) return; /* before the measured frames */
+    gSwapCpu += CpuMs() - cpu;
+    gSwapWall += WallMs() - wall;
 }
 
 void glXSwapBuffers(void* display, unsigned long drawable)
@@ -128,7 +159,10 @@ void glXSwapBuffers(void* display, unsigned long drawable)
     static GlxSwapFn real;
     if (real == NULL) real = (GlxSwapFn)dlsym(RTLD_NEXT, "glXSwapBuffers");
     CheckLit();
+    double cpu = 0, wall = 0;
+    const int timed = StartSwapClocks(&cpu, &wall);
     real(display, drawable);
+    if (timed) StopSwapClocks(cpu, wall);
     CountFrame();
 }
 
@@ -137,7 +171,10 @@ unsigned eglSwapBuffers(void* display, void* surface)
     static EglSwapFn real;
     if (real == NULL) real = (EglSwapFn)dlsym(RTLD_NEXT, "eglSwapBuffers");
     CheckLit();
+    double cpu = 0, wall = 0;
+    const int timed = StartSwapClocks(&cpu, &wall);
     const unsigned result = real(display, surface);
+    if (timed) StopSwapClocks(cpu, wall);
     CountFrame();
     return result;
 }
