@@ -4,8 +4,9 @@ temporary prefix, listed alone in a private ~/.xscreensaver by the README's own
 `programs:` line (which names it "Glimmerwing"), started by
 `xscreensaver-command -activate` (a screenshot then shows butterflies, as many as the
 defaults give although the store holds Quantity 0 and no glow) and gone soon after
-`-deactivate` (soon after the daemon's helper passes the SIGTERM on to it). Then `xscreensaver-settings` lists it as "Glimmerwing" (its list read
-through the accessibility bus) and runs its preview with its own command line
+`-deactivate` (soon after the daemon's helper passes the SIGTERM on to it). Then
+`xscreensaver-settings` lists it as "Glimmerwing" (its list read through the
+accessibility bus) and runs its preview with its own command line
 (`-root --window-id W`), which draws into W. The daemon refuses to launch hacks as
 root, so both run as an unprivileged user made for the tests; the store file in that
 user's home is left byte for byte as it was."""
@@ -115,9 +116,13 @@ def pass_on_sigterm(user, pids, log_path):
         print("  " + process_line(pid), file=sys.stderr)
     with open(log_path) as log:
         print("daemon log, its end:\n" + log.read()[-1500:], file=sys.stderr)
+    sent = time.monotonic()
     for pid in pids:
-        os.kill(pid, signal.SIGTERM)
-    return time.monotonic()
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass  # it ended on its own meanwhile
+    return sent
 
 
 def end_stuck_helper(user):
