@@ -9,10 +9,10 @@
 #include "host/posix/display_choice.h"
 #include "host/posix/display_host.h"
 #include "host/posix/heap_retention.h"
-#include "host/posix/renderer_threads.h"
-#include "host/posix/request_settings.h"
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
+#include "host/posix/renderer_threads.h"
+#include "host/posix/request_settings.h"
 #include "host/posix/signals.h"
 #include "shell/command_line.h"
 
