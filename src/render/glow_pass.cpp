@@ -17,9 +17,9 @@ const float kBlurStep = 0.0015f;  // texture units of the half-size image per ta
 const int32_t kBlurTaps = 4;      // on each side of the centre
 
 // The window's first glow frame with a coverage (a software renderer) copies through
-// client memory: the renderer sets up its own copy path, compiling it, at its first
-// copy, which held the first frame back by about 25 ms at 1920 by 1080. That set-up
-// then falls on the second frame, while the first is already on the screen.
+// client memory: the renderer compiles its own copy path at its first copy, which would
+// hold the first frame back. That set-up then falls on the second frame, while the
+// first is already on the screen.
 bool CopiesThroughMemory(const GlowCoverage* coverage)
 {
     return coverage != nullptr && !coverage->glowDrawn;
@@ -39,7 +39,8 @@ void CopyFrameInto(uint32_t texture, int32_t side, GlowCoverage* coverage)
     const bool sized = width == side && height == side;
     if (CopiesThroughMemory(coverage)) {
         if (!sized)
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                         nullptr);
         CopyFrameThroughMemory(coverage, side);
     } else if (sized) {
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, side, side);
