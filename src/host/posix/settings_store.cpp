@@ -21,6 +21,7 @@
 #include "host/posix/safe_file_writer.h"
 #include "platform.h"
 #include "settings/reg_file.h"
+#include "settings/settings.h"
 
 struct PlatformStoreKey {
     bool writable;
@@ -33,7 +34,7 @@ struct PlatformStoreKey {
 
 namespace {
 
-const char kKeyPath[] = "HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing";
+constexpr const char* kKeyPath = kSettingsKeyPath;
 const char kFolder[] = "Quelmark";
 const char kFileName[] = "Glimmerwing.reg";
 // Larger files are not settings files: they are neither read nor replaced.
