@@ -3,10 +3,12 @@
 // butterflies drawn sharp on top. With a coverage (glow_coverage.h) the blurs and the
 // stretch are drawn only where the half-size image has light within their reach:
 // elsewhere they would write black over black.
+#include "render/glow_pass.h"
+
 #include <cmath>
 
 #include "render/butterfly_pose.h"
-#include "render/draw.h"
+#include "render/draw_butterflies.h"
 #include "render/glow_coverage.h"
 #include "render/matrix_stacks.h"
 #include "render/opengl.h"
@@ -15,6 +17,32 @@ namespace {
 
 const float kBlurStep = 0.0015f;  // texture units of the half-size image per tap
 const int32_t kBlurTaps = 4;      // on each side of the centre
+
+// A quad over the unit square, textured from (s0, t0) over sw by sh.
+void DrawTextureWindowQuad(float sw, float sh, float s0, float t0)
+{
+    glTexCoord2f(s0, t0);
+    glVertex3f(0, 1, -1);
+    glTexCoord2f(s0, t0 + sh);
+    glVertex3f(0, 0, -1);
+    glTexCoord2f(s0 + sw, t0 + sh);
+    glVertex3f(1, 0, -1);
+    glTexCoord2f(s0 + sw, t0);
+    glVertex3f(1, 1, -1);
+}
+
+// A qw by qh quad at (x0, y0), textured with the whole texture.
+void DrawPlacedQuad(float qw, float qh, float x0, float y0)
+{
+    glTexCoord2f(0, 0);
+    glVertex3f(x0, y0 + qh, -1);
+    glTexCoord2f(0, 1);
+    glVertex3f(x0, y0, -1);
+    glTexCoord2f(1, 1);
+    glVertex3f(x0 + qw, y0, -1);
+    glTexCoord2f(1, 0);
+    glVertex3f(x0 + qw, y0 + qh, -1);
+}
 
 // The window's first glow frame with a coverage (a software renderer) copies through
 // client memory: the renderer compiles its own copy path at its first copy, which would
@@ -160,30 +188,6 @@ void DrawBackground(const GlowCoverage* coverage, int32_t w, int32_t h)
 }
 
 }  // namespace
-
-void DrawTextureWindowQuad(float sw, float sh, float s0, float t0)
-{
-    glTexCoord2f(s0, t0);
-    glVertex3f(0, 1, -1);
-    glTexCoord2f(s0, t0 + sh);
-    glVertex3f(0, 0, -1);
-    glTexCoord2f(s0 + sw, t0 + sh);
-    glVertex3f(1, 0, -1);
-    glTexCoord2f(s0 + sw, t0);
-    glVertex3f(1, 1, -1);
-}
-
-void DrawPlacedQuad(float qw, float qh, float x0, float y0)
-{
-    glTexCoord2f(0, 0);
-    glVertex3f(x0, y0 + qh, -1);
-    glTexCoord2f(0, 1);
-    glVertex3f(x0, y0, -1);
-    glTexCoord2f(1, 1);
-    glVertex3f(x0 + qw, y0, -1);
-    glTexCoord2f(1, 0);
-    glVertex3f(x0 + qw, y0 + qh, -1);
-}
 
 void ClearForSwarm(const Swarm* swarm)
 {
