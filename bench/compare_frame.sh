@@ -16,20 +16,9 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 frames=${FRAMES:-60}
 hacks=/usr/libexec/xscreensaver
-counter=$build/bench/libframe_counter.so
-for need in "$build/bin/bench_frame" "$counter" "$hacks/glblur" "$hacks/glschool"; do
-  [[ -e "$need" ]] || { echo "compare_frame: $need is missing (build, and install xscreensaver-gl)" >&2; exit 2; }
-done
-counter=$(realpath "$counter")  # LD_PRELOAD needs an absolute path, whatever BUILD_DIR was
-source tests/support/xvfb.sh
-
-work=$(mktemp -d)
-cleanup() {
-  xvfb_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-xvfb_start 1920x1080x24 || exit 2
+source bench/counted_xvfb.sh
+counted_xvfb_start compare_frame "$build" "build, and install xscreensaver-gl" "" \
+  "$build/bin/bench_frame" "$hacks/glblur" "$hacks/glschool"
 
 # CPU-ms per frame and frames/s of one X program (NAME COMMAND...), after 10 frames of
 # warm-up, full screen on the Xvfb.

@@ -8,20 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 build=${2:-build}
-counter=$build/bench/libframe_counter.so
-for need in "$build/bin/glimmerwing" "$counter"; do
-  [[ -e "$need" ]] || { echo "saver_startup: $need is missing (scripts/build build)" >&2; exit 2; }
-done
-counter=$(realpath "$counter")
-source tests/support/xvfb.sh
-
-work=$(mktemp -d)
-cleanup() {
-  xvfb_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-xvfb_start 1920x1080x24 -noreset -br || exit 2
+source bench/counted_xvfb.sh
+counted_xvfb_start saver_startup "$build" "scripts/build build" "-noreset -br" "$build/bin/glimmerwing"
 mkdir -p "$work/config"
 
 echo "saver -root -quantity 100 at 1920x1080, exec to the first lit frame, $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -23,7 +23,7 @@ uint32_t PlatformTickCount();
 void PlatformDiagnostic(int32_t level, const char* format, int32_t value);
 
 // The per-user settings store, as the registry's own five operations on the one key
-// "Software\Quelmark\Glimmerwing" of the current user. Each returns 0 on success.
+// kSettingsKeyPath (settings/settings.h) of the current user. Each returns 0 on success.
 struct PlatformStoreKey;
 int32_t PlatformStoreOpenForRead(PlatformStoreKey** key);
 // Copies the value's data, at most 4 bytes, little-endian over *value; fails (and

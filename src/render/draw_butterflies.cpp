@@ -7,8 +7,9 @@
 // each butterfly, or the texture coordinate that calling a list leaves behind) costs the
 // next draw a copy of the renderer's whole shading state, tens of kilobytes. Flat
 // shading gives each wing exactly the colour that the current colour would have given.
+#include "render/draw_butterflies.h"
+
 #include "render/butterfly_pose.h"
-#include "render/draw.h"
 #include "render/matrix_stacks.h"
 #include "render/opengl.h"
 

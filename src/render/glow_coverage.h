@@ -11,9 +11,7 @@
 
 // Tiles per side at most; tiles are 4 pixels or more. Finer tiles leave out more dark
 // pixels but make more rectangles, each a scissored draw and a state change on the
-// submitting thread: at 1920 by 1080, 128 tiles a side saved a few per cent more CPU
-// time than this grid (with gaps of up to two tiles filled) but cost a third of the
-// saver's frame rate.
+// submitting thread, which then limits the frame rate more than the dark pixels saved.
 const int32_t kGlowTilesPerSide = 64;
 const int32_t kGlowMaxRects = 1024;  // more rectangles than this: draw everything
 const int32_t kGlowReadRows = 64;    // rows of the image read back at a time

@@ -3,10 +3,12 @@
 // butterflies drawn sharp on top. With a coverage (glow_coverage.h) the blurs and the
 // stretch are drawn only where the half-size image has light within their reach:
 // elsewhere they would write black over black.
+#include "render/glow_pass.h"
+
 #include <cmath>
 
 #include "render/butterfly_pose.h"
-#include "render/draw.h"
+#include "render/draw_butterflies.h"
 #include "render/glow_coverage.h"
 #include "render/matrix_stacks.h"
 #include "render/opengl.h"
@@ -16,10 +18,36 @@ namespace {
 const float kBlurStep = 0.0015f;  // texture units of the half-size image per tap
 const int32_t kBlurTaps = 4;      // on each side of the centre
 
+// A quad over the unit square, textured from (s0, t0) over sw by sh.
+void DrawTextureWindowQuad(float sw, float sh, float s0, float t0)
+{
+    glTexCoord2f(s0, t0);
+    glVertex3f(0, 1, -1);
+    glTexCoord2f(s0, t0 + sh);
+    glVertex3f(0, 0, -1);
+    glTexCoord2f(s0 + sw, t0 + sh);
+    glVertex3f(1, 0, -1);
+    glTexCoord2f(s0 + sw, t0);
+    glVertex3f(1, 1, -1);
+}
+
+// A qw by qh quad at (x0, y0), textured with the whole texture.
+void DrawPlacedQuad(float qw, float qh, float x0, float y0)
+{
+    glTexCoord2f(0, 0);
+    glVertex3f(x0, y0 + qh, -1);
+    glTexCoord2f(0, 1);
+    glVertex3f(x0, y0, -1);
+    glTexCoord2f(1, 1);
+    glVertex3f(x0 + qw, y0, -1);
+    glTexCoord2f(1, 0);
+    glVertex3f(x0 + qw, y0 + qh, -1);
+}
+
 // The window's first glow frame with a coverage (a software renderer) copies through
-// client memory: the renderer sets up its own copy path, compiling it, at its first
-// copy, which held the first frame back by about 25 ms at 1920 by 1080. That set-up
-// then falls on the second frame, while the first is already on the screen.
+// client memory: the renderer compiles its own copy path at its first copy, which would
+// hold the first frame back. That set-up then falls on the second frame, while the
+// first is already on the screen.
 bool CopiesThroughMemory(const GlowCoverage* coverage)
 {
     return coverage != nullptr && !coverage->glowDrawn;
@@ -39,7 +67,8 @@ void CopyFrameInto(uint32_t texture, int32_t side, GlowCoverage* coverage)
     const bool sized = width == side && height == side;
     if (CopiesThroughMemory(coverage)) {
         if (!sized)
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                         nullptr);
         CopyFrameThroughMemory(coverage, side);
     } else if (sized) {
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, side, side);
@@ -159,30 +188,6 @@ void DrawBackground(const GlowCoverage* coverage, int32_t w, int32_t h)
 }
 
 }  // namespace
-
-void DrawTextureWindowQuad(float sw, float sh, float s0, float t0)
-{
-    glTexCoord2f(s0, t0);
-    glVertex3f(0, 1, -1);
-    glTexCoord2f(s0, t0 + sh);
-    glVertex3f(0, 0, -1);
-    glTexCoord2f(s0 + sw, t0 + sh);
-    glVertex3f(1, 0, -1);
-    glTexCoord2f(s0 + sw, t0);
-    glVertex3f(1, 1, -1);
-}
-
-void DrawPlacedQuad(float qw, float qh, float x0, float y0)
-{
-    glTexCoord2f(0, 0);
-    glVertex3f(x0, y0 + qh, -1);
-    glTexCoord2f(0, 1);
-    glVertex3f(x0, y0, -1);
-    glTexCoord2f(1, 1);
-    glVertex3f(x0 + qw, y0, -1);
-    glTexCoord2f(1, 0);
-    glVertex3f(x0 + qw, y0 + qh, -1);
-}
 
 void ClearForSwarm(const Swarm* swarm)
 {

@@ -6,20 +6,20 @@
 
 #include <cstdint>
 
+#include "settings/dialog_ids.h"
 #include "settings/settings.h"
 
-constexpr int32_t kDialogTemplateId = 2003;
-constexpr int32_t kIdOk = 1;
+constexpr int32_t kIdOk = 1;  // the platform's numbers for OK, Cancel and static text
 constexpr int32_t kIdCancel = 2;
-constexpr int32_t kIdQuantityTrackbar = 1000;
-constexpr int32_t kIdReset = 1009;
-constexpr int32_t kIdButterfliesLabel = 1010;
-constexpr int32_t kIdColorsLabel = 1011;
-constexpr int32_t kIdFewLabel = 1013;
-constexpr int32_t kIdManyLabel = 1014;
-constexpr int32_t kIdGlowCheckBox = 1021;
-constexpr int32_t kIdColorList = 1022;
 constexpr int32_t kIdStatic = -1;
+constexpr int32_t kIdQuantityTrackbar = GLIMMERWING_CONTROL_QUANTITY;
+constexpr int32_t kIdReset = GLIMMERWING_CONTROL_RESET;
+constexpr int32_t kIdButterfliesLabel = GLIMMERWING_CONTROL_QUANTITY_LABEL;
+constexpr int32_t kIdColorsLabel = GLIMMERWING_CONTROL_COLORS_LABEL;
+constexpr int32_t kIdFewLabel = GLIMMERWING_CONTROL_FEW_LABEL;
+constexpr int32_t kIdManyLabel = GLIMMERWING_CONTROL_MANY_LABEL;
+constexpr int32_t kIdGlowCheckBox = GLIMMERWING_CONTROL_GLOW;
+constexpr int32_t kIdColorList = GLIMMERWING_CONTROL_COLORS;
 
 // Trackbar range and tick spacing.
 constexpr int32_t kTrackbarMin = 0;

@@ -11,6 +11,12 @@ struct Settings {
     bool glow;
 };
 
+// The settings' key in the current user's registry, named as a .reg file names it: the
+// root, then the key. The registry's own calls take the part below the root.
+constexpr char kSettingsKeyPath[] = "HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing";
+constexpr const char* kSettingsSubkey = kSettingsKeyPath + sizeof "HKEY_CURRENT_USER";
+static_assert(kSettingsKeyPath[sizeof "HKEY_CURRENT_USER" - 1] == '\\');
+
 // The defaults: quantity 0.5, size 4, speed 10, Cycle, glow on.
 Settings DefaultSettings();
 // Reads "Quantity", "Color", "Glow" from the store; defaults where it has none.

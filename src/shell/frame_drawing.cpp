@@ -1,7 +1,7 @@
 // Fixed rendering state and one frame's drawing, shared by every program that draws.
 #include "shell/frame_drawing.h"
 
-#include "render/draw.h"
+#include "render/glow_pass.h"
 #include "render/opengl.h"
 
 void ApplyFixedRenderingState(int32_t width, int32_t height)

@@ -13,24 +13,21 @@
 
 namespace {
 
-// Creates the clock (seeding the generator with its start tick) and the swarm when
-// absent; ends the process with status -1 when either cannot be built.
+// Creates the clock and the swarm; the process's first saver seeds the generator with
+// its clock's start tick, later ones draw on. Ends the process with status -1 when
+// either cannot be built.
 void SetUpSimulation(SaverState* state)
 {
-    if (state->frameClock == nullptr) {
-        FrameClock* clock = new (std::nothrow) FrameClock{};
-        if (clock == nullptr) PlatformExitProcess(-1);
-        FrameClockInit(clock, kFrameClockMaxStepMs);
-        state->frameClock = clock;
-        SeedRandom(clock->startTick);  // the generator's only seeding
-    }
-    if (state->swarm == nullptr) {
-        Swarm* swarm = new (std::nothrow) Swarm{};
-        if (swarm == nullptr) PlatformExitProcess(-1);
-        state->swarm = swarm;
-        if (BuildSwarm(swarm, &state->settings, state->windowWidth, state->windowHeight) != 0) {
-            PlatformExitProcess(-1);  // no partial swarm is ever drawn
-        }
+    FrameClock* clock = new (std::nothrow) FrameClock{};
+    if (clock == nullptr) PlatformExitProcess(-1);
+    FrameClockInit(clock, kFrameClockMaxStepMs);
+    state->frameClock = clock;
+    SeedRandomOnce(clock->startTick);
+    Swarm* swarm = new (std::nothrow) Swarm{};
+    if (swarm == nullptr) PlatformExitProcess(-1);
+    state->swarm = swarm;
+    if (BuildSwarm(swarm, &state->settings, state->windowWidth, state->windowHeight) != 0) {
+        PlatformExitProcess(-1);  // no partial swarm is ever drawn
     }
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
 }
@@ -42,10 +39,7 @@ void CreateSaver(SaverState* state, int32_t width, int32_t height)
     state->windowWidth = width;
     state->windowHeight = height;
     SetUpWindowGraphics(&state->graphics, width, height);
-    // Built once per window; the set-up creates both anew.
-    state->frameClock = nullptr;
-    state->swarm = nullptr;
-    SetUpSimulation(state);
+    SetUpSimulation(state);  // a clock and a swarm of this window's own
 }
 
 void RunSaverFrame(SaverState* state)

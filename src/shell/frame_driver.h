@@ -12,11 +12,15 @@ constexpr uint32_t kFrameClockMaxStepMs = 60000;
 
 // For a client area of width by height, with the context current and state->settings
 // filled by the host: the textures and display lists, the fixed OpenGL state, and a
-// fresh simulation. Ends the process with status -1 when the swarm cannot be built.
+// fresh clock and swarm, which overwrite the state's. The process's first saver seeds
+// the generator; later ones draw on from it. Ends the process with status -1 when the
+// swarm cannot be built.
 void CreateSaver(SaverState* state, int32_t width, int32_t height);
 // Clock tick, swarm update, and the frame drawn with the glow pass; the swap is the
 // host's.
 void RunSaverFrame(SaverState* state);
 // Frees what the saver holds for its window, with the context still current; the GL
-// names go with the context. The clock and the swarm stay until the process ends.
+// names go with the context. The clock and the swarm stay in the state: the host frees
+// them (ReleaseSwarm, delete) before it builds another saver in the same state, as the
+// Wayland host does per output; the other hosts leave them to the end of the process.
 void DestroySaver(SaverState* state);

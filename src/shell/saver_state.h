@@ -15,7 +15,7 @@ struct SaverState {
     PlatformDrawable* deviceContext;       // the host's drawable (HDC on Windows)
     PlatformRenderContext* renderContext;  // the host's OpenGL context
     Settings settings;                     // filled by the host before CreateSaver
-    FrameClock* frameClock;                // created by the simulation set-up, lives to process end
+    FrameClock* frameClock;                // created by CreateSaver; DestroySaver says who frees it
     Swarm* swarm;                          // likewise
     WindowGraphics graphics;               // textures, lists and glow coverage of the window
 };

@@ -4,9 +4,23 @@
 
 namespace {
 uint32_t gRandomState = 1;  // value before the first seeding
-}
+bool gSaverSeeded = false;
+}  // namespace
 
 void SeedRandom(uint32_t seed) { gRandomState = seed; }
+
+void SeedRandomOnce(uint32_t seed)
+{
+    if (gSaverSeeded) return;
+    gSaverSeeded = true;
+    gRandomState = seed;
+}
+
+void ResetRandom()
+{
+    gRandomState = 1;
+    gSaverSeeded = false;
+}
 
 uint32_t RandomState() { return gRandomState; }
 

@@ -1,6 +1,6 @@
-// Where the swarm's arrays come from and how tools and tests give them back. The saver
-// never releases its swarm (it lives until the process ends); tools and tests do, and
-// tests swap the allocator to exercise the failure paths of the set-up.
+// Where the swarm's arrays come from and how they are given back: by the Wayland host
+// when an output's saver stops, by tools and tests; the other hosts leave theirs to the
+// end of the process. Tests swap the allocator to exercise the set-up's failure paths.
 #pragma once
 
 #include <cstddef>

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "settings/settings.h"
+#include "shell/frame_driver.h"
 #include "shell/saver_window.h"
 #include "shell/simulation_setup.h"
 #include "support/fake_platform.h"
@@ -27,6 +28,7 @@ protected:
     void SetUp() override
     {
         gSaverState = SaverState{};
+        ResetRandom();     // this saver is the process's first
         FakeStoreReset();  // no stored settings: the defaults
         FakeSetClientSize(640, 360);
         FakeSetRenderingContext(kDeviceContext, kRenderContext);
@@ -84,6 +86,49 @@ TEST_F(SaverWindow, CreationTakesItsStepsInOrderWithTheTimerLast)
     }
     EXPECT_EQ(expected.currentScheme, state.swarm->currentScheme);
     ReleaseSwarm(&expected);
+}
+
+// Two savers of one process started in the same millisecond (two outputs, or a rebuild):
+// the first is seeded with its clock's start tick, the second draws on from there
+// instead of repeating the first's flock.
+TEST_F(SaverWindow, OnlyTheProcesssFirstSaverSeedsTheGenerator)
+{
+    Settings defaults = DefaultSettings();
+    SeedRandom(5000);
+    Swarm first{};
+    ASSERT_EQ(BuildSwarm(&first, &defaults, 640, 360), 0);
+    Swarm second{};
+    ASSERT_EQ(BuildSwarm(&second, &defaults, 640, 360), 0);
+    ResetRandom();
+
+    SaverState states[2] = {};
+    const Swarm* expected[2] = {&first, &second};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        SaverState& state = states[k];
+        state.settings = defaults;
+        CreateSaver(&state, 640, 360);
+        ASSERT_EQ(state.frameClock->startTick, 5000u);
+        ASSERT_EQ(state.swarm->count, expected[k]->count);
+        for (int32_t i = 0; i < state.swarm->count; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(state.swarm->butterflies[i].position.x,
+                      expected[k]->butterflies[i].position.x);
+            EXPECT_EQ(state.swarm->butterflies[i].position.y,
+                      expected[k]->butterflies[i].position.y);
+            EXPECT_EQ(state.swarm->butterflies[i].wingPhase, expected[k]->butterflies[i].wingPhase);
+        }
+    }
+    EXPECT_NE(states[0].swarm->butterflies[0].position.x,
+              states[1].swarm->butterflies[0].position.x);
+    for (SaverState& state : states) {
+        DestroySaver(&state);
+        ReleaseSwarm(state.swarm);
+        delete state.swarm;
+        delete state.frameClock;
+    }
+    ReleaseSwarm(&first);
+    ReleaseSwarm(&second);
 }
 
 TEST_F(SaverWindow, EveryTimerMessageRunsOneFrameWithTheClocksStep)

@@ -7,7 +7,7 @@
 #include "gl_call_counter.h"
 #include "gl_scene.h"
 #include "render/butterfly_pose.h"
-#include "render/draw.h"
+#include "render/draw_butterflies.h"
 #include "render/opengl.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "gl_call_counter.h"
 #include "gl_scene.h"
-#include "render/draw.h"
+#include "render/glow_pass.h"
 #include "render/opengl.h"
 
 namespace {

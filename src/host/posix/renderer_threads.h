@@ -1,10 +1,8 @@
 // How many threads Mesa's llvmpipe renders with in the saver's process. A frame without
-// glow is a clear, the butterflies and the swap: measured at 1920 by 1080 with 150
-// butterflies on a 15-core machine, two threads keep the saver at its timer's 100 frames
-// per second for a fifth to a quarter less CPU than one thread a core (with 20
-// butterflies, for almost half less). With glow more threads keep adding frames up to
-// about one a processor (12 of 15 did a little better here, but on 4 and 8 processors no
-// lower count was reliably as fast), so there the renderer keeps its own choice.
+// glow is a clear, the butterflies and the swap: two threads keep the saver at its
+// timer's 100 frames per second for less CPU than one thread a core. With glow more
+// threads keep adding frames up to about one a processor, so there the renderer keeps
+// its own choice (docs/performance.md has the figures).
 // LP_NUM_THREADS is read by llvmpipe alone: a hardware driver is not affected.
 #pragma once
 

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/posix/path_split.h"
+
 namespace {
 
 constexpr time_t kStaleTemporarySeconds = 3600;
@@ -143,14 +145,8 @@ bool WriteAll(int fd, const char* data, size_t size)
 void SyncFolderOf(const char* path)
 {
     char folder[PATH_MAX];
-    CopyPath(folder, sizeof folder, path);
-    char* slash = std::strrchr(folder, '/');
-    const char* name = ".";
-    if (slash != nullptr) {
-        *slash = '\0';
-        name = folder[0] != '\0' ? folder : "/";
-    }
-    int dir = open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (SplitPath(path, folder, sizeof folder) == nullptr) return;
+    int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         close(dir);
@@ -213,12 +209,8 @@ int32_t CheckFileReplaceable(const char* path, char* reason, size_t reasonSize)
     if (check == FileRefused) return 1;
     if (check == FileRegular) return CheckWritable(found, info, reason, reasonSize) ? 0 : 1;
     // Nothing there: the new file goes into the folder the path names.
-    char* slash = std::strrchr(found, '/');
-    const char* folder = ".";
-    if (slash != nullptr) {
-        *slash = '\0';
-        folder = found[0] != '\0' ? found : "/";
-    }
+    char folder[PATH_MAX];
+    SplitPath(found, folder, sizeof folder);  // fits: found does
     if (stat(folder, &info) != 0) {
         std::snprintf(reason, reasonSize, "%s", std::strerror(errno));
         return 1;
@@ -299,19 +291,12 @@ int32_t ReplaceFileWith(const char* path, const void* data, size_t size, uint32_
 void RemoveStaleTemporaries(const char* target)
 {
     char folder[PATH_MAX];
-    if (!CopyPath(folder, sizeof folder, target)) return;
-    char* slash = std::strrchr(folder, '/');
-    const char* name = target;
-    const char* folderName = ".";
-    if (slash != nullptr) {
-        *slash = '\0';
-        name = slash + 1;
-        folderName = folder[0] != '\0' ? folder : "/";
-    }
+    const char* name = SplitPath(target, folder, sizeof folder);
+    if (name == nullptr) return;
     char prefix[PATH_MAX];
     int prefixLength = std::snprintf(prefix, sizeof prefix, "%s.tmp-", name);
     if (prefixLength < 0 || static_cast<size_t>(prefixLength) >= sizeof prefix) return;
-    DIR* dir = opendir(folderName);
+    DIR* dir = opendir(folder);
     if (dir == nullptr) return;
     const size_t randomLength = std::strlen("XXXXXX");
     time_t now = time(nullptr);

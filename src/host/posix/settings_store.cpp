@@ -18,9 +18,11 @@
 #include <cstring>
 
 #include "host/posix/log_line.h"
+#include "host/posix/path_split.h"
 #include "host/posix/safe_file_writer.h"
 #include "platform.h"
 #include "settings/reg_file.h"
+#include "settings/settings.h"
 
 struct PlatformStoreKey {
     bool writable;
@@ -33,7 +35,7 @@ struct PlatformStoreKey {
 
 namespace {
 
-const char kKeyPath[] = "HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing";
+constexpr const char* kKeyPath = kSettingsKeyPath;
 const char kFolder[] = "Quelmark";
 const char kFileName[] = "Glimmerwing.reg";
 // Larger files are not settings files: they are neither read nor replaced.
@@ -125,12 +127,10 @@ ReadResult ReadWholeFile(const char* path, RegBuffer* out, char* reason, size_t 
 int MakeParentFolders(const char* path)
 {
     char folder[PATH_MAX];
-    std::snprintf(folder, sizeof folder, "%s", path);
-    char* slash = std::strrchr(folder, '/');
-    if (slash == nullptr || slash == folder) {
+    if (SplitPath(path, folder, sizeof folder) == nullptr) return ENAMETOOLONG;
+    if (std::strcmp(folder, ".") == 0 || std::strcmp(folder, "/") == 0) {
         return 0;
     }
-    *slash = '\0';
     for (char* p = folder + 1;; ++p) {
         if (*p != '/' && *p != '\0') continue;
         char saved = *p;

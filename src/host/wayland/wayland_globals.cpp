@@ -59,8 +59,14 @@ void OutputScale(void* data, wl_output*, int32_t factor)
 void OutputName(void*, wl_output*, const char*) {}
 void OutputDescription(void*, wl_output*, const char*) {}
 
-const wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDone,
-                                            OutputScale,    OutputName, OutputDescription};
+const wl_output_listener kOutputListener = {
+    .geometry = OutputGeometry,
+    .mode = OutputMode,
+    .done = OutputDone,
+    .scale = OutputScale,
+    .name = OutputName,
+    .description = OutputDescription,
+};
 
 void AddOutput(WaylandHost* host, uint32_t name, uint32_t version)
 {
@@ -100,7 +106,9 @@ void ReleaseOutput(WaylandHost* host, WaylandOutput* output)
 
 void WmBasePing(void*, xdg_wm_base* wmBase, uint32_t serial) { xdg_wm_base_pong(wmBase, serial); }
 
-const xdg_wm_base_listener kWmBaseListener = {WmBasePing};
+const xdg_wm_base_listener kWmBaseListener = {
+    .ping = WmBasePing,
+};
 
 void RegistryGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
                     uint32_t version)
@@ -134,7 +142,10 @@ void RegistryGlobalRemove(void* data, wl_registry*, uint32_t name)
     }
 }
 
-const wl_registry_listener kRegistryListener = {RegistryGlobal, RegistryGlobalRemove};
+const wl_registry_listener kRegistryListener = {
+    .global = RegistryGlobal,
+    .global_remove = RegistryGlobalRemove,
+};
 
 }  // namespace
 

@@ -22,7 +22,9 @@ void FrameDone(void* data, wl_callback* callback, uint32_t)
     output->frameCallback = nullptr;
 }
 
-const wl_callback_listener kFrameListener = {FrameDone};
+const wl_callback_listener kFrameListener = {
+    .done = FrameDone,
+};
 
 // Shown, as far as the compositor tells: no frame callback has been waiting for long.
 bool SurfaceShown(const WaylandOutput* output, uint64_t now)

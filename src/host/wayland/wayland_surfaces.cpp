@@ -110,7 +110,10 @@ void LayerClosed(void* data, zwlr_layer_surface_v1*)
     output->host->closing = true;
 }
 
-const zwlr_layer_surface_v1_listener kLayerListener = {LayerConfigure, LayerClosed};
+const zwlr_layer_surface_v1_listener kLayerListener = {
+    .configure = LayerConfigure,
+    .closed = LayerClosed,
+};
 
 void CreateLayerSurface(WaylandHost* host, WaylandOutput* output)
 {
@@ -146,8 +149,12 @@ void ToplevelClose(void* data, xdg_toplevel*)
 void ToplevelConfigureBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
 void ToplevelWmCapabilities(void*, xdg_toplevel*, wl_array*) {}
 
-const xdg_toplevel_listener kToplevelListener = {ToplevelConfigure, ToplevelClose,
-                                                 ToplevelConfigureBounds, ToplevelWmCapabilities};
+const xdg_toplevel_listener kToplevelListener = {
+    .configure = ToplevelConfigure,
+    .close = ToplevelClose,
+    .configure_bounds = ToplevelConfigureBounds,
+    .wm_capabilities = ToplevelWmCapabilities,
+};
 
 // The toplevel's size comes with xdg_surface.configure; a first 0x0 leaves it to the
 // client, which takes the output's mode.
@@ -161,7 +168,9 @@ void XdgSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial)
         SizeOr(output->pendingHeight, output->modeHeight, output->scale, kFallbackHeight));
 }
 
-const xdg_surface_listener kXdgSurfaceListener = {XdgSurfaceConfigure};
+const xdg_surface_listener kXdgSurfaceListener = {
+    .configure = XdgSurfaceConfigure,
+};
 
 void CreateToplevel(WaylandHost* host, WaylandOutput* output)
 {

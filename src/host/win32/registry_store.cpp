@@ -1,13 +1,13 @@
-// The settings store on the real registry: the one key "Software\Quelmark\Glimmerwing"
-// of HKEY_CURRENT_USER, read and written as 32-bit REG_DWORD values.
+// The settings store on the real registry: the one key kSettingsSubkey of
+// HKEY_CURRENT_USER, read and written as 32-bit REG_DWORD values.
 #include <windows.h>
 
 #include <cstring>
 
 #include "platform.h"
+#include "settings/settings.h"
 
 namespace {
-const char kSettingsKey[] = "Software\\Quelmark\\Glimmerwing";
 
 // The store's key handle is the registry's own HKEY, never dereferenced by the core.
 HKEY ToHkey(PlatformStoreKey* key) { return reinterpret_cast<HKEY>(key); }
@@ -17,7 +17,7 @@ PlatformStoreKey* FromHkey(HKEY key) { return reinterpret_cast<PlatformStoreKey*
 int32_t PlatformStoreOpenForRead(PlatformStoreKey** key)
 {
     HKEY opened = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_QUERY_VALUE, &opened) !=
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsSubkey, 0, KEY_QUERY_VALUE, &opened) !=
         ERROR_SUCCESS) {
         return 1;
     }
@@ -42,7 +42,7 @@ int32_t PlatformStoreQueryDword(PlatformStoreKey* key, const char* name, uint32_
 int32_t PlatformStoreOpenForWrite(PlatformStoreKey** key)
 {
     HKEY opened = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsSubkey, 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_ALL_ACCESS, nullptr, &opened, nullptr) != ERROR_SUCCESS) {
         return 1;
     }

@@ -1,4 +1,5 @@
-// Drawing the butterflies and the glow pass.
+// The glow pass: the butterflies rendered small, blurred and stretched behind the frame,
+// then drawn sharp on top; and the clear of what it reads.
 #pragma once
 
 #include "render/display_lists.h"
@@ -6,8 +7,6 @@
 #include "render/textures.h"
 #include "swarm/swarm.h"
 
-void DrawButterflies(const Swarm* swarm, const TextureSet* textures, const DisplayListSet* lists,
-                     float frameFade);
 // Clears to the clear colour what DrawSwarmWithGlow reads of the frame: without glow the
 // whole window, with glow only the square of its small render, since its stretched
 // background replaces every other pixel. The depth buffer is left alone: nothing tests
@@ -17,5 +16,3 @@ void ClearForSwarm(const Swarm* swarm);
 // where the half-size image has light; the picture is the same either way.
 void DrawSwarmWithGlow(const Swarm* swarm, const TextureSet* textures, const DisplayListSet* lists,
                        float frameFade, GlowCoverage* coverage);
-void DrawTextureWindowQuad(float sw, float sh, float s0, float t0);
-void DrawPlacedQuad(float qw, float qh, float x0, float y0);
