@@ -79,7 +79,8 @@ struct WaylandHost {
     EGLConfig eglConfig;
     bool haveConfig;
     Settings settings;  // every output's saver starts from these
-    // Closing rules: where the pointer entered (surface coordinates of that surface).
+    // Closing: where the pointer entered (surface coordinates of that surface), and
+    // whether the closing rule has ended the saver.
     wl_surface* pointerSurface;
     double pointerStartX;
     double pointerStartY;

@@ -1,5 +1,5 @@
-// Keyboard and pointer of the seat, with the closing rules. Keys need no keymap: every
-// press closes the saver, whatever it means.
+// Keyboard and pointer of the seat, as closing inputs. Keys need no keymap: in full
+// screen every press ends the saver, whatever it means.
 #include "host/wayland/wayland_input.h"
 
 #include <unistd.h>
@@ -7,6 +7,8 @@
 namespace {
 
 WaylandHost* HostOf(void* data) { return static_cast<WaylandHost*>(data); }
+
+void Note(void* data, ClosingInputKind kind) { NoteClosingInput(HostOf(data), {kind, 0.0}); }
 
 bool IsSaverSurface(const WaylandHost* host, const wl_surface* surface)
 {
@@ -24,14 +26,19 @@ void KeyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
 void KeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {}
 void KeyboardKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t state)
 {
-    if (state == WL_KEYBOARD_KEY_STATE_PRESSED) HostOf(data)->closing = true;
+    if (state == WL_KEYBOARD_KEY_STATE_PRESSED) Note(data, ClosingInputKey);
 }
 void KeyboardModifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
 void KeyboardRepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
 
-const wl_keyboard_listener kKeyboardListener = {KeyboardKeymap,    KeyboardEnter,
-                                                KeyboardLeave,     KeyboardKey,
-                                                KeyboardModifiers, KeyboardRepeatInfo};
+const wl_keyboard_listener kKeyboardListener = {
+    .keymap = KeyboardKeymap,
+    .enter = KeyboardEnter,
+    .leave = KeyboardLeave,
+    .key = KeyboardKey,
+    .modifiers = KeyboardModifiers,
+    .repeat_info = KeyboardRepeatInfo,
+};
 
 // --- pointer -------------------------------------------------------------------------
 
@@ -55,21 +62,19 @@ void PointerMotion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y
 {
     WaylandHost* host = HostOf(data);
     if (host->pointerSurface == nullptr) return;
-    if (MovedBeyondCloseDistance(host->pointerStartX, host->pointerStartY, wl_fixed_to_double(x),
-                                 wl_fixed_to_double(y))) {
-        host->closing = true;
-    }
+    NoteClosingInput(host, PointerMotionInput(host->pointerStartX, host->pointerStartY,
+                                              wl_fixed_to_double(x), wl_fixed_to_double(y)));
 }
 
 void PointerButton(void* data, wl_pointer*, uint32_t, uint32_t, uint32_t, uint32_t state)
 {
-    if (state == WL_POINTER_BUTTON_STATE_PRESSED) HostOf(data)->closing = true;
+    if (state == WL_POINTER_BUTTON_STATE_PRESSED) Note(data, ClosingInputButton);
 }
 
-// A wheel turn is a button press on X11, and closes the saver here too.
+// A wheel turn is a button press on X11, and counts as one here too.
 void PointerAxis(void* data, wl_pointer*, uint32_t, uint32_t, wl_fixed_t value)
 {
-    if (value != 0) HostOf(data)->closing = true;
+    if (value != 0) Note(data, ClosingInputButton);
 }
 
 void PointerFrame(void*, wl_pointer*) {}
@@ -79,8 +84,17 @@ void PointerAxisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
 void PointerAxisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
 
 const wl_pointer_listener kPointerListener = {
-    PointerEnter, PointerLeave,      PointerMotion,   PointerButton,       PointerAxis,
-    PointerFrame, PointerAxisSource, PointerAxisStop, PointerAxisDiscrete, PointerAxisValue120};
+    .enter = PointerEnter,
+    .leave = PointerLeave,
+    .motion = PointerMotion,
+    .button = PointerButton,
+    .axis = PointerAxis,
+    .frame = PointerFrame,
+    .axis_source = PointerAxisSource,
+    .axis_stop = PointerAxisStop,
+    .axis_discrete = PointerAxisDiscrete,
+    .axis_value120 = PointerAxisValue120,
+};
 
 // --- seat ----------------------------------------------------------------------------
 
@@ -129,16 +143,16 @@ void SeatCapabilities(void* data, wl_seat* seat, uint32_t capabilities)
 
 void SeatName(void*, wl_seat*, const char*) {}
 
-const wl_seat_listener kSeatListener = {SeatCapabilities, SeatName};
-
-double Distance(double a, double b) { return a > b ? a - b : b - a; }
+const wl_seat_listener kSeatListener = {
+    .capabilities = SeatCapabilities,
+    .name = SeatName,
+};
 
 }  // namespace
 
-bool MovedBeyondCloseDistance(double startX, double startY, double x, double y)
+void NoteClosingInput(WaylandHost* host, ClosingInput input)
 {
-    const double threshold = kMotionCloseThreshold;
-    return Distance(x, startX) > threshold || Distance(y, startY) > threshold;
+    if (JudgeClosingInput(ClosingFullScreen, input) == ClosingEndSaver) host->closing = true;
 }
 
 void WatchSeat(WaylandHost* host)

@@ -3,6 +3,7 @@
 #include "host/wayland/wayland_surfaces.h"
 
 #include "host/wayland/wayland_egl.h"
+#include "host/wayland/wayland_input.h"
 #include "shell/frame_driver.h"
 #include "swarm/swarm_storage.h"
 #include "wlr_layer_shell_client.h"
@@ -103,11 +104,11 @@ void LayerConfigure(void* data, zwlr_layer_surface_v1* surface, uint32_t serial,
                    SizeOr(height, output->modeHeight, output->scale, kFallbackHeight));
 }
 
-// The compositor will not show the surface again: the saver ends, as on any input.
+// The compositor will not show the surface again: its window is gone.
 void LayerClosed(void* data, zwlr_layer_surface_v1*)
 {
     WaylandOutput* output = static_cast<WaylandOutput*>(data);
-    output->host->closing = true;
+    NoteClosingInput(output->host, {ClosingInputWindowGone, 0.0});
 }
 
 const zwlr_layer_surface_v1_listener kLayerListener = {
@@ -143,7 +144,7 @@ void ToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height,
 void ToplevelClose(void* data, xdg_toplevel*)
 {
     WaylandOutput* output = static_cast<WaylandOutput*>(data);
-    output->host->closing = true;
+    NoteClosingInput(output->host, {ClosingInputCloseRequest, 0.0});
 }
 
 void ToplevelConfigureBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
