@@ -4,8 +4,8 @@ Xvfb; xdotool types into it by keyboard alone (Tab order, space, Enter, Escape),
 last, under a real window manager, presses the frame's close button with the mouse.
 The settings file afterwards says what was stored.
 
-usage: dialog_mode_test.py PROGRAM [ARGS...]
-With "/c" as the last argument, the transient case runs the program with "/c:WINDOW";
+usage: dialog_mode_test.py --program PROGRAM [--option WORD]... [CASE]
+With "/c" as the last option, the transient case runs the program with "/c:WINDOW";
 without it, the window id is added as one more argument."""
 
 import os
@@ -15,6 +15,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import cases  # noqa: E402  (the suite's cases, each run on its own, in tests/support)
 import xtest  # noqa: E402  (the shared X test helpers, in tests/support)
 
 HEADER = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\n"
@@ -95,84 +96,116 @@ def run_dialog(program, env, keys, settings_file, close=False, inspect=None):
         return f.read()
 
 
-def main():
-    program = sys.argv[1:]
-    if not program:
-        xtest.fail(__doc__)
-    with xtest.xvfb(1024, 768) as display:
-        with tempfile.TemporaryDirectory() as config:
-            env = dict(os.environ, DISPLAY=display, XDG_CONFIG_HOME=config, NO_AT_BRIDGE="1")
-            env.pop("GTK_CSD", None)
-            folder = os.path.join(config, "Quelmark")
-            settings_file = os.path.join(folder, "Glimmerwing.reg")
-            os.makedirs(folder)
+class Desk:
+    """A private Xvfb and settings folder for one case: the program's environment, its
+    settings file, and the command line of the program under test."""
 
-            def store(text):
-                with open(settings_file, "w") as f:
-                    f.write(text)
+    def __init__(self, program, display, config):
+        self.program = program
+        self.env = dict(os.environ, DISPLAY=display, XDG_CONFIG_HOME=config, NO_AT_BRIDGE="1")
+        self.env.pop("GTK_CSD", None)
+        folder = os.path.join(config, "Quelmark")
+        self.settings_file = os.path.join(folder, "Glimmerwing.reg")
+        os.makedirs(folder)
 
-            # OK, Cancel, trackbar: End then Left gives 99; Reset, Glow: space checks it;
-            # the list: Home then Down gives "Lapis"; Enter on the list is OK.
-            store(STORED)
-            text = run_dialog(program, env, ["Tab", "Tab", "End", "Left", "Tab", "Tab",
-                                             "space", "Tab", "Home", "Down", "Return"],
-                              settings_file)
-            xtest.check(text == HEADER + '"Quantity"=dword:00000063\n"Color"=dword:00000001\n'
-                  '"Glow"=dword:00000001\n', "Tab order, keys and Enter store what was typed")
+    def store(self, text):
+        with open(self.settings_file, "w") as f:
+            f.write(text)
 
-            store(STORED)
-            text = run_dialog(program, env, ["Tab", "Tab", "Home", "Escape"], settings_file)
-            xtest.check(text == STORED, "Escape stores nothing")
+    def run(self, keys, program=None, **options):
+        return run_dialog(program or self.program, self.env, keys, self.settings_file, **options)
 
-            # Reset by space on the focused button, back to OK with Shift+Tab, Enter.
-            store(STORED)
-            text = run_dialog(program, env, ["Tab", "Tab", "Tab", "space", "shift+Tab",
-                                             "shift+Tab", "shift+Tab", "Return"], settings_file)
-            xtest.check(text == HEADER + '"Quantity"=dword:00000032\n"Color"=dword:00000006\n'
-                  '"Glow"=dword:00000001\n', '"Reset" then OK stores 50, 6, 1')
 
-            # Enter on the focused Cancel button is Cancel; with no file none is made.
-            os.remove(settings_file)
-            text = run_dialog(program, env, ["Tab", "Return"], settings_file)
-            xtest.check(text is None, "Cancel with no settings file creates none")
+def on_desk(body):
+    """The case that runs body(desk) in a private Xvfb and settings folder."""
+    def case(args):
+        with xtest.xvfb(1024, 768) as display, tempfile.TemporaryDirectory() as config:
+            body(Desk([args.program] + args.option, display, config))
+    return case
 
-            # The saver without any option opens the dialog too.
-            if program[-1].lower() in ("/c", "-c"):
-                store(STORED)
-                text = run_dialog(program[:-1], env, ["Tab", "Tab", "End", "Escape"],
-                                  settings_file)
-                xtest.check(text == STORED, "no option opens the dialog; Escape stores nothing")
 
-            # Transient for the window given on the command line.
-            parent = subprocess.Popen(["xlogo", "-geometry", "200x200+0+0"], env=env,
-                                      stderr=subprocess.DEVNULL)
-            try:
-                parent_id = xtest.find_window(env, "--class", "xlogo")
-                if parent_id is None:
-                    xtest.fail("xlogo did not appear")
-                seen = []
-                store(STORED)
-                text = run_dialog(with_parent(program, parent_id), env, ["Escape"], settings_file,
-                                  inspect=lambda w: seen.append(transient_for(env, w)))
-                xtest.check(seen == [parent_id] and text == STORED,
-                      "the dialog is transient for the given window")
-            finally:
-                parent.terminate()
-                parent.wait(10)
+def keyboard_ok(desk):
+    # OK, Cancel, trackbar: End then Left gives 99; Reset, Glow: space checks it;
+    # the list: Home then Down gives "Lapis"; Enter on the list is OK.
+    desk.store(STORED)
+    text = desk.run(["Tab", "Tab", "End", "Left", "Tab", "Tab", "space", "Tab", "Home", "Down",
+                     "Return"])
+    xtest.check(text == HEADER + '"Quantity"=dword:00000063\n"Color"=dword:00000001\n'
+                '"Glow"=dword:00000001\n', "Tab order, keys and Enter store what was typed")
 
-            # The window manager's close button, after "Reset": nothing is stored.
-            manager = subprocess.Popen(["openbox", "--sm-disable"], env=env,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            try:
-                time.sleep(0.5)
-                store(STORED)
-                text = run_dialog(program, env, ["Tab", "Tab", "Tab", "space"], settings_file,
-                                  close=True)
-                xtest.check(text == STORED, "the close button stores nothing")
-            finally:
-                manager.terminate()
-                manager.wait(10)
+
+def escape(desk):
+    desk.store(STORED)
+    text = desk.run(["Tab", "Tab", "Home", "Escape"])
+    xtest.check(text == STORED, "Escape stores nothing")
+
+
+def reset(desk):
+    # Reset by space on the focused button, back to OK with Shift+Tab, Enter.
+    desk.store(STORED)
+    text = desk.run(["Tab", "Tab", "Tab", "space", "shift+Tab", "shift+Tab", "shift+Tab",
+                     "Return"])
+    xtest.check(text == HEADER + '"Quantity"=dword:00000032\n"Color"=dword:00000006\n'
+                '"Glow"=dword:00000001\n', '"Reset" then OK stores 50, 6, 1')
+
+
+def cancel_without_file(desk):
+    # Enter on the focused Cancel button is Cancel; with no file none is made.
+    text = desk.run(["Tab", "Return"])
+    xtest.check(text is None, "Cancel with no settings file creates none")
+
+
+def no_option(desk):
+    # The saver without any option opens the dialog too.
+    if desk.program[-1].lower() not in ("/c", "-c"):
+        print(f"ok: {desk.program[0]} has no dialog option to leave out")
+        return
+    desk.store(STORED)
+    text = desk.run(["Tab", "Tab", "End", "Escape"], program=desk.program[:-1])
+    xtest.check(text == STORED, "no option opens the dialog; Escape stores nothing")
+
+
+def transient(desk):
+    # Transient for the window given on the command line.
+    parent = subprocess.Popen(["xlogo", "-geometry", "200x200+0+0"], env=desk.env,
+                              stderr=subprocess.DEVNULL)
+    try:
+        parent_id = xtest.find_window(desk.env, "--class", "xlogo")
+        if parent_id is None:
+            xtest.fail("xlogo did not appear")
+        seen = []
+        desk.store(STORED)
+        text = desk.run(["Escape"], program=with_parent(desk.program, parent_id),
+                        inspect=lambda w: seen.append(transient_for(desk.env, w)))
+        xtest.check(seen == [parent_id] and text == STORED,
+                    "the dialog is transient for the given window")
+    finally:
+        parent.terminate()
+        parent.wait(10)
+
+
+def close_button(desk):
+    # The window manager's close button, after "Reset": nothing is stored.
+    manager = subprocess.Popen(["openbox", "--sm-disable"], env=desk.env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(0.5)
+        desk.store(STORED)
+        text = desk.run(["Tab", "Tab", "Tab", "space"], close=True)
+        xtest.check(text == STORED, "the close button stores nothing")
+    finally:
+        manager.terminate()
+        manager.wait(10)
+
+
+def add_options(parser):
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--option", action="append", default=[])
+
+
+CASES = {body.__name__: on_desk(body) for body in (keyboard_ok, escape, reset, cancel_without_file,
+                                                   no_option, transient, close_button)}
 
 
 if __name__ == "__main__":
-    main()
+    cases.main(CASES, add_options)

@@ -3,7 +3,7 @@
 open dialog with status 0 and nothing stored; settings options given with -c draw one
 warning and change nothing; the X server going away gives one line on stderr.
 
-usage: dialog_signals_test.py SAVER"""
+usage: dialog_signals_test.py --binary SAVER [CASE]"""
 
 import os
 import signal
@@ -13,6 +13,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import cases  # noqa: E402  (the suite's cases, each run on its own, in tests/support)
 import xtest  # noqa: E402  (the shared X test helpers, in tests/support)
 
 STORED = (b"REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\n"
@@ -53,16 +54,15 @@ class Dialog:
         return status, err, untouched
 
 
-def check_signals(saver, display):
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        name = signal.Signals(number).name
-        dialog = Dialog(saver, display)
-        xtest.check(dialog.window is not None, f"{name}: the dialog is shown")
-        dialog.process.send_signal(number)
-        status, err, untouched = dialog.end()
-        xtest.check(status == 0 and err == "" and untouched,
-                    f"{name} closes the dialog with status 0 ({status}), nothing on stderr "
-                    f"({err.strip()!r}), the store untouched ({untouched})")
+def check_signal(saver, display, number):
+    name = signal.Signals(number).name
+    dialog = Dialog(saver, display)
+    xtest.check(dialog.window is not None, f"{name}: the dialog is shown")
+    dialog.process.send_signal(number)
+    status, err, untouched = dialog.end()
+    xtest.check(status == 0 and err == "" and untouched,
+                f"{name} closes the dialog with status 0 ({status}), nothing on stderr "
+                f"({err.strip()!r}), the store untouched ({untouched})")
 
 
 def check_options_warning(saver, display):
@@ -118,17 +118,22 @@ def check_server_gone(saver):
                 f"the X server going: one line ({err.strip()!r}), status {status}, store untouched")
 
 
-def main():
-    if len(sys.argv) != 2:
-        xtest.fail(__doc__)
-    saver = sys.argv[1]
-    with xtest.xvfb(800, 600) as display:
-        check_signals(saver, display)
-        check_options_warning(saver, display)
-        check_display_option(saver, display)
-    check_server_gone(saver)
-    return 0
+def in_xvfb(check, *extra):
+    """The case that runs check(saver, display, *extra) in a private Xvfb."""
+    def case(args):
+        with xtest.xvfb(800, 600) as display:
+            check(args.binary, display, *extra)
+    return case
+
+
+CASES = {
+    **{signal.Signals(number).name.lower(): in_xvfb(check_signal, number)
+       for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)},
+    "options_warning": in_xvfb(check_options_warning),
+    "display_option": in_xvfb(check_display_option),
+    "server_gone": lambda args: check_server_gone(args.binary),
+}
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    cases.main(CASES, lambda parser: parser.add_argument("--binary", required=True))

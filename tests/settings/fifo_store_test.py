@@ -4,7 +4,7 @@ window draws its first frame within the usual start-up time, the dialog opens, a
 OK leaves the FIFO as it is, saying so in one line on stderr. Nothing ever opens the
 FIFO, so nothing waits for a writer that never comes.
 
-usage: fifo_store_test.py PROGRAM"""
+usage: fifo_store_test.py --binary PROGRAM [CASE]"""
 
 import os
 import stat
@@ -14,6 +14,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import cases  # noqa: E402  (the suite's cases, each run on its own, in tests/support)
 import xtest  # noqa: E402  (the shared X test helpers, in tests/support)
 
 START_SECONDS = 15  # as the other end-to-end tests allow a sanitizer build
@@ -56,21 +57,29 @@ def dialog_opens_and_ok_leaves_the_fifo(program, env, fifo):
                 "nothing else was written beside it")
 
 
-def main():
-    if len(sys.argv) != 2:
-        xtest.fail(__doc__)
-    program = sys.argv[1]
-    with xtest.xvfb(1280, 720) as display, tempfile.TemporaryDirectory() as home:
-        config = os.path.join(home, ".config")
-        os.makedirs(os.path.join(config, "Quelmark"))
-        fifo = os.path.join(config, "Quelmark", "Glimmerwing.reg")
-        os.mkfifo(fifo)
-        env = xtest.saver_environment(DISPLAY=display, HOME=home, XDG_CONFIG_HOME=config,
-                                      NO_AT_BRIDGE="1")
-        env.pop("GTK_CSD", None)
-        window_draws(program, env, display)
-        dialog_opens_and_ok_leaves_the_fifo(program, env, fifo)
+def with_fifo(check):
+    """The case that runs check(program, env, display, fifo) in a private Xvfb, with a
+    FIFO as the settings file of a private home."""
+    def case(args):
+        with xtest.xvfb(1280, 720) as display, tempfile.TemporaryDirectory() as home:
+            config = os.path.join(home, ".config")
+            os.makedirs(os.path.join(config, "Quelmark"))
+            fifo = os.path.join(config, "Quelmark", "Glimmerwing.reg")
+            os.mkfifo(fifo)
+            env = xtest.saver_environment(DISPLAY=display, HOME=home, XDG_CONFIG_HOME=config,
+                                          NO_AT_BRIDGE="1")
+            env.pop("GTK_CSD", None)
+            check(args.binary, env, display, fifo)
+    return case
+
+
+CASES = {
+    "window_draws": with_fifo(lambda program, env, display, fifo:
+                              window_draws(program, env, display)),
+    "dialog_ok_leaves_the_fifo": with_fifo(lambda program, env, display, fifo:
+                                           dialog_opens_and_ok_leaves_the_fifo(program, env, fifo)),
+}
 
 
 if __name__ == "__main__":
-    main()
+    cases.main(CASES, lambda parser: parser.add_argument("--binary", required=True))

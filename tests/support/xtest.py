@@ -80,6 +80,19 @@ def xvfb(width=640, height=480, depth=24):
             server.kill()
 
 
+def xvfb_case(check, width=640, height=480):
+    """A suite's case (tests/support/cases.py) that runs check(binary, display, xlib)
+    with the suite's --binary in a private Xvfb of its own."""
+    def case(args):
+        with xvfb(width, height) as display:
+            xlib = Xlib(display)
+            try:
+                check(args.binary, display, xlib)
+            finally:
+                xlib.close()
+    return case
+
+
 class Xlib:
     """The few Xlib calls the tests need to make and inspect windows of their own."""
 

@@ -4,9 +4,8 @@ added and resized, draws a scaled output at its full resolution, closes on a key
 button or a large pointer move but not on a small one, answers SIGTERM while hidden,
 falls back to a fullscreen xdg_toplevel, and is started by swayidle.
 
-    saver_test.py --binary SAVER --pointer-tool TOOL --window-tool TOOL CASE"""
+    saver_test.py --binary SAVER --pointer-tool TOOL --window-tool TOOL [CASE]"""
 
-import argparse
 import os
 import re
 import signal
@@ -16,6 +15,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sway_harness import Sway, check, fail, finish, wait_for  # noqa: E402
+import cases  # noqa: E402  (the suite's cases, each run on its own, in tests/support)
 
 WIDTH, HEIGHT = 1920, 1080
 START_SECONDS = 20   # generous: the sanitizer build on a loaded machine starts slowly
@@ -350,18 +350,11 @@ def test_mode_choice(args):
                   f"-delay {delay}: status {code}, {report.strip()}")
 
 
-CASES = {name[len("test_"):]: function for name, function in globals().items() if name.startswith("test_")}
-
-
-def main():
-    parser = argparse.ArgumentParser()
+def add_options(parser):
     parser.add_argument("--binary", required=True)
     parser.add_argument("--pointer-tool", required=True)
     parser.add_argument("--window-tool", required=True)
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-    CASES[args.case](args)
 
 
 if __name__ == "__main__":
-    main()
+    cases.main(cases.collect(globals(), "test_"), add_options)
