@@ -10,6 +10,7 @@
 #include "shell/window_graphics.h"
 #include "swarm/flight.h"
 #include "swarm/random.h"
+#include "swarm/swarm_storage.h"
 
 namespace {
 
@@ -42,10 +43,15 @@ void CreateSaver(SaverState* state, int32_t width, int32_t height)
     SetUpSimulation(state);  // a clock and a swarm of this window's own
 }
 
-void RunSaverFrame(SaverState* state)
+void AdvanceSaver(SaverState* state)
 {
     uint32_t stepMs = FrameClockTick(state->frameClock);
     UpdateSwarm(state->swarm, stepMs * 1000u);
+}
+
+void RunSaverFrame(SaverState* state)
+{
+    AdvanceSaver(state);
     WindowGraphics* g = &state->graphics;
     DrawFrame(state->swarm, &g->textures, &g->lists, g->coverage);
 }
@@ -53,4 +59,15 @@ void RunSaverFrame(SaverState* state)
 void DestroySaver(SaverState* state)
 {
     TearDownWindowGraphics(&state->graphics);  // the GL names go with the context
+}
+
+void ReleaseSaverSimulation(SaverState* state)
+{
+    if (state->swarm != nullptr) {
+        ReleaseSwarm(state->swarm);
+        delete state->swarm;
+    }
+    delete state->frameClock;
+    state->swarm = nullptr;
+    state->frameClock = nullptr;
 }

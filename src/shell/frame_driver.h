@@ -19,8 +19,14 @@ void CreateSaver(SaverState* state, int32_t width, int32_t height);
 // Clock tick, swarm update, and the frame drawn with the glow pass; the swap is the
 // host's.
 void RunSaverFrame(SaverState* state);
+// The same clock tick and swarm update without any drawing (no OpenGL call): for a tick
+// whose frame nobody would see, so that the flock flies on at its own pace.
+void AdvanceSaver(SaverState* state);
 // Frees what the saver holds for its window, with the context still current; the GL
-// names go with the context. The clock and the swarm stay in the state: the host frees
-// them (ReleaseSwarm, delete) before it builds another saver in the same state, as the
-// Wayland host does per output; the other hosts leave them to the end of the process.
+// names go with the context. The clock and the swarm stay in the state: the host gives
+// them back (ReleaseSaverSimulation) before it builds another saver in the same state,
+// as the X11 host does on a new window size; otherwise they last until the process ends.
 void DestroySaver(SaverState* state);
+// Gives back the clock and the swarm of a destroyed saver (nothing when it has none),
+// so that the state can take another CreateSaver.
+void ReleaseSaverSimulation(SaverState* state);
