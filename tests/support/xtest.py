@@ -137,8 +137,9 @@ class Xlib:
         x.XGetVisualInfo.argtypes = [ctypes.c_void_p, ctypes.c_long,
                                      ctypes.POINTER(Xlib.VisualInfo),
                                      ctypes.POINTER(ctypes.c_int)]
-        for name in ("XMapWindow", "XDestroyWindow"):
+        for name in ("XMapWindow", "XMapRaised", "XUnmapWindow", "XDestroyWindow"):
             getattr(x, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
         x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x.XCloseDisplay.argtypes = [ctypes.c_void_p]
         self.gl.glXGetConfig.argtypes = [ctypes.c_void_p, ctypes.POINTER(Xlib.VisualInfo),
@@ -166,6 +167,18 @@ class Xlib:
         self.x.XMapWindow(self.dpy, window)
         self.x.XSync(self.dpy, 0)
         return window
+
+    def show_window(self, window, shown=True):
+        """Maps the window above its siblings, or unmaps it."""
+        if shown:
+            self.x.XMapRaised(self.dpy, window)
+        else:
+            self.x.XUnmapWindow(self.dpy, window)
+        self.x.XSync(self.dpy, 0)
+
+    def resize_window(self, window, width, height):
+        self.x.XResizeWindow(self.dpy, window, width, height)
+        self.x.XSync(self.dpy, 0)
 
     def destroy_window(self, window):
         self.x.XDestroyWindow(self.dpy, window)

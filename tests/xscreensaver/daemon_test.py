@@ -158,6 +158,57 @@ kill $settings; wait $settings
 """
 
 
+def window_size(display, window):
+    info = subprocess.run(["xwininfo", "-display", display, "-id", str(window)],
+                          capture_output=True, text=True, timeout=10).stdout
+    found = [int(line.split(":")[1]) for line in info.splitlines()
+             if line.strip().startswith(("Width:", "Height:"))]
+    return tuple(found) if len(found) == 2 else None
+
+
+def check_enlarged_pane(display, seen, preview, window_of):
+    """The settings window enlarged: its preview pane grows, and the preview follows it,
+    drawing in the pane's new part too."""
+    env = dict(os.environ, DISPLAY=display)
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "xscreensaver-settings"],
+                           env=env, capture_output=True, text=True, timeout=20).stdout.split()
+    sizes = {int(w): window_size(display, int(w)) for w in found}
+    sizes = {w: size for w, size in sizes.items() if size is not None}
+    xtest.check(bool(sizes), f"the settings program's window is found ({found})")
+    top = max(sizes, key=lambda w: sizes[w][0] * sizes[w][1])
+    before = window_size(display, seen["window"])
+    first = (seen["pid"], seen["window"])
+    width, height = sizes[top]
+    subprocess.run(["xdotool", "windowsize", str(top), str(width + 500), str(height + 300)],
+                   env=env, timeout=20)
+    grown = {}
+
+    def pane_grown_and_filled():
+        current = preview()
+        if current is None or not alive(current[0]):
+            return False
+        seen["pid"], seen["window"] = current[0], window_of(current[1])
+        size = window_size(display, seen["window"])
+        if size is None or before is None or size[0] <= before[0] or size[1] <= before[1]:
+            return False
+        dump = subprocess.run(["xwd", "-silent", "-display", display, "-id", str(seen["window"])],
+                              capture_output=True, timeout=20).stdout
+        image = xtest.read_xwd(dump)
+        if isinstance(image, str):
+            return False
+        # A saver still at the old size draws in the pane's lower left corner (OpenGL's
+        # origin): both the part right of that corner and the part above it must be lit.
+        right = image.lit_fraction(box=(before[0], 0, size[0], size[1]))
+        above = image.lit_fraction(box=(0, 0, size[0], size[1] - before[1]))
+        grown.update(size=size, beyond=min(right, above), run=(seen["pid"], seen["window"]))
+        return right > 0.001 and above > 0.001
+    xtest.check(xtest.wait_for(pane_grown_and_filled, 30, 0.5),
+                f"the settings window enlarged, the pane grows from {before} to "
+                f"{grown.get('size')} and the preview fills it "
+                f"({grown.get('beyond', 0.0):.4f} lit right of and above the old corner; process and window "
+                f"{first} before, {grown.get('run')} after)")
+
+
 def check_settings_preview(user, env, display, home):
     """xscreensaver-settings lists the hack as "Glimmerwing" and previews it with its
     own command line."""
@@ -204,6 +255,8 @@ def check_settings_preview(user, env, display, home):
                     f"the preview draws into the pane's window 0x{seen['window']:x} "
                     f"({seen['lit']:.4f} lit)")
         pid = seen["pid"]
+        check_enlarged_pane(display, seen, preview, window_of)
+        pid = seen["pid"]
 
         def names():
             if not os.path.exists(names_path):
@@ -241,7 +294,7 @@ def case_readme_programs_line(args):
 
 
 @contextlib.contextmanager
-def daemon_session(args):
+def daemon_session(args, width=640, height=480):
     """The installed hack, listed alone in the test user's ~/.xscreensaver, and the
     daemon running as that user in a private Xvfb; yields (session, display), where
     session(*words) runs a program as the user in the daemon's environment. On the way
@@ -261,7 +314,7 @@ def daemon_session(args):
     log_path = os.path.join(home, "daemon.log")
     daemon = None
     try:
-        with xtest.xvfb(640, 480) as display:
+        with xtest.xvfb(width, height) as display:
             env = ["env", "-i", f"HOME={home}", f"DISPLAY={display}", f"USER={user}",
                    f"LOGNAME={user}",
                    f"PATH={prefix}/libexec/xscreensaver:/usr/bin:/bin"]
@@ -352,7 +405,8 @@ def case_blanks_and_unblanks(args):
 
 
 def case_settings_preview(args):
-    with daemon_session(args) as (session, display):
+    # Room for the settings window to be enlarged.
+    with daemon_session(args, 1600, 1200) as (session, display):
         check_settings_preview(session.user, session.env, display, session.home)
 
 

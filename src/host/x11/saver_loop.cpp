@@ -1,4 +1,4 @@
-// The loop: poll on the X connection and the signal pipe until the next frame is due.
+// The loop: poll on the X connection and the signal pipe until the next tick is due.
 #include "host/x11/saver_loop.h"
 
 #include <X11/Xlib.h>
@@ -10,48 +10,58 @@
 #include "host/posix/frame_schedule.h"
 #include "host/posix/signals.h"
 #include "host/x11/closing_rules.h"
-#include "shell/frame_driver.h"
 
 namespace {
 
 bool Over(const SaverLoop* loop) { return loop->ending || SignalArrived(); }
 
-void ServeEvent(SaverLoop* loop, XEvent* event)
+void JudgeForView(SaverLoop* loop, const SaverView* view, XEvent* event)
 {
     KeySym key = event->type == KeyPress ? XLookupKeysym(&event->xkey, 0) : NoSymbol;
-    switch (JudgeEvent(loop->window, event, key)) {
+    switch (JudgeEvent(&view->window, event, key)) {
     case ClosingEndSaver:
         loop->ending = true;
         break;
     case ClosingRaiseWindow:
-        XRaiseWindow(loop->window->display, loop->window->window);  // stays above all others
+        XRaiseWindow(loop->display, view->window.window);  // stays above all others
         break;
     case ClosingKeepRunning:
         break;
     }
 }
 
+void ServeEvent(SaverLoop* loop, XEvent* event)
+{
+    if (loop->full != nullptr && FollowMonitors(loop->full, loop->views, event)) return;
+    SaverView* view = ViewOfEvent(loop->views, event);
+    if (view == nullptr) return;
+    JudgeForView(loop, view, event);
+    NoteViewEvent(view, event, MonotonicNs());
+}
+
 void ServePendingEvents(SaverLoop* loop)
 {
-    Display* display = loop->window->display;
-    while (!loop->ending && XPending(display) > 0) {
+    while (!loop->ending && XPending(loop->display) > 0) {
         XEvent event{};
-        XNextEvent(display, &event);
+        XNextEvent(loop->display, &event);
         ServeEvent(loop, &event);
     }
 }
 
-void RunDueFrame(SaverLoop* loop, uint64_t now)
+// Every view's tick; the frame statistics and the -fps meter count the ticks that drew.
+void RunDueTick(SaverLoop* loop, uint64_t now)
 {
-    NoteFrameStart(&loop->statistics, now);
-    RunSaverFrame(loop->saver);
-    if (loop->showFrameRate) {
-        DrawFrameRate(&loop->meter, loop->saver->windowWidth, loop->saver->windowHeight);
+    const FrameRateMeter* meter = loop->showFrameRate ? &loop->meter : nullptr;
+    NoteFrameStart(&loop->statistics, now);  // kept only once a tick has drawn
+    bool drew = false;
+    for (int32_t i = 0; i < loop->views->count; ++i) {
+        if (RunViewTick(&loop->views->view[i], now, meter)) drew = true;
     }
-    if (loop->context != nullptr) glXSwapBuffers(loop->window->display, loop->window->window);
     uint64_t after = MonotonicNs();
-    NoteFrameEnd(&loop->statistics, after);
-    if (loop->showFrameRate) CountFrame(&loop->meter, after);
+    if (drew) {
+        NoteFrameEnd(&loop->statistics, after);
+        if (loop->showFrameRate) CountFrame(&loop->meter, after);
+    }
     loop->nextTickNs = NextTickTime(loop->nextTickNs, loop->intervalNs, now, after);
 }
 
@@ -59,7 +69,7 @@ void RunDueFrame(SaverLoop* loop, uint64_t now)
 
 void RunSaverLoop(SaverLoop* loop)
 {
-    Display* display = loop->window->display;
+    Display* display = loop->display;
     const int xFd = ConnectionNumber(display);
     loop->nextTickNs = MonotonicNs() + loop->intervalNs;
     while (!Over(loop)) {
@@ -74,8 +84,8 @@ void RunSaverLoop(SaverLoop* loop)
             XSync(display, False);
             ServePendingEvents(loop);
             if (Over(loop)) break;
-            RunDueFrame(loop, now);
-            continue;  // serve the connection before the next frame
+            RunDueTick(loop, now);
+            continue;  // serve the connection before the next tick
         }
         XFlush(display);
         pollfd fds[2] = {{xFd, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};

@@ -1,6 +1,6 @@
-// The one window runner of the X11 host, for every mode that draws: the display, the
-// window of the mode, the settings, the context, the core's creation, the loop, and all
-// of it released again. Entered from the program's main (host/posix/display_host.h).
+// The one runner of the X11 host, for every mode that draws: the display, the views of
+// the mode (one window, or one per monitor for the full screen), the loop, and all of
+// it released again. Entered from the program's main (host/posix/display_host.h).
 #include <X11/Xlib.h>
 
 #include <cstdlib>
@@ -9,18 +9,18 @@
 #include "host/posix/frame_schedule.h"
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
-#include "host/x11/glx_context.h"
+#include "host/x11/full_screen.h"
 #include "host/x11/saver_loop.h"
+#include "host/x11/saver_view.h"
 #include "host/x11/x11_display.h"
 #include "host/x11/x11_window.h"
 #include "shell/command_line.h"
-#include "shell/frame_driver.h"
 
 namespace {
 
-// The core's state of the one saver this process runs; its clock and swarm live until
-// the process ends.
-SaverState gSaver{};
+// The views of the run and the full screen's monitors, for the life of the process.
+SaverViews gViews{};
+FullScreen gFullScreen{};
 
 // -root: the window the daemon made for the hack, else the screen's root window.
 int32_t FindRootTarget(Display* display, Window* target)
@@ -39,12 +39,11 @@ int32_t FindRootTarget(Display* display, Window* target)
     return 0;
 }
 
+// The one window of a mode other than the full screen.
 int32_t OpenWindowOfRequest(X11Window* window, Display* display, const SaverRequest* request)
 {
     Window target = static_cast<Window>(request->window);
     switch (request->kind) {
-    case SaverWindowFullScreen:
-        return CreateX11Window(window, display, X11WindowFullScreen, None);
     case SaverWindowPreview:
         return CreateX11Window(window, display, X11WindowInside, target);
     case SaverWindowStandalone:
@@ -54,27 +53,25 @@ int32_t OpenWindowOfRequest(X11Window* window, Display* display, const SaverRequ
         return UseGivenWindow(window, display, target);
     case SaverWindowHackGiven:
         return UseGivenWindow(window, display, target);
+    case SaverWindowFullScreen:
+        break;
     }
     return 1;
 }
 
-void RunInWindow(X11Window* window, const SaverRequest* request, const Settings* settings)
+int32_t OpenViews(Display* display, const SaverRequest* request)
 {
-    int32_t width = 0;
-    int32_t height = 0;
-    ReadWindowSize(window, &width, &height);
-    gSaver.settings = *settings;
-    SaverLoop loop{};
-    loop.window = window;
-    loop.saver = &gSaver;
-    loop.context = CreateGlxContext(window);
-    loop.intervalNs = FrameIntervalNs(request->frameIntervalUs);
-    loop.showFrameRate = request->showFrameRate;
-    CreateSaver(&gSaver, width, height);
-    RunSaverLoop(&loop);
-    DestroySaver(&gSaver);
-    ReleaseGlxContext(window, loop.context);
-    ReportFrameStatistics(&loop.statistics);
+    if (request->kind == SaverWindowFullScreen) {
+        return OpenFullScreen(&gFullScreen, &gViews, display);
+    }
+    SaverView* view = &gViews.view[0];
+    if (OpenWindowOfRequest(&view->window, display, request) != 0) {
+        DestroyX11Window(&view->window);
+        return 1;
+    }
+    StartView(view, &gViews.settings);
+    gViews.count = 1;
+    return 0;
 }
 
 }  // namespace
@@ -83,13 +80,18 @@ int RunX11Saver(const SaverRequest* request, const Settings* settings)
 {
     Display* display = OpenX11Display(request->displayName);
     if (display == nullptr) return 1;
-    X11Window window{};
-    int status = 0;
-    if (OpenWindowOfRequest(&window, display, request) != 0) {
-        status = 1;
-    } else {
-        RunInWindow(&window, request, settings);
-    }
-    DestroyX11Window(&window);
-    return status;
+    gViews.settings = *settings;
+    if (OpenViews(display, request) != 0) return 1;
+    SaverLoop loop{};
+    loop.display = display;
+    loop.views = &gViews;
+    loop.full = request->kind == SaverWindowFullScreen ? &gFullScreen : nullptr;
+    loop.intervalNs = FrameIntervalNs(request->frameIntervalUs);
+    loop.showFrameRate = request->showFrameRate;
+    RunSaverLoop(&loop);
+    if (loop.full != nullptr) CloseFullScreen(loop.full);
+    for (int32_t i = 0; i < gViews.count; ++i) StopView(&gViews.view[i]);
+    gViews.count = 0;
+    ReportFrameStatistics(&loop.statistics);
+    return 0;
 }

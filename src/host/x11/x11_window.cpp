@@ -3,11 +3,7 @@
 
 #include <X11/Xutil.h>
 
-#include <cerrno>
-#include <ctime>
-
 #include "host/posix/log_line.h"
-#include "host/posix/signals.h"
 #include "host/x11/x11_display.h"
 
 namespace {
@@ -15,13 +11,6 @@ namespace {
 // What a configuration must offer for the saver's frames to go straight into a window.
 constexpr uint32_t kDirectDrawingFlags =
     kPixelFormatSupportOpenGL | kPixelFormatDrawToWindow | kPixelFormatDoubleBuffer;
-
-void SleepMilliseconds(long ms)
-{
-    timespec pause{0, ms * 1000000L};
-    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-    }
-}
 
 void BeginRecord(X11Window* window, Display* display, X11WindowKind kind)
 {
@@ -31,50 +20,6 @@ void BeginRecord(X11Window* window, Display* display, X11WindowKind kind)
     window->kind = kind;
     window->wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
     window->wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-}
-
-Cursor CreateBlankCursor(Display* display, Window window)
-{
-    static const char kEmpty[1] = {0};
-    Pixmap pixmap = XCreateBitmapFromData(display, window, kEmpty, 1, 1);
-    XColor black{};
-    Cursor cursor = XCreatePixmapCursor(display, pixmap, pixmap, &black, &black, 0, 0);
-    XFreePixmap(display, pixmap);
-    return cursor;
-}
-
-// Another client (a menu, a previous locker) may hold a grab for a moment; lockers
-// retry for about a second before carrying on without it.
-void GrabInput(X11Window* window)
-{
-    for (int attempt = 0;
-         attempt < 20 && !(window->keyboardGrabbed && window->pointerGrabbed) && !SignalArrived();
-         ++attempt) {
-        if (attempt > 0) SleepMilliseconds(50);
-        if (!window->keyboardGrabbed) {
-            window->keyboardGrabbed =
-                XGrabKeyboard(window->display, window->window, True, GrabModeAsync, GrabModeAsync,
-                              CurrentTime) == GrabSuccess;
-        }
-        if (!window->pointerGrabbed) {
-            unsigned int mask = ButtonPressMask | PointerMotionMask;
-            window->pointerGrabbed =
-                XGrabPointer(window->display, window->window, True, mask, GrabModeAsync,
-                             GrabModeAsync, None, window->blankCursor, CurrentTime) == GrabSuccess;
-        }
-    }
-}
-
-void RememberPointerStart(X11Window* window)
-{
-    Window rootReturn, childReturn;
-    int rootX = 0, rootY = 0, winX = 0, winY = 0;
-    unsigned int mask = 0;
-    window->pointerStartKnown =
-        XQueryPointer(window->display, RootWindow(window->display, window->screen), &rootReturn,
-                      &childReturn, &rootX, &rootY, &winX, &winY, &mask) != 0;
-    window->pointerStartX = rootX;
-    window->pointerStartY = rootY;
 }
 
 // The given window's screen and size, checked to be one that can be drawn in.
@@ -90,7 +35,7 @@ int32_t ReadParent(X11Window* window, Window parent, unsigned int* width, unsign
     // X has no empty windows; a given window of no size yet still gets a child.
     *width = static_cast<unsigned int>(attributes.width > 0 ? attributes.width : 1);
     *height = static_cast<unsigned int>(attributes.height > 0 ? attributes.height : 1);
-    // Its destruction is what ends the saver.
+    // Its destruction ends the saver; its new sizes are passed on to the child.
     XSelectInput(window->display, parent, StructureNotifyMask);
     return 0;
 }
@@ -116,8 +61,9 @@ void NameWindow(X11Window* window, unsigned int width, unsigned int height)
 
 // The X window of the record's kind in its parent, on the chosen configuration's visual
 // (the screen's default one without a configuration), with the events its closing
-// rules judge; the full-screen one bypasses the window manager.
-Window CreateWindowOfKind(X11Window* window, unsigned int width, unsigned int height)
+// rules judge and those that tell its size and visibility; the full-screen one
+// bypasses the window manager.
+Window CreateWindowOfKind(X11Window* window, MonitorRect area)
 {
     Display* display = window->display;
     Visual* visual =
@@ -131,38 +77,64 @@ Window CreateWindowOfKind(X11Window* window, unsigned int width, unsigned int he
     attributes.background_pixel = BlackPixel(display, window->screen);
     attributes.border_pixel = 0;
     attributes.colormap = window->colormap;
-    attributes.event_mask = StructureNotifyMask;
+    attributes.event_mask = StructureNotifyMask | VisibilityChangeMask;
     if (window->kind == X11WindowFullScreen) {
-        attributes.event_mask |=
-            KeyPressMask | ButtonPressMask | PointerMotionMask | VisibilityChangeMask;
+        attributes.event_mask |= KeyPressMask | ButtonPressMask | PointerMotionMask;
         attributes.override_redirect = True;  // no manager between it and the top
         mask |= CWOverrideRedirect;
     } else if (window->kind == X11WindowStandalone) {
         attributes.event_mask |= KeyPressMask;
     }
-    return XCreateWindow(display, window->parent, 0, 0, width, height, 0, depth, InputOutput,
-                         visual, mask, &attributes);
+    return XCreateWindow(
+        display, window->parent, area.x, area.y, static_cast<unsigned int>(area.width),
+        static_cast<unsigned int>(area.height), 0, depth, InputOutput, visual, mask, &attributes);
 }
 
-// Shows the window; the full-screen one raised above all others, with a blank cursor
-// and the input grabbed, the pointer's start remembered for the closing rules.
+// Shows the window; the full-screen one raised above all others, with a blank cursor.
 void MapWindowOfKind(X11Window* window)
 {
     Display* display = window->display;
     if (window->kind == X11WindowFullScreen) {
         window->blankCursor = CreateBlankCursor(display, window->window);
         XDefineCursor(display, window->window, window->blankCursor);
-        RememberPointerStart(window);
         XMapRaised(display, window->window);
-        XSync(display, False);
-        GrabInput(window);
     } else {
         XMapWindow(display, window->window);
     }
     XSync(display, False);
 }
 
+// Creates, names and maps the window of the record's kind over area of its parent.
+int32_t OpenWindowOfKind(X11Window* window, MonitorRect area)
+{
+    Display* display = window->display;
+    window->haveConfig = ChooseGlxConfig(display, window->screen, &kAnyGlxConfig, &window->glx);
+    window->window = CreateWindowOfKind(window, area);
+    if (TakeXErrorCount(display) != 0) {
+        if (window->kind == X11WindowInside) {  // most likely gone in the meantime
+            LogLine("cannot draw inside window 0x%lx", window->parent);
+        } else {
+            LogLine("cannot create the saver window");
+        }
+        return 1;
+    }
+    NameWindow(window, static_cast<unsigned int>(area.width),
+               static_cast<unsigned int>(area.height));
+    MapWindowOfKind(window);
+    return 0;
+}
+
 }  // namespace
+
+Cursor CreateBlankCursor(Display* display, Window window)
+{
+    static const char kEmpty[1] = {0};
+    Pixmap pixmap = XCreateBitmapFromData(display, window, kEmpty, 1, 1);
+    XColor black{};
+    Cursor cursor = XCreatePixmapCursor(display, pixmap, pixmap, &black, &black, 0, 0);
+    XFreePixmap(display, pixmap);
+    return cursor;
+}
 
 int32_t CreateX11Window(X11Window* window, Display* display, X11WindowKind kind, Window parent)
 {
@@ -170,24 +142,27 @@ int32_t CreateX11Window(X11Window* window, Display* display, X11WindowKind kind,
     window->parent = (kind == X11WindowInside) ? parent : RootWindow(display, window->screen);
     unsigned int width = kStandaloneWidth, height = kStandaloneHeight;
     if (kind == X11WindowFullScreen) {
-        width = static_cast<unsigned int>(DisplayWidth(display, window->screen));  // every monitor
+        width = static_cast<unsigned int>(DisplayWidth(display, window->screen));
         height = static_cast<unsigned int>(DisplayHeight(display, window->screen));
     } else if (kind == X11WindowInside && ReadParent(window, parent, &width, &height) != 0) {
         return 1;
     }
-    window->haveConfig = ChooseGlxConfig(display, window->screen, &kAnyGlxConfig, &window->glx);
-    window->window = CreateWindowOfKind(window, width, height);
-    if (TakeXErrorCount(display) != 0) {
-        if (kind == X11WindowInside) {  // most likely gone in the meantime
-            LogLine("cannot draw inside window 0x%lx", parent);
-        } else {
-            LogLine("cannot create the saver window");
-        }
-        return 1;
-    }
-    NameWindow(window, width, height);
-    MapWindowOfKind(window);
-    return 0;
+    return OpenWindowOfKind(
+        window, MonitorRect{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)});
+}
+
+int32_t CreateFullScreenWindow(X11Window* window, Display* display, MonitorRect area)
+{
+    BeginRecord(window, display, X11WindowFullScreen);
+    window->parent = RootWindow(display, window->screen);
+    return OpenWindowOfKind(window, area);
+}
+
+void PlaceFullScreenWindow(const X11Window* window, MonitorRect area)
+{
+    XMoveResizeWindow(window->display, window->window, area.x, area.y,
+                      static_cast<unsigned int>(area.width),
+                      static_cast<unsigned int>(area.height));
 }
 
 int32_t UseGivenWindow(X11Window* window, Display* display, Window target)
@@ -206,7 +181,7 @@ int32_t UseGivenWindow(X11Window* window, Display* display, Window target)
     window->haveConfig = true;
     window->parent = target;
     window->window = target;
-    XSelectInput(display, target, StructureNotifyMask);
+    XSelectInput(display, target, StructureNotifyMask | VisibilityChangeMask);
     if (TakeXErrorCount(display) != 0) {
         LogLine("0x%lx is not a window on this display", target);
         return 1;
@@ -218,8 +193,6 @@ void DestroyX11Window(X11Window* window)
 {
     Display* display = window->display;
     if (display == nullptr) return;
-    if (window->keyboardGrabbed) XUngrabKeyboard(display, CurrentTime);
-    if (window->pointerGrabbed) XUngrabPointer(display, CurrentTime);
     if (window->kind == X11WindowBorrowed) {
         if (window->window != None) XSelectInput(display, window->window, NoEventMask);
     } else if (window->window != None) {
@@ -233,15 +206,4 @@ void DestroyX11Window(X11Window* window)
     // whose remaining allocations then show up as leaks in the sanitizer builds.
     XSync(display, False);
     *window = X11Window{};
-}
-
-void ReadWindowSize(const X11Window* window, int32_t* width, int32_t* height)
-{
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(window->display, window->window, &attributes) == 0) {
-        attributes.width = 0;
-        attributes.height = 0;
-    }
-    *width = attributes.width;
-    *height = attributes.height;
 }

@@ -1,0 +1,97 @@
+// A view's life: its context and saver, the size and visibility it follows, its ticks.
+#include "host/x11/saver_view.h"
+
+#include "host/x11/glx_context.h"
+#include "shell/frame_driver.h"
+
+namespace {
+
+// Another view's context may be current; asking costs no round trip to the server.
+void MakeViewCurrent(const SaverView* view)
+{
+    if (view->context == nullptr) return;
+    if (glXGetCurrentContext() == view->context && glXGetCurrentDrawable() == view->window.window) {
+        return;
+    }
+    glXMakeCurrent(view->window.display, view->window.window, view->context);
+}
+
+void RebuildSaver(SaverView* view, int32_t width, int32_t height)
+{
+    DestroySaver(&view->saver);
+    ReleaseSaverSimulation(&view->saver);
+    CreateSaver(&view->saver, width, height);  // the generator draws on from where it is
+}
+
+}  // namespace
+
+void StartView(SaverView* view, const Settings* settings)
+{
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(view->window.display, view->window.window, &attributes) == 0) {
+        attributes = XWindowAttributes{};
+        attributes.map_state = IsViewable;
+    }
+    view->showing = ViewShowing{attributes.map_state == IsViewable, false};
+    view->saver = SaverState{};
+    view->saver.settings = *settings;
+    view->context = CreateGlxContext(&view->window);
+    CreateSaver(&view->saver, attributes.width, attributes.height);
+    StartFollowingSize(&view->size, attributes.width, attributes.height);
+}
+
+void StopView(SaverView* view)
+{
+    MakeViewCurrent(view);
+    DestroySaver(&view->saver);
+    ReleaseSaverSimulation(&view->saver);
+    ReleaseGlxContext(&view->window, view->context);
+    view->context = nullptr;
+    DestroyX11Window(&view->window);
+}
+
+void NoteViewEvent(SaverView* view, const XEvent* event, uint64_t nowNs)
+{
+    const X11Window* window = &view->window;
+    if (event->type == ConfigureNotify) {
+        const XConfigureEvent* configure = &event->xconfigure;
+        if (configure->window == window->window) {
+            NoteWindowSize(&view->size, configure->width, configure->height, nowNs);
+        } else if (window->kind == X11WindowInside && configure->window == window->parent) {
+            // X has no empty windows: a parent of no size keeps a child of one pixel.
+            XResizeWindow(window->display, window->window,
+                          static_cast<unsigned int>(configure->width > 0 ? configure->width : 1),
+                          static_cast<unsigned int>(configure->height > 0 ? configure->height : 1));
+        }
+        return;
+    }
+    if (event->xany.window == window->window) NoteShowingEvent(&view->showing, event);
+}
+
+bool RunViewTick(SaverView* view, uint64_t nowNs, const FrameRateMeter* meter)
+{
+    int32_t width = 0, height = 0;
+    bool rebuild = TakeSettledSize(&view->size, nowNs, &width, &height);
+    bool draw = DrawsFrames(&view->showing);
+    if (rebuild || draw) MakeViewCurrent(view);
+    if (rebuild) RebuildSaver(view, width, height);
+    if (!draw) {
+        AdvanceSaver(&view->saver);
+        return false;
+    }
+    RunSaverFrame(&view->saver);
+    if (meter != nullptr) DrawFrameRate(meter, view->saver.windowWidth, view->saver.windowHeight);
+    if (view->context != nullptr) glXSwapBuffers(view->window.display, view->window.window);
+    return true;
+}
+
+SaverView* ViewOfEvent(SaverViews* views, const XEvent* event)
+{
+    if (views->count == 0) return nullptr;
+    Window about = event->xany.window;
+    for (int32_t i = 0; i < views->count; ++i) {
+        const X11Window* window = &views->view[i].window;
+        if (about == window->window || about == window->parent) return &views->view[i];
+    }
+    return &views->view[0];
+}

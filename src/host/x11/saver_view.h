@@ -1,0 +1,53 @@
+// One window the saver draws in, with what belongs to it alone: its GLX context, the
+// core's state of its saver, the size its saver follows and whether anyone can see it.
+// A mode that draws in one window has one view; the full screen has one per monitor.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <GL/glx.h>
+
+#include <cstdint>
+
+#include "host/posix/frame_rate_overlay.h"
+#include "host/x11/size_follower.h"
+#include "host/x11/view_showing.h"
+#include "host/x11/x11_window.h"
+#include "settings/settings.h"
+#include "shell/saver_state.h"
+
+struct SaverView {
+    X11Window window;    // made or borrowed by the caller before StartView
+    GLXContext context;  // null: the ticks run, nothing is swapped
+    SaverState saver;
+    SizeFollower size;
+    ViewShowing showing;
+};
+
+// The context, current on the window, and the core's saver at the window's size with
+// these settings.
+void StartView(SaverView* view, const Settings* settings);
+// The saver destroyed with its context current, its clock and swarm given back, the
+// context released, the window destroyed (or let go when borrowed).
+void StopView(SaverView* view);
+// A ConfigureNotify, MapNotify, UnmapNotify or VisibilityNotify of the view's window (or
+// of the window it fills) noted at nowNs; a parent's new size is passed on to the child
+// that fills it at once.
+void NoteViewEvent(SaverView* view, const XEvent* event, uint64_t nowNs);
+// One tick: the saver rebuilt first when the window's new size has settled; then the
+// frame drawn and swapped (with the -fps meter when given) where it can be seen, or the
+// flock only advanced. The view's context is made current first when another one is.
+// Returns whether it drew.
+bool RunViewTick(SaverView* view, uint64_t nowNs, const FrameRateMeter* meter);
+
+// Every view of the run: one, or one per monitor for the full screen.
+constexpr int32_t kMaxSaverViews = kMaxMonitors;
+
+struct SaverViews {
+    SaverView view[kMaxSaverViews];
+    int32_t count;
+    Settings settings;  // of every view, the ones opened later too
+};
+
+// The view the event is about: the one whose window (or the window it fills) it names,
+// else the first (an event of a grab on the root); null when there is none.
+SaverView* ViewOfEvent(SaverViews* views, const XEvent* event);

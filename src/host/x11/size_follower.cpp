@@ -1,0 +1,29 @@
+// The settle rule of a window's size.
+#include "host/x11/size_follower.h"
+
+void StartFollowingSize(SizeFollower* follower, int32_t width, int32_t height)
+{
+    *follower = SizeFollower{width, height, width, height, 0};
+}
+
+void NoteWindowSize(SizeFollower* follower, int32_t width, int32_t height, uint64_t nowNs)
+{
+    if (width == follower->seenWidth && height == follower->seenHeight) return;
+    follower->seenWidth = width;
+    follower->seenHeight = height;
+    follower->seenAtNs = nowNs;
+}
+
+bool TakeSettledSize(SizeFollower* follower, uint64_t nowNs, int32_t* width, int32_t* height)
+{
+    if (follower->seenWidth == follower->builtWidth &&
+        follower->seenHeight == follower->builtHeight) {
+        return false;
+    }
+    if (nowNs - follower->seenAtNs < kSizeSettleNs) return false;
+    follower->builtWidth = follower->seenWidth;
+    follower->builtHeight = follower->seenHeight;
+    *width = follower->builtWidth;
+    *height = follower->builtHeight;
+    return true;
+}

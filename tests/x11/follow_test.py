@@ -1,0 +1,273 @@
+#!/usr/bin/env python3
+"""The X11 saver following its windows in a private Xvfb: a window it draws in that
+grows (borrowed, borrowed through a child of its own, a preview's parent) is drawn in
+its new part; a window nobody can see (covered, unmapped) shows no frames and flies on
+once seen again (frames counted at the swap by a preloaded counter); the full screen
+covers each monitor of RandR 1.5 with a window and a flock of its own, follows monitors
+set, moved and deleted while it runs, and still ends on a key."""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import cases  # noqa: E402  (the suite's cases, each run on its own, in tests/support)
+import xtest  # noqa: E402  (the shared X test helpers, in tests/support)
+
+
+class Saver:
+    """One run of the binary with a private $HOME and, with a counter, its swaps
+    counted into a file."""
+
+    def __init__(self, args, display, args_of_suite, extra_env=None):
+        self.home = xtest.private_home()
+        env = xtest.saver_environment(DISPLAY=display, HOME=self.home, **(extra_env or {}))
+        self.count_path = None
+        if args_of_suite.swap_count:
+            self.count_path = os.path.join(self.home, "swaps")
+            env["SWAP_COUNT_OUT"] = self.count_path
+            env["LD_PRELOAD"] = args_of_suite.swap_count
+            # A sanitizer build's runtime would refuse a library loaded before it.
+            env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"
+        self.process = subprocess.Popen([args_of_suite.binary] + args, env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                        text=True)
+
+    def running(self):
+        return self.process.poll() is None
+
+    def swaps(self):
+        try:
+            with open(self.count_path) as f:
+                return int(f.read().strip() or 0)
+        except (OSError, ValueError):
+            return 0
+
+    def finish(self, what):
+        took = xtest.stop(self.process)
+        err = self.process.communicate()[1]
+        xtest.check(took is not None and self.process.returncode == 0,
+                    f"{what}: SIGTERM ends it with status 0 ({self.process.returncode}) "
+                    f"{err.strip()}")
+
+
+def run_xdotool(display, *words):
+    return subprocess.run(["xdotool", *words], env=dict(os.environ, DISPLAY=display),
+                          capture_output=True, text=True, timeout=20)
+
+
+def lit_in(display, box):
+    return xtest.screenshot(display).lit_fraction(box=box)
+
+
+def geometry(display, window):
+    """(x, y, width, height) of a window, from xwininfo."""
+    info = subprocess.run(["xwininfo", "-display", display, "-id", str(window)],
+                          capture_output=True, text=True, timeout=10).stdout
+    def field(name):
+        found = re.search(name + r":\s+(-?\d+)", info)
+        return int(found.group(1)) if found else None
+    return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+            field("Height"))
+
+
+def only_child(display, window):
+    tree = subprocess.run(["xwininfo", "-display", display, "-children", "-id", str(window)],
+                          capture_output=True, text=True, timeout=10).stdout
+    found = re.findall(r"^\s+(0x[0-9a-f]+) ", tree, re.MULTILINE)
+    return int(found[0], 16) if len(found) == 1 else None
+
+
+def saver_areas(display):
+    """Where the saver's mapped windows are, in the order of their place on the screen;
+    a window that goes while it is looked at is left out."""
+    found = run_xdotool(display, "search", "--onlyvisible", "--name", "^Glimmerwing$")
+    areas = [geometry(display, int(w)) for w in found.stdout.split()]
+    return sorted(area for area in areas if None not in area)
+
+
+# --- following a window's size -----------------------------------------------------------
+
+def check_grows(args, display, xlib, mode):
+    """A 400 by 300 window grown to 800 by 300 is drawn in its new half."""
+    if mode == "single-buffered":
+        visual = xlib.single_buffered_visual()
+        if visual is None:
+            xtest.fail("this X server offers no single-buffered-only visual to test with")
+        window = xlib.make_window(400, 300, 0, 0, visual)
+    else:
+        window = xlib.make_window(400, 300, 0, 0)
+    words = ["-p", hex(window)] if mode == "preview" else ["-window-id", hex(window)]
+    saver = Saver(words, display, args)
+    xtest.check(xtest.wait_for(lambda: lit_in(display, (0, 0, 400, 300)) > 0.002, 20, 0.2),
+                f"{mode}: the 400 by 300 window is drawn in")
+    xtest.check(lit_in(display, (400, 0, 800, 300)) == 0.0, f"{mode}: nothing right of it")
+    run_xdotool(display, "windowsize", str(window), "800", "300")
+    grown = xtest.wait_for(lambda: lit_in(display, (420, 0, 800, 300)) > 0.002, 15, 0.2)
+    xtest.check(grown and saver.running(),
+                f"{mode}: grown to 800 by 300, its new half is drawn in "
+                f"({lit_in(display, (420, 0, 800, 300)):.4f} lit)")
+    if mode != "borrowed":
+        child = only_child(display, window)
+        xtest.check(child is not None and geometry(display, child)[2:] == (800, 300),
+                    f"{mode}: the saver's child fills the grown window "
+                    f"({child and geometry(display, child)})")
+    # Quick steps are followed to the last one: built at 300 the saver would leave the
+    # rest of the 700 black; built at 900 the window would cut its flock off at the right.
+    for width in (900, 300, 700):
+        run_xdotool(display, "windowsize", str(window), str(width), "300")
+    xtest.check(xtest.wait_for(lambda: lit_in(display, (320, 0, 700, 300)) > 0.002, 15, 0.2),
+                f"{mode}: after quick steps to 900, 300 and 700 wide it is drawn beyond 300")
+    saver.finish(mode)
+
+
+def case_grown_borrowed_window(args):
+    xtest.xvfb_case(lambda b, d, x: check_grows(args, d, x, "borrowed"), 1024, 768)(args)
+
+
+def case_grown_borrowed_through_child(args):
+    xtest.xvfb_case(lambda b, d, x: check_grows(args, d, x, "single-buffered"), 1024, 768)(args)
+
+
+def case_grown_preview_parent(args):
+    xtest.xvfb_case(lambda b, d, x: check_grows(args, d, x, "preview"), 1024, 768)(args)
+
+
+# --- nothing drawn while nothing shows -----------------------------------------------------
+
+def check_hidden(args, display, xlib, mode, how):
+    """While its window is covered or unmapped the saver swaps next to no frame; once the
+    window shows again it draws again."""
+    window = None
+    if mode == "-window":
+        saver = Saver(["-window"], display, args)
+        window = xtest.find_window(dict(os.environ, DISPLAY=display), "--name", "^Glimmerwing$")
+        xtest.check(window is not None, "-window: its window appears")
+    else:
+        window = xlib.make_window(320, 240, 40, 40)
+        saver = Saver([mode, hex(window)], display, args)
+    xtest.check(xtest.wait_for(lambda: saver.swaps() > 20, 20, 0.1),
+                f"{mode}: frames are swapped while it shows ({saver.swaps()})")
+    cover = None
+    if how == "covered":
+        cover = xlib.make_window(1600, 1000, 0, 0)  # above every other window
+    else:
+        xlib.show_window(window, False)
+    time.sleep(0.5)  # the event reaches the saver; a frame under way may still swap
+    before = saver.swaps()
+    time.sleep(2.0)
+    hidden = saver.swaps() - before
+    xtest.check(saver.running() and hidden <= 2,
+                f"{mode}, {how}: {hidden} frames swapped in 2 s while nothing shows")
+    if cover is not None:
+        xlib.destroy_window(cover)
+    else:
+        xlib.show_window(window)
+    shown = saver.swaps()
+    xtest.check(xtest.wait_for(lambda: saver.swaps() > shown + 20, 10, 0.1),
+                f"{mode}, {how}: shown again, it draws again ({saver.swaps() - shown} frames)")
+    saver.finish(f"{mode}, {how}")
+
+
+def hidden_case(mode, how):
+    return lambda args: xtest.xvfb_case(
+        lambda b, d, x: check_hidden(args, d, x, mode, how), 1024, 768)(args)
+
+
+# --- one flock per monitor -----------------------------------------------------------------
+
+def set_monitors(display, monitors):
+    """RandR 1.5 monitors over the screen's one output: [(name, w, h, x, y), ...]; the
+    first takes the output, so the screen's own monitor gives way to them. Monitors of
+    those names are deleted first: the server refuses to set one anew in place."""
+    for name, *_ in monitors:
+        delete_monitor(display, name)
+    for index, (name, width, height, x, y) in enumerate(monitors):
+        output = "screen" if index == 0 else "none"
+        done = subprocess.run(["xrandr", "--display", display, "--setmonitor", name,
+                               f"{width}/{width // 4}x{height}/{height // 4}+{x}+{y}", output],
+                              capture_output=True, text=True, timeout=20)
+        if done.returncode != 0:
+            xtest.fail("xrandr --setmonitor failed: " + done.stderr)
+
+
+def delete_monitor(display, name):
+    subprocess.run(["xrandr", "--display", display, "--delmonitor", name],
+                   capture_output=True, timeout=20)
+
+
+def windows_cover(display, areas, seconds=15):
+    """Waits until the saver's windows are exactly on the given rectangles."""
+    return xtest.wait_for(lambda: saver_areas(display) == areas, seconds, 0.2)
+
+
+def check_two_monitors(args, display, xlib):
+    set_monitors(display, [("left", 640, 480, 0, 0), ("right", 640, 480, 640, 0)])
+    saver = Saver(["-s"], display, args)
+    halves = [(0, 0, 640, 480), (640, 0, 640, 480)]
+    xtest.check(windows_cover(display, halves),
+                "-s on two monitors: two windows, one on each "
+                f"({saver_areas(display)})")
+    def both_lit():
+        shot = xtest.screenshot(display)
+        return all(shot.lit_fraction(box=(x, 0, x + 640, 480)) > 0.002 for x in (0, 640))
+    xtest.check(xtest.wait_for(both_lit, 20, 0.3), "each monitor shows a flock")
+    run_xdotool(display, "key", "a")
+    ended = xtest.wait_for(lambda: not saver.running(), 10, 0.05)
+    xtest.check(ended and saver.process.returncode == 0,
+                f"a key ends both ({saver.process.returncode})")
+
+
+def check_monitors_follow(args, display, xlib):
+    saver = Saver(["-s"], display, args)
+    xtest.check(windows_cover(display, [(0, 0, 1280, 480)]),
+                "-s on one monitor: one window over the screen")
+    set_monitors(display, [("left", 640, 480, 0, 0), ("right", 640, 480, 640, 0)])
+    xtest.check(windows_cover(display, [(0, 0, 640, 480), (640, 0, 640, 480)]),
+                "a monitor set while it runs gets its own window")
+    set_monitors(display, [("left", 800, 480, 0, 0), ("right", 480, 480, 800, 0)])
+    xtest.check(windows_cover(display, [(0, 0, 800, 480), (800, 0, 480, 480)]),
+                "monitors resized and moved: the windows follow")
+    xtest.check(xtest.wait_for(lambda: lit_in(display, (660, 0, 800, 480)) > 0.002, 20, 0.3),
+                "the grown monitor is drawn in its new part")
+    delete_monitor(display, "right")
+    xtest.check(windows_cover(display, [(0, 0, 800, 480)]),
+                "a monitor deleted takes its window with it")
+    run_xdotool(display, "mousemove_relative", "--", "60", "0")
+    ended = xtest.wait_for(lambda: not saver.running(), 10, 0.05)
+    xtest.check(ended and saver.process.returncode == 0,
+                f"pointer motion still ends it ({saver.process.returncode})")
+
+
+def case_two_monitors(args):
+    xtest.xvfb_case(lambda b, d, x: check_two_monitors(args, d, x), 1280, 480)(args)
+
+
+def case_monitors_follow(args):
+    xtest.xvfb_case(lambda b, d, x: check_monitors_follow(args, d, x), 1280, 480)(args)
+
+
+CASES = {
+    "grown_borrowed_window": case_grown_borrowed_window,
+    "grown_borrowed_through_child": case_grown_borrowed_through_child,
+    "grown_preview_parent": case_grown_preview_parent,
+    "hidden_window_id_covered": hidden_case("-window-id", "covered"),
+    "hidden_window_id_unmapped": hidden_case("-window-id", "unmapped"),
+    "hidden_preview_covered": hidden_case("-p", "covered"),
+    "hidden_standalone_covered": hidden_case("-window", "covered"),
+    "two_monitors": case_two_monitors,
+    "monitors_follow": case_monitors_follow,
+}
+
+
+def add_options(parser):
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--swap-count", required=True,
+                        help="the preloadable swap counter (tests/support/swap_count.c)")
+
+
+if __name__ == "__main__":
+    cases.main(CASES, add_options)
