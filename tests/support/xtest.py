@@ -260,6 +260,8 @@ class Image:
 
     def rgb_rows(self, box=None):
         x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
+        # A box reaching past the image would read the next row's pixels.
+        x1, y1 = min(x1, self.width), min(y1, self.height)
         n = self.bytes_per_pixel
         order = "little" if self.lsb_first else "big"
         for y in range(y0, y1):

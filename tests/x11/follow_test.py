@@ -4,7 +4,8 @@ grows (borrowed, borrowed through a child of its own, a preview's parent) is dra
 its new part; a window nobody can see (covered, unmapped) shows no frames and flies on
 once seen again (frames counted at the swap by a preloaded counter); the full screen
 covers each monitor of RandR 1.5 with a window and a flock of its own, follows monitors
-set, moved and deleted while it runs, and still ends on a key."""
+set, moved and deleted while it runs, and still ends on a key; -window is an ordinary
+window, named, with its process and icon, that can be resized."""
 
 import os
 import re
@@ -250,6 +251,45 @@ def case_monitors_follow(args):
     xtest.xvfb_case(lambda b, d, x: check_monitors_follow(args, d, x), 1280, 480)(args)
 
 
+# --- the standalone window ----------------------------------------------------------------
+
+def xprop(display, window, *names):
+    return subprocess.run(["xprop", "-display", display, "-id", str(window), *names],
+                          capture_output=True, text=True, timeout=10).stdout
+
+
+def check_standalone(args, display, xlib):
+    """-window is an ordinary window: named, with its process and icon, resizable, and
+    drawn at its new size."""
+    saver = Saver(["-window"], display, args)
+    window = xtest.find_window(dict(os.environ, DISPLAY=display), "--name", "^Glimmerwing$")
+    xtest.check(window is not None, "-window: its window appears")
+    props = xprop(display, window, "_NET_WM_NAME", "_NET_WM_PID", "WM_CLASS", "WM_CLIENT_MACHINE",
+                  "WM_PROTOCOLS")
+    xtest.check('_NET_WM_NAME(UTF8_STRING) = "Glimmerwing"' in props
+                and f"_NET_WM_PID(CARDINAL) = {saver.process.pid}" in props
+                and 'WM_CLASS(STRING) = "glimmerwing", "Glimmerwing"' in props
+                and "WM_CLIENT_MACHINE(STRING)" in props and "WM_DELETE_WINDOW" in props,
+                f"its name, class, process and close request are set:\n{props}")
+    icons = re.findall(r"Icon \((\d+) x (\d+)\)", xprop(display, window, "_NET_WM_ICON"))
+    xtest.check(sorted(int(w) for w, h in icons if w == h) == [16, 24, 32, 48, 64],
+                f"its icon comes in the Windows icon's five sizes ({icons})")
+    hints = xprop(display, window, "WM_NORMAL_HINTS")
+    xtest.check("maximum size" not in hints and "minimum size" not in hints,
+                f"nothing holds its size:\n{hints}")
+    xtest.check(geometry(display, window)[2:] == (1280, 720), "it starts at 1280 by 720")
+    run_xdotool(display, "windowsize", str(window), "2560", "720")
+    # Still built at 1280 by 720 the saver would leave all right of that black.
+    xtest.check(xtest.wait_for(lambda: lit_in(display, (1290, 0, 2560, 720)) > 0.001, 20, 0.5)
+                and geometry(display, window)[2:] == (2560, 720),
+                "resized to 2560 by 720, it is drawn in its new half")
+    saver.finish("-window")
+
+
+def case_standalone_window(args):
+    xtest.xvfb_case(lambda b, d, x: check_standalone(args, d, x), 2600, 800)(args)
+
+
 CASES = {
     "grown_borrowed_window": case_grown_borrowed_window,
     "grown_borrowed_through_child": case_grown_borrowed_through_child,
@@ -260,6 +300,7 @@ CASES = {
     "hidden_standalone_covered": hidden_case("-window", "covered"),
     "two_monitors": case_two_monitors,
     "monitors_follow": case_monitors_follow,
+    "standalone_window": case_standalone_window,
 }
 
 

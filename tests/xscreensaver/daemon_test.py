@@ -188,24 +188,23 @@ def check_enlarged_pane(display, seen, preview, window_of):
         if current is None or not alive(current[0]):
             return False
         seen["pid"], seen["window"] = current[0], window_of(current[1])
-        size = window_size(display, seen["window"])
-        if size is None or before is None or size[0] <= before[0] or size[1] <= before[1]:
-            return False
         dump = subprocess.run(["xwd", "-silent", "-display", display, "-id", str(seen["window"])],
                               capture_output=True, timeout=20).stdout
         image = xtest.read_xwd(dump)
-        if isinstance(image, str):
+        if isinstance(image, str) or before is None:
             return False
-        # A saver still at the old size draws in the pane's lower left corner (OpenGL's
-        # origin): both the part right of that corner and the part above it must be lit.
-        right = image.lit_fraction(box=(before[0], 0, size[0], size[1]))
-        above = image.lit_fraction(box=(0, 0, size[0], size[1] - before[1]))
-        grown.update(size=size, beyond=min(right, above), run=(seen["pid"], seen["window"]))
-        return right > 0.001 and above > 0.001
+        size = (image.width, image.height)
+        if size[0] <= before[0] or size[1] <= before[1]:
+            return False
+        # A saver still at the old size draws in a corner of the old size (which one
+        # depends on the driver), leaving everything right of the old width black.
+        right = image.lit_fraction(box=(before[0] + 8, 0, size[0], size[1]))
+        grown.update(size=size, right=right, run=(seen["pid"], seen["window"]))
+        return right > 0.001
     xtest.check(xtest.wait_for(pane_grown_and_filled, 30, 0.5),
                 f"the settings window enlarged, the pane grows from {before} to "
                 f"{grown.get('size')} and the preview fills it "
-                f"({grown.get('beyond', 0.0):.4f} lit right of and above the old corner; process and window "
+                f"({grown.get('right', 0.0):.4f} lit right of the old width; process and window "
                 f"{first} before, {grown.get('run')} after)")
 
 

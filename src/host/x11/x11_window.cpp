@@ -1,9 +1,15 @@
 // Making, borrowing and destroying the saver's window, and reading its size.
 #include "host/x11/x11_window.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
 
 #include "host/posix/log_line.h"
+#include "host/x11/window_icon.h"
 #include "host/x11/x11_display.h"
 
 namespace {
@@ -40,23 +46,55 @@ int32_t ReadParent(X11Window* window, Window parent, unsigned int* width, unsign
     return 0;
 }
 
+// The icon in the form the property takes: format-32 items are longs in Xlib. Made
+// once per window, before the first frame.
+void SetWindowIcon(Display* display, Window window)
+{
+    std::vector<unsigned long> items(kWindowIcon, kWindowIcon + kWindowIconLength);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(items.data()),
+                    static_cast<int>(items.size()));
+}
+
+// What window managers and tools know an ordinary window by: its title (also as
+// UTF-8), its class, its process on this machine, the close request, its icon, and the
+// size it starts at (which the user may change).
+void DescribeStandaloneWindow(X11Window* window, unsigned int width, unsigned int height)
+{
+    Display* display = window->display;
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    static const char kTitle[] = "Glimmerwing";
+    XChangeProperty(display, window->window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(kTitle),
+                    static_cast<int>(sizeof kTitle - 1));
+    unsigned long pid = static_cast<unsigned long>(getpid());
+    XChangeProperty(display, window->window, XInternAtom(display, "_NET_WM_PID", False),
+                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        XChangeProperty(display, window->window, XA_WM_CLIENT_MACHINE, XA_STRING, 8,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(host),
+                        static_cast<int>(std::strlen(host)));
+    }
+    XSetWMProtocols(display, window->window, &window->wmDeleteWindow, 1);
+    SetWindowIcon(display, window->window);
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints != nullptr) {
+        hints->flags = PSize;
+        hints->width = static_cast<int>(width);
+        hints->height = static_cast<int>(height);
+        XSetWMNormalHints(display, window->window, hints);
+        XFree(hints);
+    }
+}
+
 void NameWindow(X11Window* window, unsigned int width, unsigned int height)
 {
     Display* display = window->display;
     XStoreName(display, window->window, "Glimmerwing");
     XClassHint classHint{const_cast<char*>("glimmerwing"), const_cast<char*>("Glimmerwing")};
     XSetClassHint(display, window->window, &classHint);
-    if (window->kind != X11WindowStandalone) return;
-    XSetWMProtocols(display, window->window, &window->wmDeleteWindow, 1);
-    // The saver keeps the size it was created with, so the window does too.
-    XSizeHints* hints = XAllocSizeHints();
-    if (hints != nullptr) {
-        hints->flags = PMinSize | PMaxSize;
-        hints->min_width = hints->max_width = static_cast<int>(width);
-        hints->min_height = hints->max_height = static_cast<int>(height);
-        XSetWMNormalHints(display, window->window, hints);
-        XFree(hints);
-    }
+    if (window->kind == X11WindowStandalone) DescribeStandaloneWindow(window, width, height);
 }
 
 // The X window of the record's kind in its parent, on the chosen configuration's visual

@@ -16,7 +16,7 @@
 enum X11WindowKind : int32_t {
     X11WindowFullScreen = 0,  // covers a monitor, above all others; closes on input
     X11WindowInside = 1,      // a child filling a given window; ends when that goes away
-    X11WindowStandalone = 2,  // an ordinary 1280 by 720 top-level window
+    X11WindowStandalone = 2,  // an ordinary top-level window, 1280 by 720 at first
     X11WindowBorrowed = 3,    // a given window drawn into directly; ends when it goes away
 };
 
