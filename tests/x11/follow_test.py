@@ -3,12 +3,15 @@
 grows (borrowed, borrowed through a child of its own, a preview's parent) is drawn in
 its new part; a window nobody can see (covered, unmapped) shows no frames and flies on
 once seen again (frames counted at the swap by a preloaded counter); the full screen
-covers each monitor of RandR 1.5 with a window and a flock of its own, follows monitors
-set, moved and deleted while it runs, and still ends on a key; -window is an ordinary
+covers each monitor of RandR 1.5 (or each head of Xinerama, in a nested Xephyr) with a
+window and a flock of its own, follows monitors set, moved and deleted while it runs,
+and still ends on input; -window is an ordinary
 window, named, with its process and icon, that can be resized."""
 
+import contextlib
 import os
 import re
+import select
 import subprocess
 import sys
 import tempfile
@@ -243,6 +246,52 @@ def check_monitors_follow(args, display, xlib):
                 f"pointer motion still ends it ({saver.process.returncode})")
 
 
+@contextlib.contextmanager
+def xephyr_heads(display):
+    """Xephyr in the given server, with two 640 by 480 screens joined by Xinerama: its
+    RandR sees only the first screen, its Xinerama both heads side by side."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xephyr", "-displayfd", str(write_end), "-screen", "640x480", "-screen", "640x480",
+         "+xinerama", "-ac", "-br", "-noreset", "-nolisten", "tcp"],
+        env=dict(os.environ, DISPLAY=display), pass_fds=(write_end,),
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 20
+    while not number.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+        chunk = os.read(read_end, 16) if ready else b""
+        if not chunk:
+            server.kill()
+            xtest.fail("Xephyr did not report a display")
+        number += chunk
+    os.close(read_end)
+    try:
+        yield ":" + number.decode().strip()
+    finally:
+        xtest.stop(server)
+
+
+def check_xinerama_heads(args, display, xlib):
+    with xephyr_heads(display) as nested:
+        saver = Saver(["-s"], nested, args)
+        xtest.check(windows_cover(nested, [(0, 0, 640, 480), (640, 0, 640, 480)]),
+                    f"-s on two Xinerama heads: a window on each ({saver_areas(nested)})")
+        def both_lit():
+            shot = xtest.screenshot(nested)
+            return all(shot.lit_fraction(box=(x, 0, x + 640, 480)) > 0.002 for x in (0, 640))
+        xtest.check(xtest.wait_for(both_lit, 20, 0.3), "each head shows a flock")
+        run_xdotool(nested, "click", "1")
+        ended = xtest.wait_for(lambda: not saver.running(), 10, 0.05)
+        xtest.check(ended and saver.process.returncode == 0,
+                    f"a click ends both ({saver.process.returncode})")
+
+
+def case_xinerama_heads(args):
+    xtest.xvfb_case(lambda b, d, x: check_xinerama_heads(args, d, x), 1400, 600)(args)
+
+
 def case_two_monitors(args):
     xtest.xvfb_case(lambda b, d, x: check_two_monitors(args, d, x), 1280, 480)(args)
 
@@ -300,6 +349,7 @@ CASES = {
     "hidden_standalone_covered": hidden_case("-window", "covered"),
     "two_monitors": case_two_monitors,
     "monitors_follow": case_monitors_follow,
+    "xinerama_heads": case_xinerama_heads,
     "standalone_window": case_standalone_window,
 }
 
