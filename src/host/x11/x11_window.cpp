@@ -1,4 +1,5 @@
-// Making, borrowing and destroying the saver's window, and reading its size.
+// Making, borrowing and destroying the saver's windows, full-screen ones on a monitor each,
+// and what the window manager is told of the standalone one.
 #include "host/x11/x11_window.h"
 
 #include <X11/Xatom.h>
