@@ -1,5 +1,5 @@
 // The choice of the display system: the -x11 and -wayland words taken out of the
-// command line, and which kinds of saver go to Wayland.
+// command line, which kinds of saver go to Wayland, and when there is no display at all.
 #include "host/posix/display_choice.h"
 
 #include <gtest/gtest.h>
@@ -49,13 +49,13 @@ bool Silent() { return ++gAsked, false; }
 
 struct UseCase {
     DisplayChoice choice;
-    bool fullScreen;
+    bool waylandForm;  // full screen or -window
     bool (*compositor)();
     bool wayland;
     bool asks;  // whether the compositor is asked at all
 };
 
-TEST(DisplayChoice, OnlyTheFullScreenGoesToAnAnsweringCompositor)
+TEST(DisplayChoice, OnlyKindsWithAWaylandFormGoToAnAnsweringCompositor)
 {
     const UseCase cases[] = {
         {DisplayChoiceAuto, true, Answers, true, true},
@@ -67,9 +67,34 @@ TEST(DisplayChoice, OnlyTheFullScreenGoesToAnAnsweringCompositor)
     };
     for (const UseCase& c : cases) {
         gAsked = 0;
-        EXPECT_EQ(UseWayland(c.choice, c.fullScreen, c.compositor), c.wayland)
-            << c.choice << " " << c.fullScreen;
-        EXPECT_EQ(gAsked > 0, c.asks) << c.choice << " " << c.fullScreen;
+        EXPECT_EQ(UseWayland(c.choice, c.waylandForm, c.compositor), c.wayland)
+            << c.choice << " " << c.waylandForm;
+        EXPECT_EQ(gAsked > 0, c.asks) << c.choice << " " << c.waylandForm;
+    }
+}
+
+struct NamedCase {
+    DisplayChoice choice;
+    const char* wayland;  // $WAYLAND_DISPLAY
+    const char* x11;      // -display, else $DISPLAY
+    bool none;
+};
+
+TEST(DisplayChoice, NoDisplayOnlyWhenNeitherIsNamedAndNoneForced)
+{
+    const NamedCase cases[] = {
+        {DisplayChoiceAuto, nullptr, nullptr, true},
+        {DisplayChoiceAuto, "", "", true},
+        {DisplayChoiceAuto, "wayland-1", nullptr, false},
+        {DisplayChoiceAuto, nullptr, ":0", false},
+        {DisplayChoiceAuto, "", ":0", false},
+        {DisplayChoiceX11, nullptr, nullptr, false},  // the forced host says what it lacks
+        {DisplayChoiceWayland, nullptr, nullptr, false},
+    };
+    for (const NamedCase& c : cases) {
+        EXPECT_EQ(NoDisplayNamed(c.choice, c.wayland, c.x11), c.none)
+            << c.choice << " " << (c.wayland ? c.wayland : "null") << " "
+            << (c.x11 ? c.x11 : "null");
     }
 }
 

@@ -1,12 +1,15 @@
 """End-to-end tests of the Wayland saver in a private headless sway: it covers every
 output (another client's fullscreen window too) with butterflies, follows outputs
-added and resized, draws a scaled output at its full resolution, closes on a key, a
-button or a large pointer move but not on a small one, answers SIGTERM while hidden,
-falls back to a fullscreen xdg_toplevel, and is started by swayidle.
+added and resized, draws a scaled output at its full resolution, draws each output at
+the pace of that output's frame callbacks, closes on a key, a button or a large
+pointer move but not on a small one, draws nothing while hidden and answers SIGTERM
+then, falls back to a fullscreen xdg_toplevel, runs -window as an ordinary window, and
+is started by swayidle.
 
     saver_test.py --binary SAVER --pointer-tool TOOL --window-tool TOOL CASE"""
 
 import argparse
+import json
 import os
 import re
 import signal
@@ -224,8 +227,8 @@ HIDDEN_CASES = [
 
 
 def test_sigterm_while_hidden(args):
-    """While its surface is hidden the saver stops drawing (no swap can wait on the
-    compositor) and SIGTERM still ends it at once, with 0."""
+    """While its surface is hidden the saver draws nothing at all (no frame callback
+    comes) and SIGTERM still ends it at once, with 0; shown again, it draws again."""
     for what, env, hide in HIDDEN_CASES:
         with Sway(args.binary, args.pointer_tool) as sway:
             started = time.monotonic()
@@ -239,11 +242,61 @@ def test_sigterm_while_hidden(args):
             code = finish(saver, 2)
             err = saver.stderr.read()
             check(code == 0, f"{what}: SIGTERM ended it with {code} {err}")
-            # The frames end within two seconds of the hiding; drawing on would have
-            # gone on for HIDDEN_SECONDS more.
+            # The frames end with the hiding (the compositor's last callback may come a
+            # frame or two later); drawing on would have gone on for HIDDEN_SECONDS more.
             drawn = frame_seconds(err)
-            check(drawn < hidden_at - started + 2.0, f"{what}: no frames while hidden ({drawn:.2f} s of frames, "
+            check(drawn < hidden_at - started + 0.3, f"{what}: no frames while hidden ({drawn:.2f} s of frames, "
                   f"hidden {hidden_at - started:.2f} s after the start)")
+            sway.swaymsg("workspace", "1")
+            saver = sway.start_saver(**env)
+            wait_for_flock(sway, saver)
+            sway.swaymsg(*hide)
+            time.sleep(1)
+            sway.swaymsg("workspace", "1")
+            wait_for_flock(sway, saver)
+            saver.send_signal(signal.SIGTERM)
+            expect_exit(saver, 0, f"{what}, shown again: SIGTERM")
+
+
+def surface_rates(stderr_text):
+    """Each surface's frames per second by output name, from the frame report."""
+    return {name: float(rate) for name, rate in
+            re.findall(r"surface \d+ \(([^)]*)\): \d+ frames, ([0-9.]+) per second", stderr_text)}
+
+
+def measured_rates(sway, seconds=4.0, *args):
+    """The whole report's rate and each surface's of a run of seconds without glow."""
+    saver = sway.start_saver("-s", "-no-glow", *args, GLIMMERWING_FRAME_REPORT="1")
+    wait_for_flock(sway, saver)
+    time.sleep(seconds)
+    saver.send_signal(signal.SIGTERM)
+    code = finish(saver, CLOSE_SECONDS)
+    report = saver.stderr.read()
+    rate = re.search(r"([0-9.]+) frames per second", report)
+    check(code == 0 and rate is not None, f"a frame report: status {code}, {report.strip()}")
+    return float(rate.group(1)), surface_rates(report), report.strip()
+
+
+# Frame rates are a behaviour check, not a speed goal: the bounds hold on a loaded
+# machine, and a saver drawing on its own 10 ms schedule (100 a second) breaks them.
+MOST_AT_60_HZ = 64
+LEAST_AT_60_HZ = 30
+
+
+def test_paced_by_callbacks(args):
+    """On a 60 Hz output the saver draws at most about 60 frames a second (one per
+    frame callback), not the 100 of its 10 ms schedule; with a 60 Hz and a 30 Hz output
+    each surface keeps the pace of its own output, the slow one holding back neither."""
+    with Sway(args.binary, args.pointer_tool, width=1280, height=720) as sway:
+        sway.swaymsg("output", "HEADLESS-1", "mode", "1280x720@60Hz")
+        rate, _, report = measured_rates(sway)
+        check(LEAST_AT_60_HZ <= rate <= MOST_AT_60_HZ, f"one 60 Hz output: {rate} frames a second ({report})")
+        sway.swaymsg("create_output")
+        sway.swaymsg("output", "HEADLESS-2", "mode", "1280x720@30Hz")
+        _, rates, report = measured_rates(sway)
+        fast, slow = rates.get("HEADLESS-1", 0.0), rates.get("HEADLESS-2", 0.0)
+        check(LEAST_AT_60_HZ <= fast <= MOST_AT_60_HZ and 10 <= slow <= MOST_AT_60_HZ / 2 and fast > 1.5 * slow,
+              f"60 Hz and 30 Hz outputs: {fast} and {slow} frames a second ({report})")
 
 
 def test_toplevel_fallback(args):
@@ -261,6 +314,83 @@ def test_toplevel_fallback(args):
         sway.swaymsg("[app_id=glimmerwing]", "kill")
         expect_exit(saver, 0, "the compositor's close")
         window.kill()
+
+
+def window_node(sway):
+    """The saver's window in the compositor's tree (a dictionary), or None."""
+    def walk(node):
+        if node.get("app_id") == "glimmerwing":
+            return node
+        for child in node.get("nodes", []) + node.get("floating_nodes", []):
+            found = walk(child)
+            if found is not None:
+                return found
+        return None
+    return walk(json.loads(sway.swaymsg("-t", "get_tree")))
+
+
+# Each case: what is done to the window, and whether the saver must end with 0.
+WINDOW_CLOSING_CASES = [
+    ("the key a", ("keys", "a"), False),
+    ("a click", ("pointer", "click"), False),
+    ("a 40 px pointer move", ("pointer", "rel:40,0"), False),
+    ("Escape", ("keys", "Escape"), True),
+    ("q", ("keys", "q"), True),
+    ("the compositor's close", ("swaymsg", "[app_id=glimmerwing]", "kill"), True),
+]
+
+
+def test_standalone_window(args):
+    """-window on a Wayland desktop (no $DISPLAY) is an ordinary window titled
+    Glimmerwing, not fullscreen, that draws; floated and resized it draws at its new
+    size; it closes on Escape, q and the compositor's close, not on other keys or the
+    pointer."""
+    with Sway(args.binary, args.pointer_tool) as sway:
+        sway.pointer(f"abs:{WIDTH // 2},{HEIGHT // 2},{WIDTH},{HEIGHT}")
+        # The protocol log shows the buffers' sizes.
+        saver = sway.start_logged_saver("-window", WAYLAND_DEBUG="1")
+        wait_for(lambda: window_node(sway) is not None or saver.poll() is not None, START_SECONDS)
+        node = window_node(sway)
+        check(node is not None and node["name"] == "Glimmerwing" and node["fullscreen_mode"] == 0,
+              f"an ordinary window titled Glimmerwing ({node and (node['name'], node['fullscreen_mode'])})")
+        wait_for(lambda: is_flock(sway.screenshot().lit_fraction()), START_SECONDS, step=0.2)
+        check(is_flock(sway.screenshot().lit_fraction()), "butterflies in the tiled window")
+        # Floating, then several sizes at once: the last one is taken and drawn whole.
+        sway.swaymsg("[app_id=glimmerwing]", "floating", "enable")
+        for width, height in ((500, 400), (700, 450), (640, 480)):
+            sway.swaymsg("[app_id=glimmerwing]", "resize", "set", str(width), str(height))
+        sway.swaymsg("[app_id=glimmerwing]", "move", "position", "100", "100")
+        time.sleep(1)
+        rect = window_node(sway)["rect"]
+        box = (rect["x"], rect["y"], rect["x"] + rect["width"], rect["y"] + rect["height"])
+        halves = [(box[0], box[1], box[2], (box[1] + box[3]) // 2), (box[0], (box[1] + box[3]) // 2, box[2], box[3])]
+        check(wait_for(lambda: all(sway.screenshot().lit_fraction(LIT_THRESHOLD, half) > 0.001 for half in halves),
+                       START_SECONDS, step=0.2), f"butterflies over the whole resized window {box}")
+        saver.send_signal(signal.SIGTERM)
+        check(finish(saver, CLOSE_SECONDS) == 0, "SIGTERM ends the window with 0")
+        log = sway.saver_log()
+        last = log.rfind("configure(640, 480,")
+        buffers = re.findall(r"create_buffer\(new id wl_buffer@\d+, \d+, (\d+), (\d+),", log[last:])
+        check(last >= 0 and ("640", "480") in buffers and all(b == ("640", "480") for b in buffers),
+              f"after the last configure (640x480) every buffer is 640x480 ({buffers[:4]})")
+        for what, (kind, *steps), ends in WINDOW_CLOSING_CASES:
+            if saver.poll() is not None:
+                saver = sway.start_saver("-window")
+                wait_for(lambda: window_node(sway) is not None, START_SECONDS)
+            sway.swaymsg("[app_id=glimmerwing]", "focus")
+            if kind == "keys":
+                sway.keys(*steps, repeats=3)
+            elif kind == "pointer":
+                rect = window_node(sway)["rect"]
+                sway.pointer(f"abs:{rect['x'] + 20},{rect['y'] + 20},{WIDTH},{HEIGHT}", *steps)
+            else:
+                sway.swaymsg(*steps)
+            if ends:
+                expect_exit(saver, 0, f"-window: {what}")
+            else:
+                time.sleep(0.5)
+                check(saver.poll() is None, f"-window: {what} leaves it running")
+        check(wait_for(lambda: window_node(sway) is None, CLOSE_SECONDS), "the window is gone")
 
 
 def test_swayidle(args):
@@ -299,7 +429,9 @@ MODE_CASES = [
     (["-s"], {"WAYLAND_DISPLAY": "no-such-compositor"}, 1, "cannot open display"),
     (["-wayland", "-s"], {"WAYLAND_DISPLAY": None}, 1, "cannot connect to a Wayland compositor"),
     (["-wayland", "-p", "4194311"], {}, 255, "the preview (-p, -l) has no Wayland form"),
-    (["-wayland", "-window"], {}, 255, "-window has no Wayland form"),
+    (["-x11", "-window"], {}, 1, "cannot open display"),
+    (["-window"], {"WAYLAND_DISPLAY": None}, 1, "no display: neither WAYLAND_DISPLAY nor DISPLAY"),
+    (["-s"], {"WAYLAND_DISPLAY": ""}, 1, "no display: neither WAYLAND_DISPLAY nor DISPLAY"),
     (["/WAYLAND", "-root"], {}, 255, "-root and -window-id have no Wayland form"),
     (["-x11", "-wayland", "-s"], {}, 255, "-x11 and -wayland exclude each other"),
 ]
@@ -307,7 +439,8 @@ MODE_CASES = [
 
 def test_mode_choice(args):
     """-s goes to Wayland only when $WAYLAND_DISPLAY names a compositor that answers;
-    -x11 and -wayland force one; what only X11 has says so. There, the command line's
+    -x11 and -wayland force one; what only X11 has says so; with no display named at all
+    one line says so. There, the command line's
     settings and -fps reach the Wayland host."""
     with Sway(args.binary, args.pointer_tool) as sway:
         for argv, changes, status, said in MODE_CASES:

@@ -37,9 +37,15 @@ DisplayChoice TakeDisplayChoice(int32_t* argc, char** argv)
     return wayland ? DisplayChoiceWayland : DisplayChoiceAuto;
 }
 
-bool UseWayland(DisplayChoice choice, bool fullScreen, bool (*compositorAnswers)())
+bool UseWayland(DisplayChoice choice, bool waylandForm, bool (*compositorAnswers)())
 {
     if (choice == DisplayChoiceWayland) return true;
-    if (choice != DisplayChoiceAuto || !fullScreen) return false;
+    if (choice != DisplayChoiceAuto || !waylandForm) return false;
     return compositorAnswers();
+}
+
+bool NoDisplayNamed(DisplayChoice choice, const char* waylandDisplay, const char* x11Display)
+{
+    auto named = [](const char* name) { return name != nullptr && name[0] != '\0'; };
+    return choice == DisplayChoiceAuto && !named(waylandDisplay) && !named(x11Display);
 }

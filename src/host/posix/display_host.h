@@ -43,7 +43,7 @@ int RunX11Saver(const SaverRequest* request, const Settings* settings);
 
 // Wayland (src/host/wayland): whether $WAYLAND_DISPLAY names a compositor that answers.
 bool WaylandCompositorAnswers();
-// Wayland: the full-screen saver (the only kind it has) on every output, with the
+// Wayland: the full-screen saver on every output, or -window's ordinary window, with the
 // request's settings (the store and its overrides), interval and -fps, the signal
 // handlers already installed; returns the exit status.
 int RunWaylandSaver(const SaverRequest* request, const Settings* settings);

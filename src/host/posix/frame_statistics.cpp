@@ -35,10 +35,15 @@ void NoteFrameEnd(FrameStatistics* statistics, uint64_t nowNs)
     statistics->lastEndCpuNs = ProcessCpuNs();
 }
 
-void ReportFrameStatistics(const FrameStatistics* statistics)
+bool FrameReportWanted()
 {
     const char* report = std::getenv("GLIMMERWING_FRAME_REPORT");
-    if (report == nullptr || report[0] != '1') return;
+    return report != nullptr && report[0] == '1';
+}
+
+void ReportFrameStatistics(const FrameStatistics* statistics)
+{
+    if (!FrameReportWanted()) return;
     double seconds = static_cast<double>(statistics->lastEndNs - statistics->firstStartNs) / 1e9;
     double cpuMs =
         static_cast<double>(statistics->lastEndCpuNs - statistics->firstStartCpuNs) / 1e6;

@@ -19,5 +19,7 @@ uint64_t ProcessCpuNs();
 
 void NoteFrameStart(FrameStatistics* statistics, uint64_t nowNs);
 void NoteFrameEnd(FrameStatistics* statistics, uint64_t nowNs);
+// Whether GLIMMERWING_FRAME_REPORT is 1: the report is printed when the saver ends.
+bool FrameReportWanted();
 // One line on stderr when GLIMMERWING_FRAME_REPORT is 1, else nothing.
 void ReportFrameStatistics(const FrameStatistics* statistics);

@@ -48,10 +48,10 @@ const char kHelp[] =
     "  -visual ID|default|best, -install, -noinstall, -mono\n"
     "                        accepted and ignored: the saver chooses its own visual\n"
     "                        and colormap, and always draws in colour\n"
-    "Display system (default: Wayland for -s when $WAYLAND_DISPLAY names a compositor\n"
-    "that answers, else X11):\n"
-    "  -x11, -wayland        use this one; only -s has a Wayland form (the preview,\n"
-    "                        -window, -root and -window-id need X11)\n"
+    "Display system (default: Wayland for -s and -window when $WAYLAND_DISPLAY names a\n"
+    "compositor that answers, else X11):\n"
+    "  -x11, -wayland        use this one; -s and -window have a Wayland form (the\n"
+    "                        preview, -root and -window-id need X11)\n"
     "  -help, --help         this text\n"
     "WINDOW is an X window id, decimal or hexadecimal after 0x.\n";
 
@@ -74,6 +74,12 @@ int FailWithUsage()
 bool HasSettingsOverrides(const SettingsOverrides* overrides)
 {
     return overrides->hasQuantity || overrides->hasColorScheme || overrides->hasGlow;
+}
+
+// The X display the X11 host would open: -display, else $DISPLAY.
+const char* XDisplayName(const SaverRequest* request)
+{
+    return request->displayName != nullptr ? request->displayName : std::getenv("DISPLAY");
 }
 
 // What only X11 can do, asked of Wayland: the message, and the usage line.
@@ -153,12 +159,15 @@ int main(int argc, char** argv)
     case SaverModeWindow:
         request.kind = KindOfMode(command.mode);
         request.window = command.windowHandle;
-        if (UseWayland(display, request.kind == SaverWindowFullScreen, WaylandCompositorAnswers)) {
+        if (request.kind != SaverWindowPreview &&
+            NoDisplayNamed(display, std::getenv("WAYLAND_DISPLAY"), XDisplayName(&request))) {
+            LogLine(
+                "no display: neither WAYLAND_DISPLAY nor DISPLAY is set (or give -display NAME)");
+            return 1;
+        }
+        if (UseWayland(display, request.kind != SaverWindowPreview, WaylandCompositorAnswers)) {
             if (request.kind == SaverWindowPreview) {
                 return NoWaylandForm("the preview (-p, -l) has no Wayland form: it needs X11");
-            }
-            if (request.kind == SaverWindowStandalone) {
-                return NoWaylandForm("-window has no Wayland form: it needs X11");
             }
             return RunDisplayHost(&request, true);
         }

@@ -1,6 +1,7 @@
 // The registry: binding the globals, and outputs added or removed at any time.
 #include "host/wayland/wayland_globals.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "host/posix/log_line.h"
@@ -16,7 +17,7 @@ constexpr uint32_t kCompositorVersion = 4;
 constexpr uint32_t kLayerShellVersion = 4;
 constexpr uint32_t kWmBaseVersion = 2;
 constexpr uint32_t kSeatVersion = 7;
-constexpr uint32_t kOutputVersion = 3;
+constexpr uint32_t kOutputVersion = 4;
 
 uint32_t Lower(uint32_t a, uint32_t b) { return a < b ? a : b; }
 
@@ -43,20 +44,25 @@ void OutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t h
 }
 
 // A new scale counts once the output's description is complete; a running saver
-// follows it at once.
+// follows it at once, and so does the window shown on it.
 void OutputDone(void* data, wl_output*)
 {
     WaylandOutput* output = static_cast<WaylandOutput*>(data);
     if (output->scale == output->pendingScale) return;
     output->scale = output->pendingScale;
     FollowOutputScale(output->host, output);
+    if (output->host->windowed) FollowWindowOutput(output->host, output->output);
 }
 
 void OutputScale(void* data, wl_output*, int32_t factor)
 {
     static_cast<WaylandOutput*>(data)->pendingScale = factor > 1 ? factor : 1;
 }
-void OutputName(void*, wl_output*, const char*) {}
+void OutputName(void* data, wl_output*, const char* name)
+{
+    WaylandOutput* output = static_cast<WaylandOutput*>(data);
+    std::snprintf(output->name, sizeof output->name, "%s", name);
+}
 void OutputDescription(void*, wl_output*, const char*) {}
 
 const wl_output_listener kOutputListener = {
@@ -91,13 +97,19 @@ void AddOutput(WaylandHost* host, uint32_t name, uint32_t version)
     }
 }
 
+// The output's surface and saver, then the output; the window forgets it was shown there.
 void ReleaseOutput(WaylandHost* host, WaylandOutput* output)
 {
     DestroyOutputSurface(host, output);
-    if (wl_output_get_version(output->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
-        wl_output_release(output->output);
-    } else {
-        wl_output_destroy(output->output);
+    if (output->output != nullptr) {
+        for (WaylandOutput& window : host->outputs) {
+            if (window.enteredOutput == output->output) window.enteredOutput = nullptr;
+        }
+        if (wl_output_get_version(output->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+            wl_output_release(output->output);
+        } else {
+            wl_output_destroy(output->output);
+        }
     }
     *output = WaylandOutput{};
 }
@@ -138,7 +150,9 @@ void RegistryGlobalRemove(void* data, wl_registry*, uint32_t name)
 {
     WaylandHost* host = static_cast<WaylandHost*>(data);
     for (WaylandOutput& output : host->outputs) {
-        if (output.used && output.globalName == name) ReleaseOutput(host, &output);
+        if (output.used && output.output != nullptr && output.globalName == name) {
+            ReleaseOutput(host, &output);
+        }
     }
 }
 
@@ -160,6 +174,10 @@ int32_t BindWaylandGlobals(WaylandHost* host)
     }
     if (host->compositor == nullptr) {
         LogLine("the Wayland compositor offers no wl_compositor");
+        return 1;
+    }
+    if (host->windowed && host->wmBase == nullptr) {
+        LogLine("the Wayland compositor offers no xdg-shell for a window");
         return 1;
     }
     if (host->layerShell == nullptr && host->wmBase == nullptr) {

@@ -1,8 +1,9 @@
-// Keyboard and pointer of the seat, with the closing rules. Keys need no keymap: every
-// press closes the saver, whatever it means.
+// Keyboard and pointer of the seat, with the closing rules. The full screen needs no
+// keymap (every press closes it, whatever it means); the window closes on Escape or q,
+// read through the keyboard's keymap.
 #include "host/wayland/wayland_input.h"
 
-#include <unistd.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 namespace {
 
@@ -18,15 +19,36 @@ bool IsSaverSurface(const WaylandHost* host, const wl_surface* surface)
 
 // --- keyboard ------------------------------------------------------------------------
 
-void KeyboardKeymap(void*, wl_keyboard*, uint32_t, int32_t fd, uint32_t) { close(fd); }
+void KeyboardKeymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size)
+{
+    TakeKeymap(&HostOf(data)->keymap, format, fd, size);
+}
+
+// The window's keys: Escape, q or Q; without a keymap, the keys of those names on a
+// standard layout (evdev codes).
+bool ClosesWindow(const WaylandHost* host, uint32_t key)
+{
+    constexpr uint32_t kEvdevEscape = 1;
+    constexpr uint32_t kEvdevQ = 16;
+    uint32_t sym = KeySymOf(&host->keymap, key);
+    if (sym == 0) return key == kEvdevEscape || key == kEvdevQ;
+    return sym == XKB_KEY_Escape || sym == XKB_KEY_q || sym == XKB_KEY_Q;
+}
+
 // Keys already down when the focus came are not presses.
 void KeyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
 void KeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {}
-void KeyboardKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t state)
+void KeyboardKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state)
 {
-    if (state == WL_KEYBOARD_KEY_STATE_PRESSED) HostOf(data)->closing = true;
+    WaylandHost* host = HostOf(data);
+    if (state != WL_KEYBOARD_KEY_STATE_PRESSED) return;
+    if (!host->windowed || ClosesWindow(host, key)) host->closing = true;
 }
-void KeyboardModifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
+void KeyboardModifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched,
+                       uint32_t locked, uint32_t group)
+{
+    TakeKeyModifiers(&HostOf(data)->keymap, depressed, latched, locked, group);
+}
 void KeyboardRepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
 
 const wl_keyboard_listener kKeyboardListener = {KeyboardKeymap,    KeyboardEnter,
@@ -35,11 +57,13 @@ const wl_keyboard_listener kKeyboardListener = {KeyboardKeymap,    KeyboardEnter
 
 // --- pointer -------------------------------------------------------------------------
 
-// The cursor is hidden over the saver, and the motion rule measures from here.
+// The cursor is hidden over the full-screen saver, and the motion rule measures from
+// here; the pointer never closes the window.
 void PointerEnter(void* data, wl_pointer* pointer, uint32_t serial, wl_surface* surface,
                   wl_fixed_t x, wl_fixed_t y)
 {
     WaylandHost* host = HostOf(data);
+    if (host->windowed) return;
     wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
     host->pointerSurface = IsSaverSurface(host, surface) ? surface : nullptr;
     host->pointerStartX = wl_fixed_to_double(x);
@@ -63,13 +87,15 @@ void PointerMotion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y
 
 void PointerButton(void* data, wl_pointer*, uint32_t, uint32_t, uint32_t, uint32_t state)
 {
-    if (state == WL_POINTER_BUTTON_STATE_PRESSED) HostOf(data)->closing = true;
+    WaylandHost* host = HostOf(data);
+    if (state == WL_POINTER_BUTTON_STATE_PRESSED && !host->windowed) host->closing = true;
 }
 
 // A wheel turn is a button press on X11, and closes the saver here too.
 void PointerAxis(void* data, wl_pointer*, uint32_t, uint32_t, wl_fixed_t value)
 {
-    if (value != 0) HostOf(data)->closing = true;
+    WaylandHost* host = HostOf(data);
+    if (value != 0 && !host->windowed) host->closing = true;
 }
 
 void PointerFrame(void*, wl_pointer*) {}
@@ -150,6 +176,7 @@ void ReleaseSeat(WaylandHost* host)
 {
     ReleaseKeyboard(host);
     ReleasePointer(host);
+    ReleaseKeymap(&host->keymap);
     if (host->seat == nullptr) return;
     if (wl_seat_get_version(host->seat) >= WL_SEAT_RELEASE_SINCE_VERSION) {
         wl_seat_release(host->seat);

@@ -1,5 +1,5 @@
-// The Wayland saver's life: settings, connect, bind, EGL, a surface per output, the
-// loop, and everything released again before the status is returned.
+// The Wayland saver's life: settings, connect, bind, EGL, a surface per output (or the
+// one window), the loop, and everything released again before the status is returned.
 #include <cstdlib>
 #include <cstring>
 
@@ -50,10 +50,19 @@ int RunWaylandSaver(const SaverRequest* request, const Settings* settings)
 {
     WaylandHost* host = &gHost;
     *host = WaylandHost{};
-    host->settings = *settings;  // full screen: from the store
+    host->settings = *settings;  // from the store and the command line
     host->tickIntervalNs = FrameIntervalNs(request->frameIntervalUs);
     host->showFrameRate = request->showFrameRate;
-    host->ignoreLayerShell = EnvironmentSays("GLIMMERWING_NO_LAYER_SHELL", "1");
+    host->windowed = request->kind == SaverWindowStandalone;
+    host->ignoreLayerShell = host->windowed || EnvironmentSays("GLIMMERWING_NO_LAYER_SHELL", "1");
+    if (host->windowed) {
+        // The window's slot, before the outputs take the others: it has no output.
+        WaylandOutput* window = &host->outputs[0];
+        window->used = true;
+        window->host = host;
+        window->pendingScale = 1;
+        window->scale = 1;
+    }
     host->display = wl_display_connect(nullptr);
     if (host->display == nullptr) {
         LogLine("cannot connect to a Wayland compositor");
@@ -63,14 +72,19 @@ int RunWaylandSaver(const SaverRequest* request, const Settings* settings)
         CloseHost(host);
         return 1;
     }
-    host->surfacesWanted = true;
-    for (WaylandOutput& output : host->outputs) {
-        if (output.used) CreateOutputSurface(host, &output);
+    if (host->windowed) {
+        CreateOutputSurface(host, &host->outputs[0]);
+    } else {
+        host->surfacesWanted = true;
+        for (WaylandOutput& output : host->outputs) {
+            if (output.used) CreateOutputSurface(host, &output);
+        }
     }
     RunWaylandLoop(host);
     bool lost = host->connectionLost && !host->closing;
     if (lost) LogLine("lost the connection to the Wayland compositor");
     ReportFrameStatistics(&host->statistics);
+    ReportSurfaceFrames(host);
     CloseHost(host);
     return lost ? 1 : 0;
 }
