@@ -214,13 +214,19 @@ class Mutter(PrivateCompositor):
 
     def rotate_first_monitor(self):
         """The first monitor turned by 90 degrees (for the moment, not stored): its
-        logical size becomes height by width, a resize the compositor itself makes."""
+        logical size becomes height by width, a resize the compositor itself makes; the
+        others stay as they were, in a row to its right."""
         state = self.display_config("GetCurrentState")
         serial = state.split(",", 1)[0].strip("( ").split()[-1]
-        connector = "Meta-0"
-        mode = f"{self.monitors[0][0]}x{self.monitors[0][1]}@60.000"
-        config = f"[(0, 0, 1.0, uint32 1, true, [('{connector}', '{mode}', @a{{sv}} {{}})])]"
-        self.display_config("ApplyMonitorsConfig", serial, "1", config, "{}")
+        monitors, x = [], 0
+        for index, (width, height) in enumerate(self.monitors):
+            turned = index == 0
+            mode = f"{width}x{height}@60.000"
+            primary = "true" if index == 0 else "false"
+            monitors.append(f"({x}, 0, 1.0, uint32 {1 if turned else 0}, {primary}, "
+                            f"[('Meta-{index}', '{mode}', @a{{sv}} {{}})])")
+            x += height if turned else width
+        self.display_config("ApplyMonitorsConfig", serial, "1", "[" + ", ".join(monitors) + "]", "{}")
 
 
 class Weston(PrivateCompositor):
