@@ -5,21 +5,14 @@
 #include <ctime>
 
 #include "host/posix/log_line.h"
+#include "host/posix/monotonic_clock.h"
 
-namespace {
-
-uint64_t ClockNs(clockid_t clock)
+uint64_t ProcessCpuNs()
 {
     timespec now{};
-    clock_gettime(clock, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return NsOfTimespec(now);
 }
-
-}  // namespace
-
-uint64_t MonotonicNs() { return ClockNs(CLOCK_MONOTONIC); }
-
-uint64_t ProcessCpuNs() { return ClockNs(CLOCK_PROCESS_CPUTIME_ID); }
 
 void NoteFrameStart(FrameStatistics* statistics, uint64_t nowNs)
 {

@@ -13,8 +13,7 @@ struct FrameStatistics {
     uint64_t lastEndCpuNs;
 };
 
-// CLOCK_MONOTONIC and the process's CPU time, in nanoseconds.
-uint64_t MonotonicNs();
+// The process's CPU time, in nanoseconds (the monotonic clock: monotonic_clock.h).
 uint64_t ProcessCpuNs();
 
 void NoteFrameStart(FrameStatistics* statistics, uint64_t nowNs);

@@ -9,6 +9,7 @@
 
 #include "host/posix/frame_rate_overlay.h"
 #include "host/posix/frame_schedule.h"
+#include "host/posix/monotonic_clock.h"
 #include "host/posix/signals.h"
 #include "host/wayland/wayland_egl.h"
 #include "shell/frame_driver.h"
@@ -80,11 +81,7 @@ void ServeConnection(WaylandHost* host, bool readable)
 
 timespec TimeUntil(uint64_t now, uint64_t then)
 {
-    uint64_t left = then > now ? then - now : 0;
-    timespec timeout{};
-    timeout.tv_sec = static_cast<time_t>(left / 1000000000u);
-    timeout.tv_nsec = static_cast<long>(left % 1000000000u);
-    return timeout;
+    return TimespecOfNs(then > now ? then - now : 0);
 }
 
 bool Ending(const WaylandHost* host)

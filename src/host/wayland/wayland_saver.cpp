@@ -1,9 +1,10 @@
 // The Wayland saver's life: settings, connect, bind, EGL, a surface per output, the
 // loop, and everything released again before the status is returned.
+#include "host/wayland/wayland_saver.h"
+
 #include <cstdlib>
 #include <cstring>
 
-#include "host/posix/display_host.h"
 #include "host/posix/frame_schedule.h"
 #include "host/posix/frame_statistics.h"
 #include "host/posix/log_line.h"

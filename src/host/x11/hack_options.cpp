@@ -8,6 +8,7 @@
 #include "color/color_scheme.h"
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
+#include "host/x11/x11_saver.h"
 #include "shell/command_line.h"
 
 namespace {

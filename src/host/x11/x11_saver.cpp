@@ -1,11 +1,12 @@
 // The one window runner of the X11 host, for every mode that draws: the display, the
 // window of the mode, the settings, the context, the core's creation, the loop, and all
-// of it released again. Entered from the program's main (host/posix/display_host.h).
+// of it released again. Entered from the program's main (src/program).
+#include "host/x11/x11_saver.h"
+
 #include <X11/Xlib.h>
 
 #include <cstdlib>
 
-#include "host/posix/display_host.h"
 #include "host/posix/frame_schedule.h"
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"

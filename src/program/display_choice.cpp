@@ -1,5 +1,5 @@
 // The choice between the X11 and the Wayland host.
-#include "host/posix/display_choice.h"
+#include "program/display_choice.h"
 
 #include "color/ascii_case.h"
 

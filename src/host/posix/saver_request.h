@@ -1,11 +1,9 @@
-// What the program's main hands to a display host once it has chosen the mode, and the
-// display hosts' entries. Each entry is defined by its host's folder (src/host/x11,
-// src/host/wayland) and bound at link time; the hosts never include each other.
+// The request record: what the program's main hands to a display host once it has chosen
+// the mode, the same for the X11 and the Wayland host.
 #pragma once
 
 #include <cstdint>
 
-#include "settings/settings.h"
 #include "settings/settings_overrides.h"
 
 enum SaverWindowKind : int32_t {
@@ -33,17 +31,3 @@ inline bool IsHackKind(SaverWindowKind kind)
 {
     return kind == SaverWindowHackRoot || kind == SaverWindowHackGiven;
 }
-
-// X11: takes XScreenSaver's option words out of argv (keeping the rest in order,
-// argv[*argc] set to null) into the request. Returns 0, or 1 after one error line.
-int32_t TakeX11Options(int32_t* argc, char** argv, SaverRequest* request);
-// X11: runs the saver as requested with the request's settings (request_settings.h),
-// the signal handlers already installed (signals.h); returns the exit status.
-int RunX11Saver(const SaverRequest* request, const Settings* settings);
-
-// Wayland (src/host/wayland): whether $WAYLAND_DISPLAY names a compositor that answers.
-bool WaylandCompositorAnswers();
-// Wayland: the full-screen saver (the only kind it has) on every output, with the
-// request's settings (the store and its overrides), interval and -fps, the signal
-// handlers already installed; returns the exit status.
-int RunWaylandSaver(const SaverRequest* request, const Settings* settings);

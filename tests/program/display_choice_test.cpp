@@ -1,6 +1,6 @@
 // The choice of the display system: the -x11 and -wayland words taken out of the
 // command line, and which kinds of saver go to Wayland.
-#include "host/posix/display_choice.h"
+#include "program/display_choice.h"
 
 #include <gtest/gtest.h>
 

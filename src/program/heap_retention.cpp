@@ -1,5 +1,5 @@
 // Keeping freed heap memory in the process: glibc's mallopt thresholds.
-#include "host/posix/heap_retention.h"
+#include "program/heap_retention.h"
 
 #include <malloc.h>
 

@@ -2,7 +2,7 @@
 // of the dialog font (dialog units, as the platform defines them), the template order
 // as the tab order, OK as the default button, Cancel on Escape and on the close
 // button. What the buttons do is the shared dialog logic.
-#include "host/posix/config_dialog.h"
+#include "host/gtk/config_dialog.h"
 
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "color/color_scheme.h"
-#include "host/posix/config_dialog_gtk.h"
+#include "host/gtk/config_dialog_gtk.h"
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
 

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "host/posix/config_dialog_gtk.h"
+#include "host/gtk/config_dialog_gtk.h"
 #include "xvfb_launcher.h"
 
 int main(int argc, char** argv)

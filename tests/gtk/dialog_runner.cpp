@@ -2,7 +2,7 @@
 // drive the saver itself: dialog_runner [PARENT-WINDOW-ID].
 #include <cstdlib>
 
-#include "host/posix/config_dialog.h"
+#include "host/gtk/config_dialog.h"
 
 int main(int argc, char** argv)
 {

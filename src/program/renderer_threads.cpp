@@ -1,6 +1,6 @@
 // The saver's llvmpipe thread count: the variable set once, before the display host
 // loads any GL.
-#include "host/posix/renderer_threads.h"
+#include "program/renderer_threads.h"
 
 #include <unistd.h>
 

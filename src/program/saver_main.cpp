@@ -5,15 +5,16 @@
 #include <cstdlib>
 
 #include "color/ascii_case.h"
-#include "host/posix/config_dialog.h"
-#include "host/posix/display_choice.h"
-#include "host/posix/display_host.h"
-#include "host/posix/heap_retention.h"
+#include "host/gtk/config_dialog.h"
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
-#include "host/posix/renderer_threads.h"
 #include "host/posix/request_settings.h"
 #include "host/posix/signals.h"
+#include "host/wayland/wayland_saver.h"
+#include "host/x11/x11_saver.h"
+#include "program/display_choice.h"
+#include "program/heap_retention.h"
+#include "program/renderer_threads.h"
 #include "shell/command_line.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // renderer's own choice with glow, and a user's setting always kept.
 #include <gtest/gtest.h>
 
-#include "host/posix/renderer_threads.h"
+#include "program/renderer_threads.h"
 
 namespace {
 

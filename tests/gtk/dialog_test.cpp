@@ -18,7 +18,7 @@
 #include <string>
 
 #include "glimmerwing_build_info.h"
-#include "host/posix/config_dialog_gtk.h"
+#include "host/gtk/config_dialog_gtk.h"
 #include "xvfb_launcher.h"
 
 namespace {

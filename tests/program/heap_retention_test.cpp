@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/posix/heap_retention.h"
+#include "program/heap_retention.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define GLIMMERWING_OWN_ALLOCATOR 1
