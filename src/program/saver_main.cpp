@@ -96,16 +96,10 @@ SaverWindowKind KindOfMode(SaverMode mode)
     }
 }
 
-// Enters a display host with the signal handlers in place first, so that a daemon's
-// SIGTERM during the start-up already ends the saver cleanly, and with the request's
-// settings, read once: their glow chooses the renderer's thread count before the host
-// loads any GL.
+// Enters a display host with the request's settings, read once: their glow chooses the
+// renderer's thread count before the host loads any GL.
 int RunDisplayHost(const SaverRequest* request, bool wayland)
 {
-    if (InstallSignalHandlers() != 0) {
-        LogLine("cannot install the signal handlers");
-        return 1;
-    }
     const Settings settings = SettingsOfRequest(request);
     ChooseRendererThreads(settings.glow);
     return wayland ? RunWaylandSaver(request, &settings) : RunX11Saver(request, &settings);
@@ -142,6 +136,13 @@ int main(int argc, char** argv)
         const char* argument = command.errorArgument != nullptr ? command.errorArgument : argv[1];
         LogLine("%s: \"%s\"", error, QuoteArgument(argument).text);
         return FailWithUsage();
+    }
+    // The signal handlers before any display is opened (the Wayland probe, the X
+    // connection, the dialog's), so that a daemon's SIGTERM during the start-up already
+    // ends every mode, and a display that does not answer cannot hold it.
+    if (InstallSignalHandlers() != 0) {
+        LogLine("cannot install the signal handlers");
+        return 1;
     }
     if (hackMode && display == DisplayChoiceWayland) {
         return NoWaylandForm("-root and -window-id have no Wayland form: they need X11");

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +17,7 @@
 #include "host/gtk/config_dialog_gtk.h"
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
+#include "host/posix/signals.h"
 
 #include "glimmerwing_build_info.h"  // generated: the contact line
 
@@ -278,14 +278,16 @@ void SetForeignParent(ConfigDialog* dialog, unsigned long parentWindow)
     g_object_unref(parent);
 }
 
-gboolean CloseOnSignal(gpointer data)
+// The signal pipe became readable: closed like Cancel. The pipe stays readable, so the
+// watch ends here.
+gboolean CloseOnSignal(gint, GIOCondition, gpointer data)
 {
     ConfigDialog* dialog = static_cast<ConfigDialog*>(data);
     if (dialog->outcome == DialogStaysOpen) {
         dialog->outcome = DialogEndsWithCancel;
         gtk_widget_hide(dialog->window);
     }
-    return G_SOURCE_CONTINUE;
+    return G_SOURCE_REMOVE;
 }
 
 // GDK's own handler of a lost X connection ends the process without a word of ours.
@@ -300,6 +302,50 @@ void WatchXConnection()
     if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
         XSetIOErrorHandler(LoseXConnection);
     }
+}
+
+// GDK's Wayland backend ends the process on a lost compositor after a message of its
+// own ("Error reading events from display: ...", "Lost connection to Wayland
+// compositor."); the dialog says it in its own words instead, as for X.
+void SayLostCompositor(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    bool wayland = display != nullptr && !GDK_IS_X11_DISPLAY(display);
+    if (wayland && message != nullptr &&
+        (std::strstr(message, "display") != nullptr ||
+         std::strstr(message, "compositor") != nullptr)) {
+        LogLine(
+            "lost the connection to the Wayland compositor; the settings dialog closed, "
+            "nothing stored");
+        _exit(1);
+    }
+    g_log_default_handler(domain, level, message, nullptr);
+}
+
+void WatchWaylandConnection()
+{
+    g_log_set_handler("Gdk",
+                      GLogLevelFlags(G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL |
+                                     G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_FLAG_FATAL),
+                      SayLostCompositor, nullptr);
+}
+
+// gtk_init waits for ever on a display that accepts the connection and never answers.
+void BeginOpeningDeadline()
+{
+    const char* wayland = g_getenv("WAYLAND_DISPLAY");
+    const char* x11 = g_getenv("DISPLAY");
+    char line[512];
+    if (wayland != nullptr && wayland[0] != '\0') {
+        std::snprintf(line, sizeof line,
+                      "cannot open a display for the settings dialog: \"%s\" does not answer",
+                      QuoteArgument(wayland).text);
+    } else {
+        std::snprintf(line, sizeof line,
+                      "cannot open display \"%s\" for the settings dialog: it does not answer",
+                      x11 != nullptr ? QuoteArgument(x11).text : "");
+    }
+    BeginDeadline(line);
 }
 
 }  // namespace
@@ -421,7 +467,17 @@ void DestroyConfigDialog(ConfigDialog* dialog)
 
 int RunConfigDialog(unsigned long parentWindow)
 {
-    if (!gtk_init_check(nullptr, nullptr)) {
+    // SIGTERM, SIGINT and SIGHUP close it like Cancel: nothing stored, status 0; from the
+    // start, so that one during the opening of the display is not lost either.
+    if (InstallSignalHandlers() != 0) {
+        LogLine("cannot install the signal handlers");
+        return 1;
+    }
+    WatchWaylandConnection();
+    BeginOpeningDeadline();
+    bool opened = gtk_init_check(nullptr, nullptr);
+    EndDeadline();
+    if (!opened) {
         const char* display = g_getenv("DISPLAY");
         if (display == nullptr) {
             LogLine("cannot open a display for the settings dialog: DISPLAY is not set");
@@ -432,22 +488,15 @@ int RunConfigDialog(unsigned long parentWindow)
         return 1;
     }
     WatchXConnection();
+    if (SignalArrived()) return 0;  // closed before it was shown
     ConfigDialog dialog{};
     if (CreateConfigDialog(&dialog) != 0) {
         return 1;
     }
-    // SIGTERM, SIGINT and SIGHUP close it like Cancel: nothing stored, status 0.
-    guint sources[3] = {};
-    const int signals[3] = {SIGTERM, SIGINT, SIGHUP};
-    for (int i = 0; i < 3; ++i) {
-        sources[i] = g_unix_signal_add(signals[i], CloseOnSignal, &dialog);
-    }
+    g_unix_fd_add(SignalWakeFd(), G_IO_IN, CloseOnSignal, &dialog);
     ShowConfigDialog(&dialog, parentWindow);
     while (dialog.outcome == DialogStaysOpen) {
         gtk_main_iteration();
-    }
-    for (guint source : sources) {
-        if (source != 0) g_source_remove(source);
     }
     DestroyConfigDialog(&dialog);
     return 0;

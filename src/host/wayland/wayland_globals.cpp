@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "host/posix/log_line.h"
+#include "host/posix/quoted_argument.h"
+#include "host/posix/signals.h"
 #include "host/wayland/wayland_input.h"
+#include "host/wayland/wayland_round_trip.h"
 #include "host/wayland/wayland_surfaces.h"
 #include "wlr_layer_shell_client.h"
 #include "xdg_shell_client.h"
@@ -154,8 +157,12 @@ int32_t BindWaylandGlobals(WaylandHost* host)
     host->registry = wl_display_get_registry(host->display);
     wl_registry_add_listener(host->registry, &kRegistryListener, host);
     // The globals, then the outputs' modes and the seat's capabilities.
-    if (wl_display_roundtrip(host->display) < 0 || wl_display_roundtrip(host->display) < 0) {
-        LogLine("the Wayland compositor does not answer");
+    RoundTripResult result = RoundTripWithin(host->display, kPeerDeadlineMs);
+    if (result == RoundTripAnswered) result = RoundTripWithin(host->display, kPeerDeadlineMs);
+    if (result == RoundTripSignalled) return 0;  // the saver ends before it starts
+    if (result != RoundTripAnswered) {
+        LogLine("the Wayland compositor \"%s\" does not answer",
+                QuoteArgument(WaylandDisplayName()).text);
         return 1;
     }
     if (host->compositor == nullptr) {

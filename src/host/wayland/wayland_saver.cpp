@@ -8,10 +8,12 @@
 #include "host/posix/frame_schedule.h"
 #include "host/posix/frame_statistics.h"
 #include "host/posix/log_line.h"
+#include "host/posix/signals.h"
 #include "host/wayland/wayland_egl.h"
 #include "host/wayland/wayland_globals.h"
 #include "host/wayland/wayland_host.h"
 #include "host/wayland/wayland_loop.h"
+#include "host/wayland/wayland_round_trip.h"
 #include "host/wayland/wayland_surfaces.h"
 
 namespace {
@@ -42,7 +44,8 @@ bool WaylandCompositorAnswers()
     if (name == nullptr || name[0] == '\0') return false;
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) return false;
-    bool answers = wl_display_roundtrip(display) >= 0;
+    // A compositor that does not answer in time is taken for none, like a dead socket.
+    bool answers = RoundTripWithin(display, kPeerDeadlineMs) == RoundTripAnswered;
     wl_display_disconnect(display);
     return answers;
 }
@@ -60,7 +63,15 @@ int RunWaylandSaver(const SaverRequest* request, const Settings* settings)
         LogLine("cannot connect to a Wayland compositor");
         return 1;
     }
-    if (BindWaylandGlobals(host) != 0 || OpenWaylandEgl(host) != 0) {
+    if (BindWaylandGlobals(host) != 0) {
+        CloseHost(host);
+        return 1;
+    }
+    if (SignalArrived()) {  // before the compositor answered: nothing to undo there
+        ReleaseWaylandGlobals(host);
+        return 0;
+    }
+    if (OpenWaylandEgl(host) != 0) {
         CloseHost(host);
         return 1;
     }
@@ -68,6 +79,7 @@ int RunWaylandSaver(const SaverRequest* request, const Settings* settings)
     for (WaylandOutput& output : host->outputs) {
         if (output.used) CreateOutputSurface(host, &output);
     }
+    WatchFrameStatistics(&host->statistics);  // an early end reports it too
     RunWaylandLoop(host);
     bool lost = host->connectionLost && !host->closing;
     if (lost) LogLine("lost the connection to the Wayland compositor");

@@ -44,12 +44,16 @@ void ServePendingEvents(SaverLoop* loop)
 
 void RunDueFrame(SaverLoop* loop, uint64_t now)
 {
+    if (loop->context == nullptr) {  // no OpenGL: the timer runs on and nothing is drawn
+        loop->nextTickNs = NextTickTime(loop->nextTickNs, loop->intervalNs, now, now);
+        return;
+    }
     NoteFrameStart(&loop->statistics, now);
     RunSaverFrame(loop->saver);
     if (loop->showFrameRate) {
         DrawFrameRate(&loop->meter, loop->saver->windowWidth, loop->saver->windowHeight);
     }
-    if (loop->context != nullptr) glXSwapBuffers(loop->window->display, loop->window->window);
+    glXSwapBuffers(loop->window->display, loop->window->window);
     uint64_t after = MonotonicNs();
     NoteFrameEnd(&loop->statistics, after);
     if (loop->showFrameRate) CountFrame(&loop->meter, after);

@@ -15,7 +15,7 @@
 struct SaverLoop {
     X11Window* window;
     SaverState* saver;    // created before the loop starts
-    GLXContext context;   // null: frames run, nothing is swapped
+    GLXContext context;   // null: the ticks come and no frame is drawn
     uint64_t intervalNs;  // the frame timer's interval
     uint64_t nextTickNs;  // when the next frame is due, CLOCK_MONOTONIC
     bool ending;          // set by the closing rules

@@ -71,11 +71,13 @@ void RunInWindow(X11Window* window, const SaverRequest* request, const Settings*
     loop.context = CreateGlxContext(window);
     loop.intervalNs = FrameIntervalNs(request->frameIntervalUs);
     loop.showFrameRate = request->showFrameRate;
+    WatchFrameStatistics(&loop.statistics);  // an early end reports it too
     CreateSaver(&gSaver, width, height);
     RunSaverLoop(&loop);
+    ReportFrameStatistics(&loop.statistics);
     DestroySaver(&gSaver);
     ReleaseGlxContext(window, loop.context);
-    ReportFrameStatistics(&loop.statistics);
+    WatchFrameStatistics(nullptr);
 }
 
 }  // namespace
