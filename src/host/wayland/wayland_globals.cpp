@@ -20,6 +20,7 @@ constexpr uint32_t kLayerShellVersion = 4;
 constexpr uint32_t kWmBaseVersion = 2;
 constexpr uint32_t kSeatVersion = 7;
 constexpr uint32_t kOutputVersion = 3;
+constexpr uint32_t kShmVersion = 1;
 
 uint32_t Lower(uint32_t a, uint32_t b) { return a < b ? a : b; }
 
@@ -128,6 +129,8 @@ void RegistryGlobal(void* data, wl_registry* registry, uint32_t name, const char
         host->wmBase =
             Bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, kWmBaseVersion);
         xdg_wm_base_add_listener(host->wmBase, &kWmBaseListener, host);
+    } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && host->shm == nullptr) {
+        host->shm = Bind<wl_shm>(registry, name, &wl_shm_interface, version, kShmVersion);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && host->seat == nullptr) {
         host->seat = Bind<wl_seat>(registry, name, &wl_seat_interface, version, kSeatVersion);
         WatchSeat(host);
@@ -191,10 +194,12 @@ void ReleaseWaylandGlobals(WaylandHost* host)
         }
     }
     if (host->wmBase != nullptr) xdg_wm_base_destroy(host->wmBase);
+    if (host->shm != nullptr) wl_shm_destroy(host->shm);
     if (host->compositor != nullptr) wl_compositor_destroy(host->compositor);
     if (host->registry != nullptr) wl_registry_destroy(host->registry);
     host->layerShell = nullptr;
     host->wmBase = nullptr;
     host->compositor = nullptr;
+    host->shm = nullptr;
     host->registry = nullptr;
 }

@@ -55,6 +55,7 @@ struct WaylandOutput {
     wl_egl_window* eglWindow;
     EGLSurface eglSurface;
     EGLContext context;
+    wl_buffer* blackBuffer;  // shown instead of frames without OpenGL
     bool saverRunning;
     SaverState saver;
     wl_callback* frameCallback;  // pending frame callback, or null
@@ -65,6 +66,7 @@ struct WaylandHost {
     wl_display* display;
     wl_registry* registry;
     wl_compositor* compositor;
+    wl_shm* shm;  // for the black buffers of a saver without OpenGL
     zwlr_layer_shell_v1* layerShell;
     xdg_wm_base* wmBase;
     bool ignoreLayerShell;  // GLIMMERWING_NO_LAYER_SHELL=1: the xdg_toplevel path
@@ -78,7 +80,8 @@ struct WaylandHost {
     EGLDisplay eglDisplay;
     EGLConfig eglConfig;
     bool haveConfig;
-    Settings settings;  // every output's saver starts from these
+    bool withoutOpenGL;  // EGL unusable: every surface shows black, nothing is drawn
+    Settings settings;   // every output's saver starts from these
     // Closing: where the pointer entered (surface coordinates of that surface), and
     // whether the closing rule has ended the saver.
     wl_surface* pointerSurface;

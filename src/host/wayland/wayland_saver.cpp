@@ -71,10 +71,8 @@ int RunWaylandSaver(const SaverRequest* request, const Settings* settings)
         ReleaseWaylandGlobals(host);
         return 0;
     }
-    if (OpenWaylandEgl(host) != 0) {
-        CloseHost(host);
-        return 1;
-    }
+    // Without OpenGL the saver runs on, black, and closes as usual.
+    host->withoutOpenGL = OpenWaylandEgl(host) != 0;
     host->surfacesWanted = true;
     for (WaylandOutput& output : host->outputs) {
         if (output.used) CreateOutputSurface(host, &output);

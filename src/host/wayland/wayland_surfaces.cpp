@@ -2,6 +2,7 @@
 // xdg-shell, and the saver's start, restart at a new size, and end on each.
 #include "host/wayland/wayland_surfaces.h"
 
+#include "host/wayland/wayland_black_buffer.h"
 #include "host/wayland/wayland_egl.h"
 #include "host/wayland/wayland_input.h"
 #include "shell/frame_driver.h"
@@ -58,6 +59,10 @@ void RunSaverAtSize(WaylandHost* host, WaylandOutput* output, int32_t width, int
 {
     output->logicalWidth = width;
     output->logicalHeight = height;
+    if (host->withoutOpenGL) {
+        ShowBlackBuffer(host, output, width, height);
+        return;
+    }
     int32_t scale = ScaleFor(output, width, height);
     int32_t bufferWidth = width * scale;
     int32_t bufferHeight = height * scale;
@@ -69,7 +74,11 @@ void RunSaverAtSize(WaylandHost* host, WaylandOutput* output, int32_t width, int
     if (scale != output->bufferScale) wl_surface_set_buffer_scale(output->surface, scale);
     output->bufferScale = scale;
     if (output->eglWindow == nullptr) {
-        if (CreateOutputContext(host, output, bufferWidth, bufferHeight) != 0) return;
+        if (CreateOutputContext(host, output, bufferWidth, bufferHeight) != 0) {
+            host->withoutOpenGL = true;  // said once; this output and later ones show black
+            ShowBlackBuffer(host, output, width, height);
+            return;
+        }
     } else {
         StopSaver(host, output);
         wl_egl_window_resize(output->eglWindow, bufferWidth, bufferHeight, 0, 0);
@@ -209,6 +218,7 @@ void DestroyOutputSurface(WaylandHost* host, WaylandOutput* output)
 {
     StopSaver(host, output);
     ReleaseOutputContext(host, output);
+    ReleaseBlackBuffer(output);
     if (output->frameCallback != nullptr) wl_callback_destroy(output->frameCallback);
     if (output->layerSurface != nullptr) zwlr_layer_surface_v1_destroy(output->layerSurface);
     if (output->toplevel != nullptr) xdg_toplevel_destroy(output->toplevel);
