@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The dialog process ends like every other mode: SIGTERM, SIGINT and SIGHUP close the
-open dialog with status 0 and nothing stored; settings options given with -c draw one
-warning and change nothing; the X server going away gives one line on stderr.
+open dialog with status 0 and nothing stored, from the process's start on, and even
+while a display that never answers holds its opening (which alone is given up after a
+few seconds with one line); settings options given with -c draw one warning and change
+nothing; the X server going away gives one line on stderr.
 
 usage: dialog_signals_test.py --binary SAVER [CASE]"""
 
@@ -118,6 +120,68 @@ def check_server_gone(saver):
                 f"the X server going: one line ({err.strip()!r}), status {status}, store untouched")
 
 
+def start_dialog(saver, display):
+    config = tempfile.mkdtemp(prefix="glimmerwing-config-")
+    env = dict(xtest.saver_environment(DISPLAY=display, XDG_CONFIG_HOME=config), NO_AT_BRIDGE="1")
+    process = subprocess.Popen([saver, "-c"], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, text=True)
+    return process, config
+
+
+def catches_sigterm(pid):
+    """Whether the process has a handler of its own for SIGTERM (SigCgt in /proc)."""
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("SigCgt:"):
+                return int(line.split()[1], 16) & (1 << (signal.SIGTERM - 1)) != 0
+    return False
+
+
+def check_signal_at_start(saver, display):
+    # At the first moment the process can answer it: before the display is open.
+    process, config = start_dialog(saver, display)
+    xtest.wait_for(lambda: process.poll() is not None or catches_sigterm(process.pid), 10,
+                   step=0.001)
+    process.send_signal(signal.SIGTERM)
+    try:
+        status = process.wait(10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        status = None
+    err = process.stderr.read()
+    stored = os.listdir(config)
+    subprocess.run(["rm", "-rf", config])
+    xtest.check(status == 0 and err == "" and stored == [],
+                f"SIGTERM at the start: status {status}, {err.strip()!r}, nothing stored {stored}")
+
+
+def check_mute_display(saver, signalled):
+    # A server that accepts and never answers holds gtk_init: given up, or ended by SIGTERM.
+    with xtest.mute_x_display() as display:
+        process, config = start_dialog(saver, display)
+        time.sleep(0.3)
+        if signalled:
+            process.send_signal(signal.SIGTERM)
+        started = time.monotonic()
+        try:
+            status = process.wait(30)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            status = None
+        took = time.monotonic() - started
+        err = process.stderr.read()
+        subprocess.run(["rm", "-rf", config])
+    lines = err.splitlines()
+    if signalled:
+        xtest.check(status == 0 and took <= 1.0,
+                    f"SIGTERM during the opening of a mute display: status {status} in "
+                    f"{took:.2f} s {err.strip()!r}")
+    else:
+        xtest.check(status == 1 and 3.5 <= took <= 12 and len(lines) == 1
+                    and f'"{display}"' in lines[0] and "does not answer" in lines[0],
+                    f"a mute display alone: status {status} after {took:.1f} s, {err.strip()!r}")
+
+
 def in_xvfb(check, *extra):
     """The case that runs check(saver, display, *extra) in a private Xvfb."""
     def case(args):
@@ -132,6 +196,9 @@ CASES = {
     "options_warning": in_xvfb(check_options_warning),
     "display_option": in_xvfb(check_display_option),
     "server_gone": lambda args: check_server_gone(args.binary),
+    "signal_at_start": in_xvfb(check_signal_at_start),
+    "mute_display": lambda args: check_mute_display(args.binary, False),
+    "mute_display_sigterm": lambda args: check_mute_display(args.binary, True),
 }
 
 

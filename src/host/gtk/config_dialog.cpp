@@ -306,12 +306,24 @@ void WatchXConnection()
 
 // GDK's Wayland backend ends the process on a lost compositor after a message of its
 // own ("Error reading events from display: ...", "Lost connection to Wayland
-// compositor."); the dialog says it in its own words instead, as for X.
-void SayLostCompositor(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer)
+// compositor."); the dialog says it in its own words instead, as for X. GDK logs it
+// structured, so the hook is the log's writer.
+GLogWriterOutput SayLostCompositor(GLogLevelFlags level, const GLogField* fields, gsize count,
+                                   gpointer data)
 {
+    const char* domain = nullptr;
+    const char* message = nullptr;
+    for (gsize i = 0; i < count; ++i) {
+        if (fields[i].length >= 0) continue;  // text fields only
+        if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0) {
+            domain = static_cast<const char*>(fields[i].value);
+        } else if (std::strcmp(fields[i].key, "MESSAGE") == 0) {
+            message = static_cast<const char*>(fields[i].value);
+        }
+    }
     GdkDisplay* display = gdk_display_get_default();
     bool wayland = display != nullptr && !GDK_IS_X11_DISPLAY(display);
-    if (wayland && message != nullptr &&
+    if (wayland && domain != nullptr && std::strcmp(domain, "Gdk") == 0 && message != nullptr &&
         (std::strstr(message, "display") != nullptr ||
          std::strstr(message, "compositor") != nullptr)) {
         LogLine(
@@ -319,15 +331,14 @@ void SayLostCompositor(const gchar* domain, GLogLevelFlags level, const gchar* m
             "nothing stored");
         _exit(1);
     }
-    g_log_default_handler(domain, level, message, nullptr);
+    return g_log_writer_default(level, fields, count, data);
 }
 
 void WatchWaylandConnection()
 {
-    g_log_set_handler("Gdk",
-                      GLogLevelFlags(G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL |
-                                     G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_FLAG_FATAL),
-                      SayLostCompositor, nullptr);
+    static bool watching = false;  // the writer can be set once a process
+    if (!watching) g_log_set_writer_func(SayLostCompositor, nullptr, nullptr);
+    watching = true;
 }
 
 // gtk_init waits for ever on a display that accepts the connection and never answers.
