@@ -54,7 +54,7 @@ def main():
                         sums[i][2] += 1
         cells = []
         for fps, cpu, n in sums:
-            cells.append(f"{fps / n:7.1f} {cpu / n:8.1f}  " if n else f"{'failed':>17}")
+            cells.append(f"{fps / n:7.1f} {cpu / n:9.1f}" if n else f"{'failed':>17}")
         print(f"{size:>10} " + " ".join(cells) + f"  load {load()}", flush=True)
     print(f"load {load()} at the end")
 
