@@ -96,10 +96,16 @@ SaverWindowKind KindOfMode(SaverMode mode)
     }
 }
 
+// The renderer's thread count from the glow and the frame's size, which the host knows
+// only once its display is open.
+void PrepareRenderer(const Settings* settings, int32_t width, int32_t height)
+{
+    ChooseRendererThreads(settings->glow, width, height);
+}
+
 // Enters a display host with the signal handlers in place first, so that a daemon's
 // SIGTERM during the start-up already ends the saver cleanly, and with the request's
-// settings, read once: their glow chooses the renderer's thread count before the host
-// loads any GL.
+// settings, read once.
 int RunDisplayHost(const SaverRequest* request, bool wayland)
 {
     if (InstallSignalHandlers() != 0) {
@@ -107,8 +113,9 @@ int RunDisplayHost(const SaverRequest* request, bool wayland)
         return 1;
     }
     const Settings settings = SettingsOfRequest(request);
-    ChooseRendererThreads(settings.glow);
-    return wayland ? RunWaylandSaver(request, &settings) : RunX11Saver(request, &settings);
+    SaverRequest prepared = *request;
+    prepared.prepareRenderer = PrepareRenderer;
+    return wayland ? RunWaylandSaver(&prepared, &settings) : RunX11Saver(&prepared, &settings);
 }
 
 }  // namespace
@@ -116,6 +123,7 @@ int RunDisplayHost(const SaverRequest* request, bool wayland)
 int main(int argc, char** argv)
 {
     KeepFreedHeapMemory();  // the renderer's memory of one frame serves the next
+    LimitHeapArenas();      // under an address-space limit, before any thread starts
     if (AsksForHelp(argc, argv)) {
         std::fputs(kUsage, stdout);
         std::fputs(kHelp, stdout);

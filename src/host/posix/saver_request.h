@@ -23,6 +23,9 @@ struct SaverRequest {
     uint32_t frameIntervalUs;     // -delay: the frame timer's interval
     bool showFrameRate;           // -fps: the frame rate drawn in a corner
     const char* displayName;      // -display NAME, or null for $DISPLAY
+    // Called by the host once it knows the size it draws at (the largest output's, for
+    // several; 0 by 0 when unknown) and before it loads any GL; may be null.
+    void (*prepareRenderer)(const Settings* settings, int32_t width, int32_t height);
 };
 
 // Whether the kind is one of XScreenSaver's hack modes, whose settings start from the

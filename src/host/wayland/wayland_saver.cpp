@@ -34,6 +34,22 @@ void CloseHost(WaylandHost* host)
     wl_display_flush(host->display);
 }
 
+// The renderer is prepared for the largest output known by now (each output has a
+// context of its own, and all share the renderer's settings).
+void PrepareRendererForOutputs(const WaylandHost* host, const SaverRequest* request)
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    for (const WaylandOutput& output : host->outputs) {
+        if (output.used &&
+            int64_t{output.modeWidth} * output.modeHeight > int64_t{width} * height) {
+            width = output.modeWidth;
+            height = output.modeHeight;
+        }
+    }
+    request->prepareRenderer(&host->settings, width, height);
+}
+
 }  // namespace
 
 bool WaylandCompositorAnswers()
@@ -60,7 +76,12 @@ int RunWaylandSaver(const SaverRequest* request, const Settings* settings)
         LogLine("cannot connect to a Wayland compositor");
         return 1;
     }
-    if (BindWaylandGlobals(host) != 0 || OpenWaylandEgl(host) != 0) {
+    if (BindWaylandGlobals(host) != 0) {
+        CloseHost(host);
+        return 1;
+    }
+    if (request->prepareRenderer != nullptr) PrepareRendererForOutputs(host, request);
+    if (OpenWaylandEgl(host) != 0) {
         CloseHost(host);
         return 1;
     }
