@@ -2,7 +2,8 @@
 """The dialog mode end to end: the program under test opens the dialog in a private
 Xvfb; xdotool types into it by keyboard alone (Tab order, space, Enter, Escape), and
 last, under a real window manager, presses the frame's close button with the mouse.
-The settings file afterwards says what was stored.
+The settings file afterwards says what was stored, in the encoding and line ends it
+was read in (regedit's UTF-16LE export, CR line ends).
 
 usage: dialog_mode_test.py PROGRAM [ARGS...]
 With "/c" as the last argument, the transient case runs the program with "/c:WINDOW";
@@ -63,10 +64,10 @@ def transient_for(env, window):
     return int(words[-1], 16) if words and words[-1].startswith("0x") else None
 
 
-def run_dialog(program, env, keys, settings_file, close=False, inspect=None):
+def run_dialog(program, env, keys, settings_file, close=False, inspect=None, raw=False):
     """Opens the dialog, types `keys` (xdotool key names, one step each), then clicks
     the close button if asked, and waits for the program to end. Returns the settings
-    file's text afterwards (None: no file)."""
+    file's text afterwards, or its bytes when raw (None: no file)."""
     dialog = subprocess.Popen(program, env=env, stderr=subprocess.PIPE, text=True)
     try:
         found = xtest.find_window(env, "--name", "^Glimmerwing Setup$")
@@ -91,8 +92,18 @@ def run_dialog(program, env, keys, settings_file, close=False, inspect=None):
         xtest.fail(f"exit status {status} after {keys}: {err}")
     if not os.path.exists(settings_file):
         return None
-    with open(settings_file) as f:
+    with open(settings_file, "rb" if raw else "r") as f:
         return f.read()
+
+
+def utf16_export(text):
+    """Text as regedit exports it: UTF-16LE with its byte-order mark, CRLF."""
+    text = text.replace("REGEDIT4", "Windows Registry Editor Version 5.00")
+    return b"\xff\xfe" + text.replace("\n", "\r\n").encode("utf-16-le")
+
+
+def cr_only(text):
+    return text.replace("\n", "\r").encode("ascii")
 
 
 def main():
@@ -119,6 +130,21 @@ def main():
                               settings_file)
             xtest.check(text == HEADER + '"Quantity"=dword:00000063\n"Color"=dword:00000001\n'
                   '"Glow"=dword:00000001\n', "Tab order, keys and Enter store what was typed")
+
+            # The same keys over regedit's export and over CR line ends: the dialog opens
+            # with the stored values (space turns the stored glow on), OK keeps the form.
+            for form, convert in (("UTF-16LE", utf16_export), ("CR line ends", cr_only)):
+                with open(settings_file, "wb") as f:
+                    f.write(convert(STORED))
+                data = run_dialog(program, env, ["Tab", "Tab", "End", "Left", "Tab", "Tab",
+                                                 "space", "Tab", "Home", "Down", "Return"],
+                                  settings_file, raw=True)
+                expected = convert(HEADER + '"Quantity"=dword:00000063\n"Color"=dword:00000001\n'
+                                   '"Glow"=dword:00000001\n')
+                xtest.check(data == expected, f"a {form} file is read and written back as "
+                            f"{form}: {data!r}")
+                xtest.check(not os.path.exists(settings_file + ".bak"),
+                            f"a {form} file is not set aside as unreadable")
 
             store(STORED)
             text = run_dialog(program, env, ["Tab", "Tab", "Home", "Escape"], settings_file)
