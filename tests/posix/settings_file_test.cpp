@@ -300,6 +300,25 @@ TEST_F(SettingsFile, AMalformedFileIsKeptAsBackup)
     EXPECT_FLOAT_EQ(Load().quantity, 0.4f);
 }
 
+TEST_F(SettingsFile, ALaterMalformedFileNeverReplacesAnEarlierBackup)
+{
+    const std::string first = "first unreadable file\n";
+    const std::string second = "second unreadable file\n";
+    Store(first);
+    Save(30, 2, true);
+    Store(second);
+    Save(40, 3, false);
+    EXPECT_EQ(ReadFile(file + ".bak"), first);
+    EXPECT_EQ(ReadFile(file + ".bak.1"), second);
+    EXPECT_FLOAT_EQ(Load().quantity, 0.4f);
+    // With every backup name taken, the save is refused and the file stays as it is.
+    for (int i = 2; i < 10; ++i) WriteFile(file + ".bak." + std::to_string(i), "kept\n");
+    Store(second);
+    Save(50, 4, false);
+    EXPECT_EQ(ReadFile(file), second);
+    EXPECT_EQ(ReadFile(file + ".bak"), first);
+}
+
 TEST_F(SettingsFile, SymbolicLinkStaysALink)
 {
     Store("");

@@ -6,7 +6,8 @@
 // A write goes through the safe file writer: only a regular file is replaced
 // (atomically, mode 0600, its owner kept, flushed to disk), so that an interrupted save
 // leaves the previous file whole; saves of two processes take turns on the file's lock;
-// a file that cannot be parsed is kept beside the new one as Glimmerwing.reg.bak; a
+// a file that cannot be parsed is kept beside the new one as Glimmerwing.reg.bak (or
+// .bak.1 and on, when earlier ones are there: a backup is never replaced); a
 // save that cannot be done (a file larger than is read back included) says so in one
 // line on stderr and changes nothing.
 #include <fcntl.h>
@@ -48,6 +49,8 @@ const char kFileName[] = "Glimmerwing.reg";
 constexpr size_t kMaxFileSize = 1u << 20;
 constexpr size_t kMaxFileMiB = kMaxFileSize >> 20;
 constexpr size_t kReasonSize = 256;
+// Unparsable files set aside, each under a name of its own: .bak, then .bak.1 and on.
+constexpr int32_t kMaxBackups = 10;
 constexpr uint32_t kFileMode = 0600;
 
 enum ReadResult { ReadOk, ReadMissing, ReadFailed, ReadTooLarge };
@@ -302,6 +305,22 @@ int32_t PlatformStoreSetDword(PlatformStoreKey* key, const char* name, uint32_t 
     return 0;
 }
 
+// The first of NAME.bak, NAME.bak.1 ... that names nothing yet, so that an unparsable
+// file set aside never replaces one set aside before; false when all are taken.
+bool NameFreeBackup(const char* target, char* backup, size_t size)
+{
+    for (int32_t i = 0; i < kMaxBackups; ++i) {
+        if (i == 0) {
+            std::snprintf(backup, size, "%s.bak", target);
+        } else {
+            std::snprintf(backup, size, "%s.bak.%d", target, i);
+        }
+        struct stat seen {};
+        if (lstat(backup, &seen) != 0 && errno == ENOENT) return true;
+    }
+    return false;
+}
+
 // Writes the edited text over the file, after keeping an unparsable old one as .bak
 // beside the file that is replaced (a link's target, when the store is a link).
 void SaveKeyText(const PlatformStoreKey* key)
@@ -328,7 +347,17 @@ void SaveKeyText(const PlatformStoreKey* key)
     }
     if (key->keepBackup) {
         char backup[PATH_MAX + 8];
-        std::snprintf(backup, sizeof backup, "%s.bak", replacement.target);
+        if (!NameFreeBackup(replacement.target, backup, sizeof backup)) {
+            AbandonFileReplacement(&replacement);
+            char line[PATH_MAX + kReasonSize];
+            std::snprintf(line, sizeof line,
+                          "the file cannot be parsed, and %d earlier unparsable files are kept "
+                          "beside it already (%s.bak and on)",
+                          kMaxBackups, replacement.target);
+            ReportSaveFailure(key->path, line);
+            RegBufferFree(&bytes);
+            return;
+        }
         if (ReplaceFileWith(backup, key->original.data, key->original.size, kFileMode, true, reason,
                             sizeof reason) != 0) {
             AbandonFileReplacement(&replacement);
