@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "host/posix/display_host.h"
-#include "host/posix/frame_schedule.h"
 #include "host/posix/frame_statistics.h"
 #include "host/posix/log_line.h"
 #include "host/wayland/wayland_egl.h"
@@ -51,7 +50,6 @@ int RunWaylandSaver(const SaverRequest* request, const Settings* settings)
     WaylandHost* host = &gHost;
     *host = WaylandHost{};
     host->settings = *settings;  // full screen: from the store
-    host->tickIntervalNs = FrameIntervalNs(request->frameIntervalUs);
     host->showFrameRate = request->showFrameRate;
     host->ignoreLayerShell = EnvironmentSays("GLIMMERWING_NO_LAYER_SHELL", "1");
     host->display = wl_display_connect(nullptr);
@@ -67,7 +65,10 @@ int RunWaylandSaver(const SaverRequest* request, const Settings* settings)
     for (WaylandOutput& output : host->outputs) {
         if (output.used) CreateOutputSurface(host, &output);
     }
+    StartFramePace(&host->pace, request->frameIntervalUs, request->frameIntervalGiven);
+    host->tickIntervalNs = ServeFramePace(&host->pace);
     RunWaylandLoop(host);
+    StopFramePace(&host->pace);
     bool lost = host->connectionLost && !host->closing;
     if (lost) LogLine("lost the connection to the Wayland compositor");
     ReportFrameStatistics(&host->statistics);
