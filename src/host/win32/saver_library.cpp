@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "power_state.h"
 #include "resource_ids.h"
 #include "shell/command_line.h"
 #include "shell/saver_window.h"
@@ -71,6 +72,9 @@ LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         }
         if (gLibrary.closing) return 0;
         Sleep(0);  // give the rest of the time slice to others before each frame
+        break;
+    case WM_POWERBROADCAST:  // the power source or the battery saver may have changed
+        FollowPowerState();
         break;
     case WM_DESTROY: {
         LRESULT result =
