@@ -173,7 +173,6 @@ int32_t StartPowerWatch(PowerWatch** made)
 void StopPowerWatch(PowerWatch* watch)
 {
     g_cancellable_cancel(watch->cancellable);
-    DispatchReady(watch);  // answers already queued see the cancellation and return
     for (ServiceProxy& service : watch->services) {
         if (service.proxy == nullptr) continue;
         g_signal_handlers_disconnect_by_data(service.proxy, &service);
@@ -183,6 +182,9 @@ void StopPowerWatch(PowerWatch* watch)
         g_signal_handlers_disconnect_by_data(watch->bus, watch);
         g_object_unref(watch->bus);
     }
+    // Answers already queued see the cancellation and return; the proxies' signal
+    // subscriptions free their data in idle calls on this context.
+    DispatchReady(watch);
     g_object_unref(watch->cancellable);
     g_main_context_pop_thread_default(watch->context);
     g_main_context_unref(watch->context);
