@@ -68,7 +68,6 @@ int RunWaylandSaver(const SaverRequest* request, const Settings* settings)
     WaylandHost* host = &gHost;
     *host = WaylandHost{};
     host->settings = *settings;  // full screen: from the store
-    host->tickIntervalNs = FrameIntervalNs(request->frameIntervalUs);
     host->showFrameRate = request->showFrameRate;
     host->ignoreLayerShell = EnvironmentSays("GLIMMERWING_NO_LAYER_SHELL", "1");
     host->display = wl_display_connect(nullptr);
@@ -89,7 +88,10 @@ int RunWaylandSaver(const SaverRequest* request, const Settings* settings)
     for (WaylandOutput& output : host->outputs) {
         if (output.used) CreateOutputSurface(host, &output);
     }
+    StartFramePace(&host->pace, request->frameIntervalUs, request->frameIntervalGiven);
+    host->tickIntervalNs = ServeFramePace(&host->pace);
     RunWaylandLoop(host);
+    StopFramePace(&host->pace);
     bool lost = host->connectionLost && !host->closing;
     if (lost) LogLine("lost the connection to the Wayland compositor");
     ReportFrameStatistics(&host->statistics);

@@ -103,10 +103,12 @@ void RunInWindow(X11Window* window, const SaverRequest* request, const Settings*
     loop.window = window;
     loop.saver = &gSaver;
     loop.context = CreateGlxContext(window);
-    loop.intervalNs = FrameIntervalNs(request->frameIntervalUs);
+    StartFramePace(&loop.pace, request->frameIntervalUs, request->frameIntervalGiven);
+    loop.intervalNs = ServeFramePace(&loop.pace);
     loop.showFrameRate = request->showFrameRate;
     CreateSaver(&gSaver, width, height);
     RunSaverLoop(&loop);
+    StopFramePace(&loop.pace);
     DestroySaver(&gSaver);
     ReleaseGlxContext(window, loop.context);
     ReportFrameStatistics(&loop.statistics);
