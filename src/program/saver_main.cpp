@@ -43,7 +43,9 @@ const char kHelp[] =
     "  -colors NAME          Emerald, Lapis, Amber, Amethyst, Ruby, Random or Cycle\n"
     "  -glow, -no-glow       the glow on or off\n"
     "XScreenSaver's hack options:\n"
-    "  -delay MICROSECONDS   time between frames, 0 to 10000000 (default 10000)\n"
+    "  -delay MICROSECONDS   time between frames, 0 to 10000000 (default 10000, and\n"
+    "                        20000 in the power-saver profile or on battery unless\n"
+    "                        GLIMMERWING_POWER_SAVING=0)\n"
     "  -fps                  draw the frame rate in the window's corner\n"
     "  -display NAME         the X display to draw on (default $DISPLAY)\n"
     "  -visual ID|default|best, -install, -noinstall, -mono\n"
@@ -96,13 +98,21 @@ SaverWindowKind KindOfMode(SaverMode mode)
     }
 }
 
-// Enters a display host with the request's settings, read once: their glow chooses the
-// renderer's thread count before the host loads any GL.
+// The renderer's thread count from the glow and the frame's size, which the host knows
+// only once its display is open.
+void PrepareRenderer(const Settings* settings, int32_t width, int32_t height)
+{
+    ChooseRendererThreads(settings->glow, width, height);
+}
+
+// Enters a display host with the request's settings, read once; the renderer's thread
+// count is chosen once the host knows the frame's size, before it loads any GL.
 int RunDisplayHost(const SaverRequest* request, bool wayland)
 {
     const Settings settings = SettingsOfRequest(request);
-    ChooseRendererThreads(settings.glow);
-    return wayland ? RunWaylandSaver(request, &settings) : RunX11Saver(request, &settings);
+    SaverRequest prepared = *request;
+    prepared.prepareRenderer = PrepareRenderer;
+    return wayland ? RunWaylandSaver(&prepared, &settings) : RunX11Saver(&prepared, &settings);
 }
 
 }  // namespace
@@ -110,6 +120,7 @@ int RunDisplayHost(const SaverRequest* request, bool wayland)
 int main(int argc, char** argv)
 {
     KeepFreedHeapMemory();  // the renderer's memory of one frame serves the next
+    LimitHeapArenas();      // under an address-space limit, before any thread starts
     if (AsksForHelp(argc, argv)) {
         std::fputs(kUsage, stdout);
         std::fputs(kHelp, stdout);

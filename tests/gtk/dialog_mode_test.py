@@ -64,10 +64,10 @@ def transient_for(env, window):
     return int(words[-1], 16) if words and words[-1].startswith("0x") else None
 
 
-def run_dialog(program, env, keys, settings_file, close=False, inspect=None):
+def run_dialog(program, env, keys, settings_file, close=False, inspect=None, raw=False):
     """Opens the dialog, types `keys` (xdotool key names, one step each), then clicks
     the close button if asked, and waits for the program to end. Returns the settings
-    file's text afterwards (None: no file)."""
+    file's text afterwards, or its bytes when raw (None: no file)."""
     dialog = subprocess.Popen(program, env=env, stderr=subprocess.PIPE, text=True)
     try:
         found = xtest.find_window(env, "--name", "^Glimmerwing Setup$")
@@ -92,8 +92,18 @@ def run_dialog(program, env, keys, settings_file, close=False, inspect=None):
         xtest.fail(f"exit status {status} after {keys}: {err}")
     if not os.path.exists(settings_file):
         return None
-    with open(settings_file) as f:
+    with open(settings_file, "rb" if raw else "r") as f:
         return f.read()
+
+
+def utf16_export(text):
+    """Text as regedit exports it: UTF-16LE with its byte-order mark, CRLF."""
+    text = text.replace("REGEDIT4", "Windows Registry Editor Version 5.00")
+    return b"\xff\xfe" + text.replace("\n", "\r\n").encode("utf-16-le")
+
+
+def cr_only(text):
+    return text.replace("\n", "\r").encode("ascii")
 
 
 class Desk:
@@ -132,6 +142,22 @@ def keyboard_ok(desk):
                      "Return"])
     xtest.check(text == HEADER + '"Quantity"=dword:00000063\n"Color"=dword:00000001\n'
                 '"Glow"=dword:00000001\n', "Tab order, keys and Enter store what was typed")
+
+
+def file_forms(desk):
+    # The keys of keyboard_ok over regedit's export and over CR line ends: the dialog
+    # opens with the stored values, and OK writes the file back in its own form.
+    for form, convert in (("UTF-16LE", utf16_export), ("CR line ends", cr_only)):
+        with open(desk.settings_file, "wb") as f:
+            f.write(convert(STORED))
+        data = desk.run(["Tab", "Tab", "End", "Left", "Tab", "Tab", "space", "Tab", "Home",
+                         "Down", "Return"], raw=True)
+        expected = convert(HEADER + '"Quantity"=dword:00000063\n"Color"=dword:00000001\n'
+                           '"Glow"=dword:00000001\n')
+        xtest.check(data == expected, f"a {form} file is read and written back as {form}: "
+                    f"{data!r}")
+        xtest.check(not os.path.exists(desk.settings_file + ".bak"),
+                    f"a {form} file is not set aside as unreadable")
 
 
 def escape(desk):
@@ -203,7 +229,7 @@ def add_options(parser):
     parser.add_argument("--option", action="append", default=[])
 
 
-CASES = {body.__name__: on_desk(body) for body in (keyboard_ok, escape, reset, cancel_without_file,
+CASES = {body.__name__: on_desk(body) for body in (keyboard_ok, file_forms, escape, reset, cancel_without_file,
                                                    no_option, transient, close_button)}
 
 

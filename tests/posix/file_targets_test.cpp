@@ -2,7 +2,8 @@
 // PNG output) do with every kind of thing that may stand where they write, made for real
 // in a temporary folder: a regular file (or a link to one) is replaced, anything else is
 // left exactly as it was, with one line on stderr naming the file and why, and nothing
-// ever blocks.
+// ever blocks. The standard output as the target (/dev/stdout and its other names, or a
+// link to one) is refused, though it resolves to the regular file it is appended to.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -307,5 +308,76 @@ INSTANTIATE_TEST_SUITE_P(Writers, FileTargets,
                          ::testing::Combine(::testing::Values(Writer::Store, Writer::Png),
                                             ::testing::ValuesIn(kRows)),
                          RowName);
+
+// The standard output appended to a log file, and a target naming it: the log stays
+// whole, one line says why, for each name of the stream and a link to one.
+class StandardOutputTarget : public ::testing::TestWithParam<Writer> {
+protected:
+    void SetUp() override
+    {
+        root = MakeTempFolder("gwstdout");
+        ASSERT_FALSE(root.empty());
+        log = root + "/build.log";
+        WriteFile(log, kLog);
+        ASSERT_EQ(symlink("/dev/stdout", (root + "/link-to-stdout").c_str()), 0);
+    }
+    void TearDown() override { RemoveTree(root); }
+
+    // Writes to target with the standard output appended to the log; the exit status.
+    int RunWriter(const std::string& target)
+    {
+        pid_t child = fork();
+        if (child == 0) {
+            int out = open(log.c_str(), O_WRONLY | O_APPEND);
+            int err = open((root + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, 1);
+            dup2(err, 2);
+            if (GetParam() == Writer::Png) {
+                execl(GLIMMERWING_RENDER, GLIMMERWING_RENDER, "--frames", "1", "--view", "16x16",
+                      "--out", target.c_str(), static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            // The store's file is the target: a folder of its own holds a link to it.
+            std::string config = root + "/config";
+            mkdir(config.c_str(), 0700);
+            mkdir((config + "/Quelmark").c_str(), 0700);
+            if (symlink(target.c_str(), (config + "/Quelmark/Glimmerwing.reg").c_str()) != 0) {
+                _exit(3);
+            }
+            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            Settings s = DefaultSettings();
+            SaveSettings(&s);
+            _exit(0);
+        }
+        return WaitWithin(child, 60000);
+    }
+
+    static constexpr const char* kLog = "a build log that must stay whole\n";
+    std::string root, log;
+};
+
+TEST_P(StandardOutputTarget, IsRefusedAndTheFileItIsAppendedToStaysWhole)
+{
+    const std::string targets[] = {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1",
+                                   "/dev/../dev/./stdout", root + "/link-to-stdout"};
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        const int status = RunWriter(target);
+        const std::string err = ReadFile(root + "/stderr.txt");
+        EXPECT_EQ(status, GetParam() == Writer::Png ? 1 : 0) << err;
+        EXPECT_EQ(ReadFile(log), kLog);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_TRUE(err.find("under /dev") != std::string::npos ||
+                    err.find("under /proc") != std::string::npos)
+            << err;
+        RemoveTree(root + "/config");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, StandardOutputTarget,
+                         ::testing::Values(Writer::Store, Writer::Png),
+                         [](const ::testing::TestParamInfo<Writer>& row) {
+                             return std::string(row.param == Writer::Store ? "Store" : "Png");
+                         });
 
 }  // namespace

@@ -30,4 +30,17 @@ TEST(QuotedArgument, CutsAtFortyAndCleansControlBytes)
     EXPECT_STREQ(QuoteArgument(nullptr).text, "");
 }
 
+TEST(QuotedArgument, APathIsCleanedWholeAndCutOnlyAtItsBuffer)
+{
+    const std::string path = "/home/u/" + std::string(60, 'p') + "\n\x1b]0;title\x07/x.reg";
+    char out[256];
+    CleanArgumentInto(path.c_str(), out, sizeof out);
+    EXPECT_EQ(std::string(out), "/home/u/" + std::string(60, 'p') + "??]0;title?/x.reg");
+    char small[5];
+    CleanArgumentInto("ab\tcdef", small, sizeof small);
+    EXPECT_STREQ(small, "ab?c");
+    CleanArgumentInto(nullptr, small, sizeof small);
+    EXPECT_STREQ(small, "");
+}
+
 }  // namespace

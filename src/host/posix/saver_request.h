@@ -21,8 +21,12 @@ struct SaverRequest {
     uint32_t window;              // the preview's parent or the -window-id window
     SettingsOverrides overrides;  // laid over the settings for this run only
     uint32_t frameIntervalUs;     // -delay: the frame timer's interval
+    bool frameIntervalGiven;      // -delay was given: the interval stays as it is
     bool showFrameRate;           // -fps: the frame rate drawn in a corner
     const char* displayName;      // -display NAME, or null for $DISPLAY
+    // Called by the host once it knows the size it draws at (the largest output's, for
+    // several; 0 by 0 when unknown) and before it loads any GL; may be null.
+    void (*prepareRenderer)(const Settings* settings, int32_t width, int32_t height);
 };
 
 // Whether the kind is one of XScreenSaver's hack modes, whose settings start from the

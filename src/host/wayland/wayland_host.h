@@ -12,6 +12,7 @@
 
 #include "host/posix/frame_rate_overlay.h"
 #include "host/posix/frame_statistics.h"
+#include "host/posix/power_state.h"
 #include "shell/saver_state.h"
 
 struct zwlr_layer_shell_v1;
@@ -89,8 +90,10 @@ struct WaylandHost {
     double pointerStartY;
     bool closing;
     bool connectionLost;
-    // Frame timer: a fixed schedule in CLOCK_MONOTONIC nanoseconds (-delay sets it).
+    // Frame timer: a fixed schedule in CLOCK_MONOTONIC nanoseconds (-delay sets it, the
+    // pace keeps it at each wakeup).
     uint64_t tickIntervalNs;
+    FramePace pace;  // the requested interval and the power state it follows
     uint64_t nextTickNs;
     // A frame is a tick that drew at least one surface.
     FrameStatistics statistics;  // the report of GLIMMERWING_FRAME_REPORT=1

@@ -97,6 +97,7 @@ void RunWaylandLoop(WaylandHost* host)
     const int fd = wl_display_get_fd(host->display);
     const int signalFd = SignalWakeFd();
     while (!Ending(host)) {
+        host->tickIntervalNs = ServeFramePace(&host->pace);
         while (wl_display_prepare_read(host->display) != 0) {
             if (wl_display_dispatch_pending(host->display) < 0) host->connectionLost = true;
             if (host->connectionLost) return;

@@ -36,6 +36,22 @@ void CloseHost(WaylandHost* host)
     wl_display_flush(host->display);
 }
 
+// The renderer is prepared for the largest output known by now (each output has a
+// context of its own, and all share the renderer's settings).
+void PrepareRendererForOutputs(const WaylandHost* host, const SaverRequest* request)
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    for (const WaylandOutput& output : host->outputs) {
+        if (output.used &&
+            int64_t{output.modeWidth} * output.modeHeight > int64_t{width} * height) {
+            width = output.modeWidth;
+            height = output.modeHeight;
+        }
+    }
+    request->prepareRenderer(&host->settings, width, height);
+}
+
 }  // namespace
 
 bool WaylandCompositorAnswers()
@@ -55,7 +71,6 @@ int RunWaylandSaver(const SaverRequest* request, const Settings* settings)
     WaylandHost* host = &gHost;
     *host = WaylandHost{};
     host->settings = *settings;  // full screen: from the store
-    host->tickIntervalNs = FrameIntervalNs(request->frameIntervalUs);
     host->showFrameRate = request->showFrameRate;
     host->ignoreLayerShell = EnvironmentSays("GLIMMERWING_NO_LAYER_SHELL", "1");
     host->display = wl_display_connect(nullptr);
@@ -71,6 +86,7 @@ int RunWaylandSaver(const SaverRequest* request, const Settings* settings)
         ReleaseWaylandGlobals(host);
         return 0;
     }
+    if (request->prepareRenderer != nullptr) PrepareRendererForOutputs(host, request);
     // Without OpenGL the saver runs on, black, and closes as usual.
     host->withoutOpenGL = OpenWaylandEgl(host) != 0;
     host->surfacesWanted = true;
@@ -78,7 +94,10 @@ int RunWaylandSaver(const SaverRequest* request, const Settings* settings)
         if (output.used) CreateOutputSurface(host, &output);
     }
     WatchFrameStatistics(&host->statistics);  // an early end reports it too
+    StartFramePace(&host->pace, request->frameIntervalUs, request->frameIntervalGiven);
+    host->tickIntervalNs = ServeFramePace(&host->pace);
     RunWaylandLoop(host);
+    StopFramePace(&host->pace);
     bool lost = host->connectionLost && !host->closing;
     if (lost) LogLine("lost the connection to the Wayland compositor");
     ReportFrameStatistics(&host->statistics);

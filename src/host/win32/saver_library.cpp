@@ -5,6 +5,9 @@
 // goes, however it goes, and no frame runs once the saver is closing.
 #include "saver_library.h"
 
+#include <cstdlib>
+
+#include "power_state.h"
 #include "resource_ids.h"
 #include "shell/closing_rule.h"
 #include "shell/command_line.h"
@@ -94,6 +97,9 @@ LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         }
         if (gLibrary.closing) return 0;
         Sleep(0);  // give the rest of the time slice to others before each frame
+        break;
+    case WM_POWERBROADCAST:  // the power source or the battery saver may have changed
+        FollowPowerState();
         break;
     case WM_DESTROY: {
         LRESULT result =

@@ -142,6 +142,7 @@ int32_t ApplyOption(OptionWord word, const char* value, SaverRequest* request)
         return 0;
     case WordDelay:
         if (ParseWholeNumber(value, kMaxFrameIntervalUs, &request->frameIntervalUs) != 0) return 1;
+        request->frameIntervalGiven = true;
         return 0;
     case WordFps:
         request->showFrameRate = true;

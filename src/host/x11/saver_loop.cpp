@@ -68,6 +68,7 @@ void RunSaverLoop(SaverLoop* loop)
     const int xFd = ConnectionNumber(display);
     loop->nextTickNs = MonotonicNs() + loop->intervalNs;
     while (!Over(loop)) {
+        loop->intervalNs = ServeFramePace(&loop->pace);
         ServePendingEvents(loop);
         if (Over(loop)) break;
         uint64_t now = MonotonicNs();
