@@ -8,6 +8,7 @@
 
 #include <new>
 
+#include "frame_report.h"
 #include "platform.h"
 #include "render/extension_list.h"
 #include "shell/pixel_format.h"
@@ -118,5 +119,7 @@ void PlatformReleaseRenderingContext(PlatformWindow* window, PlatformDrawable* d
 
 void PlatformSwapBuffers(PlatformDrawable* drawable)
 {
-    SwapBuffers(reinterpret_cast<HDC>(drawable));
+    HDC dc = reinterpret_cast<HDC>(drawable);
+    SwapBuffers(dc);
+    NoteDrawnFrame(WindowFromDC(dc));
 }
