@@ -42,10 +42,15 @@ void CreateSaver(SaverState* state, int32_t width, int32_t height)
     SetUpSimulation(state);  // a clock and a swarm of this window's own
 }
 
-void RunSaverFrame(SaverState* state)
+void AdvanceSaverFrame(SaverState* state)
 {
     uint32_t stepMs = FrameClockTick(state->frameClock);
     UpdateSwarm(state->swarm, stepMs * 1000u);
+}
+
+void RunSaverFrame(SaverState* state)
+{
+    AdvanceSaverFrame(state);
     WindowGraphics* g = &state->graphics;
     DrawFrame(state->swarm, &g->textures, &g->lists, g->coverage);
 }

@@ -3,19 +3,22 @@
 thread and with the default thread count, with the glow coverage as the renderer chooses
 it, forced on and forced off, must come out the same, byte for byte.
 
-With --write the frames are drawn into the reference folder instead (see frames.txt)."""
+    reference_frames_test.py [--render TOOL] [CASE]     compares (--list: the cases)
+    reference_frames_test.py [--render TOOL] --write    draws them into the reference
+                                                        folder instead (see frames.txt)"""
+import argparse
 import os
 import shlex
 import subprocess
 import sys
 import tempfile
-import unittest
-
-from png_image import read_png, read_png_stream
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+import cases  # noqa: E402  (the suite's cases, each run on its own, in tests/support)
+from png_image import read_png, read_png_stream  # noqa: E402
+
 FOLDER = os.path.join(HERE, "reference_frames")
-RENDER = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/glimmerwing-render"
 # One thread, and whatever llvmpipe picks when nothing is set.
 THREADS = ["1", None]
 # The glow coverage left to the renderer (on, for llvmpipe), forced on, forced off.
@@ -24,14 +27,14 @@ COVERAGE = [None, "on", "off"]
 
 def reference_cases():
     """(name, options) of every line of frames.txt."""
-    cases = []
+    frames = []
     with open(os.path.join(FOLDER, "frames.txt"), encoding="utf-8") as f:
         for line in f:
             line = line.strip()
             if line and not line.startswith("#"):
                 name, *options = shlex.split(line)
-                cases.append((name, options))
-    return cases
+                frames.append((name, options))
+    return frames
 
 
 def software_environment(threads, coverage=None):
@@ -45,8 +48,8 @@ def software_environment(threads, coverage=None):
     return env
 
 
-def render(options, out, env):
-    return subprocess.run([RENDER, *options, "--out", out], capture_output=True, text=True,
+def render(render_tool, options, out, env):
+    return subprocess.run([render_tool, *options, "--out", out], capture_output=True, text=True,
                           timeout=300, env=env)
 
 
@@ -66,38 +69,53 @@ def first_difference(expected, actual):
     return None
 
 
-class ReferenceFrames(unittest.TestCase):
-    def test_every_reference_frame_comes_out_the_same(self):
-        cases = reference_cases()
-        self.assertGreater(len(cases), 0)
+def same_frames(threads, coverage):
+    """The case that draws every reference frame with these settings and compares each."""
+    def case(args):
+        frames = reference_cases()
+        env = software_environment(threads, coverage)
+        results = [(bool(frames), "frames.txt lists reference frames")]
         with tempfile.TemporaryDirectory() as tmp:
-            for threads, coverage in ((t, c) for t in THREADS for c in COVERAGE):
-                env = software_environment(threads, coverage)
-                for name, options in cases:
-                    with self.subTest(frame=name, LP_NUM_THREADS=threads or "unset",
-                                      coverage=coverage or "unset"):
-                        out = os.path.join(tmp, name + ".png")
-                        result = render(options, out, env)
-                        self.assertEqual(result.returncode, 0, result.stderr)
-                        reference = os.path.join(FOLDER, name + ".png")
-                        # Same decompressed stream, same pixels; otherwise find where.
-                        if read_png_stream(reference) == read_png_stream(out):
-                            continue
-                        self.fail(f"{name}: first differing pixel "
-                                  f"{first_difference(read_png(reference), read_png(out))}")
+            for name, options in frames:
+                out = os.path.join(tmp, name + ".png")
+                result = render(args.render, options, out, env)
+                reference = os.path.join(FOLDER, name + ".png")
+                if result.returncode != 0:
+                    results.append((False, f"{name}: {result.stderr.strip()}"))
+                elif read_png_stream(reference) == read_png_stream(out):
+                    # Same decompressed stream, same pixels; otherwise find where.
+                    results.append((True, f"{name} comes out the same"))
+                else:
+                    results.append((False, f"{name}: first differing pixel "
+                                    f"{first_difference(read_png(reference), read_png(out))}"))
+        cases.check_all(results)
+    return case
 
 
-def write_references():
+CASES = {f"threads_{threads or 'unset'}_coverage_{coverage or 'unset'}": same_frames(threads, coverage)
+         for threads in THREADS for coverage in COVERAGE}
+
+
+def write_references(render_tool):
     env = software_environment(os.environ.get("LP_NUM_THREADS"))
     for name, options in reference_cases():
-        result = render(options, os.path.join(FOLDER, name + ".png"), env)
+        result = render(render_tool, options, os.path.join(FOLDER, name + ".png"), env)
         if result.returncode != 0:
             sys.exit(f"{name}: {result.stderr.strip()}")
         print(f"wrote {name}.png")
 
 
+def add_options(parser):
+    parser.add_argument("--render", default="build/bin/glimmerwing-render")
+
+
 if __name__ == "__main__":
-    if sys.argv[1:] == ["--write"]:
-        write_references()
+    if "--write" in sys.argv[1:]:
+        sys.argv.remove("--write")
+        parser = argparse.ArgumentParser()
+        add_options(parser)
+        parser.add_argument("tool", nargs="?", help="the same as --render")
+        options = parser.parse_args()
+        write_references(options.tool or options.render)
     else:
-        unittest.main()
+        cases.main(CASES, add_options)

@@ -7,9 +7,11 @@ import sys
 import tempfile
 import unittest
 
-from png_image import read_png
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import cases  # noqa: E402  (the suite's cases, each run on its own, in tests/support)
+from png_image import read_png  # noqa: E402
 
-RENDER = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/glimmerwing-render"
+RENDER = "build/bin/glimmerwing-render"  # --render gives the one to test
 
 
 def run(*args):
@@ -131,5 +133,11 @@ class RenderTool(unittest.TestCase):
         self.assertEqual(os.listdir(self.dir), ["%s%x%n-0.png"])
 
 
+def use_render(args):
+    global RENDER
+    RENDER = args.render
+
+
 if __name__ == "__main__":
-    unittest.main()
+    cases.main(cases.unittest_cases(RenderTool, setup=use_render),
+               lambda parser: parser.add_argument("--render", default=RENDER))

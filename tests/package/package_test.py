@@ -8,9 +8,9 @@ the hack unpacked with dpkg-deb -x into a temporary folder, drawing into a windo
 private Xvfb and ending cleanly on SIGTERM. The .zip: the stripped .scr and the text on
 installing it, and nothing else.
 
-Usage: package_test.py --deb FILE.deb [--zip FILE.zip] [--objdump MINGW_OBJDUMP]"""
+Usage: package_test.py --deb FILE.deb [--zip FILE.zip] [--objdump MINGW_OBJDUMP] [CASE]
+(every case, each on its own, without CASE; --list names them)"""
 
-import argparse
 import gzip
 import os
 import re
@@ -22,6 +22,7 @@ import time
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import cases  # noqa: E402
 import xtest  # noqa: E402
 
 HACK = "usr/libexec/xscreensaver/glimmerwing"
@@ -173,25 +174,45 @@ def check_zip(path, objdump):
             shutil.rmtree(work, ignore_errors=True)
 
 
-def main():
-    parser = argparse.ArgumentParser()
+def add_options(parser):
     parser.add_argument("--deb", required=True)
     parser.add_argument("--zip")
     parser.add_argument("--objdump")
-    args = parser.parse_args()
+
+
+def case_contents(args):
     check_contents(args.deb)
+
+
+def case_unpacked(args):
+    root, _ = check_unpacked(args.deb)
+    shutil.rmtree(root, ignore_errors=True)
+
+
+def case_control(args):
     root, version = check_unpacked(args.deb)
+    shutil.rmtree(root, ignore_errors=True)
+    check_control(args.deb, version)
+
+
+def case_unpacked_hack_draws(args):
+    root, _ = check_unpacked(args.deb)
     try:
-        check_control(args.deb, version)
         check_unpacked_hack_draws(root)
     finally:
         shutil.rmtree(root, ignore_errors=True)
+
+
+def case_lintian(args):
     check_lintian(args.deb)
+
+
+def case_zip(args):
     if args.zip:
         check_zip(args.zip, args.objdump)
-    print("package_test: passed")
-    return 0
+    else:
+        print("no --zip given: no Windows package to check")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    cases.main(cases.collect(globals()), add_options)

@@ -8,6 +8,7 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cases  # noqa: E402
 import xtest  # noqa: E402
 
 PADDING = 0xAB  # in the bytes after each line's pixels: read as a pixel, it shows
@@ -38,8 +39,8 @@ def make_dump(width, height, header_bits, stored_bits, pad, lsb_first, line_byte
     return struct.pack(">25I", *header) + name + b"\x11" * (12 * ncolors) + pixels
 
 
-def main():
-    cases = [
+def case_decodes(args):
+    rows = [
         # name, width, bits in the header, bits stored, pad, LSB first
         ("24 bits, lines padded to 4 bytes, 1 wide", 1, 24, 24, 32, True),
         ("24 bits, lines padded to 4 bytes, 2 wide", 2, 24, 24, 32, True),
@@ -51,13 +52,17 @@ def main():
         ("32 bits, most significant byte first", 2, 32, 32, 32, False),
         ("xwd's dump of several visuals: 24 in the header, 32 stored", 3, 24, 32, 8, True),
     ]
-    for name, width, header_bits, stored_bits, pad, lsb_first in cases:
+    results = []
+    for name, width, header_bits, stored_bits, pad, lsb_first in rows:
         height = 3
         image = xtest.read_xwd(make_dump(width, height, header_bits, stored_bits, pad,
                                          lsb_first))
-        xtest.check(not isinstance(image, str) and list(image.rgb_rows()) ==
-                    [[colour(x, y) for x in range(width)] for y in range(height)], name)
+        results.append((not isinstance(image, str) and list(image.rgb_rows()) ==
+                        [[colour(x, y) for x in range(width)] for y in range(height)], name))
+    cases.check_all(results)
 
+
+def case_refuses(args):
     refused = [
         ("16 bits per pixel", make_dump(2, 2, 16, 16, 32, True)),
         ("a line length that fits no pixel size", make_dump(2, 2, 24, 24, 32, True,
@@ -65,9 +70,9 @@ def main():
         ("pixels cut short", make_dump(3, 3, 32, 32, 32, True)[:-4]),
         ("no header", b"\0" * 40),
     ]
-    for name, dump in refused:
-        xtest.check(isinstance(xtest.read_xwd(dump), str), "refused: " + name)
+    cases.check_all((isinstance(xtest.read_xwd(dump), str), "refused: " + name)
+                    for name, dump in refused)
 
 
 if __name__ == "__main__":
-    main()
+    cases.main(cases.collect(globals()))

@@ -7,9 +7,8 @@ toplevel that draws. What was drawn is read from the protocol (WAYLAND_DEBUG=1: 
 configured sizes and the buffers' sizes), the frame report and, on weston, a
 screenshot.
 
-    other_compositors_test.py --binary SAVER CASE"""
+    other_compositors_test.py --binary SAVER [CASE]"""
 
-import argparse
 import os
 import re
 import signal
@@ -17,6 +16,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import cases  # noqa: E402
 from compositor_harness import Mutter, Weston, check, finish, wait_for  # noqa: E402
 
 RUN_SECONDS = 3
@@ -115,16 +116,9 @@ def test_weston_window(args):
         check_window(run_saver(weston, "-window"))
 
 
-CASES = {name[len("test_"):]: function for name, function in globals().items() if name.startswith("test_")}
-
-
-def main():
-    parser = argparse.ArgumentParser()
+def add_options(parser):
     parser.add_argument("--binary", required=True)
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-    CASES[args.case](args)
 
 
 if __name__ == "__main__":
-    main()
+    cases.main(cases.collect(globals(), "test_"), add_options)

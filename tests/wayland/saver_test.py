@@ -4,21 +4,26 @@ added and resized, draws a scaled output at its full resolution, draws each outp
 the pace of that output's frame callbacks, closes on a key, a button or a large
 pointer move but not on a small one, draws nothing while hidden and answers SIGTERM
 then, falls back to a fullscreen xdg_toplevel, runs -window as an ordinary window, and
-is started by swayidle.
+is started by swayidle. A compositor that never answers, or stops while the saver
+draws, never holds it; without OpenGL it covers the screen in black and closes as
+usual; the dialog says in its own words that its compositor went.
 
-    saver_test.py --binary SAVER --pointer-tool TOOL --window-tool TOOL CASE"""
+    saver_test.py --binary SAVER --pointer-tool TOOL --window-tool TOOL [CASE]"""
 
-import argparse
 import json
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sway_harness import Sway, check, fail, finish, wait_for  # noqa: E402
+import cases  # noqa: E402  (the suite's cases, each run on its own, in tests/support)
+import xtest  # noqa: E402  (the mute socket, in tests/support)
 
 WIDTH, HEIGHT = 1920, 1080
 START_SECONDS = 20   # generous: the sanitizer build on a loaded machine starts slowly
@@ -485,18 +490,112 @@ def test_mode_choice(args):
                   f"-delay {delay}: status {code}, {report.strip()}")
 
 
-CASES = {name[len("test_"):]: function for name, function in globals().items() if name.startswith("test_")}
+def start_alone(binary, argv, **env):
+    """The saver outside any sway, with this environment's display variables replaced."""
+    environment = {k: v for k, v in os.environ.items()
+                   if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME")}
+    environment.update(env)
+    return subprocess.Popen([binary, *argv], env=environment, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True)
 
 
-def main():
-    parser = argparse.ArgumentParser()
+def test_mute_compositor(args):
+    """A Wayland socket that accepts and never answers: -wayland -s gives up after a
+    few seconds with one line and status 1, SIGTERM ends it within a second, and -s
+    takes it for no compositor and goes on to X11."""
+    folder = tempfile.mkdtemp(prefix="gw-mute-")  # short: the line shows it whole
+    try:
+        with xtest.mute_socket(os.path.join(folder, "w")) as path:
+            env = {"WAYLAND_DISPLAY": path, "XDG_RUNTIME_DIR": folder}
+            rows = []
+            for argv, signalled in ((["-wayland", "-s"], False), (["-wayland", "-s"], True),
+                                    (["-s"], False)):
+                saver = start_alone(args.binary, argv, **env)
+                time.sleep(0.5)
+                if signalled:
+                    saver.send_signal(signal.SIGTERM)
+                sent = time.monotonic()
+                code = finish(saver, 30)
+                took = time.monotonic() - sent + (0 if signalled else 0.5)
+                err = saver.stderr.read()
+                lines = err.splitlines()
+                if signalled:
+                    passed = code == 0 and took <= 1.0
+                elif argv[0] == "-wayland":
+                    passed = (code == 1 and 4.0 <= took <= 12.0 and len(lines) == 1
+                              and f'"{path}"' in lines[0] and "does not answer" in lines[0])
+                else:  # X11 next, and no DISPLAY to open there
+                    passed = code == 1 and lines == ["glimmerwing: cannot open display: DISPLAY "
+                                                     "is not set (or give -display NAME)"]
+                rows.append((passed, f"{' '.join(argv)}{', SIGTERM' if signalled else ''}: "
+                             f"status {code} after {took:.2f} s, {err.strip()!r}"))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    cases.check_all(rows)
+
+
+def test_stopped_compositor(args):
+    """A compositor that stops while the saver draws holds it in EGL or the Wayland
+    library; SIGTERM still ends it within a second, with 0."""
+    with Sway(args.binary, args.pointer_tool) as sway:
+        saver = sway.start_saver()
+        wait_for_flock(sway, saver)
+        os.kill(sway.process.pid, signal.SIGSTOP)
+        try:
+            time.sleep(1.0)  # the saver's swaps and reads now wait on the compositor
+            check(saver.poll() is None, "the saver still runs")
+            saver.send_signal(signal.SIGTERM)
+            sent = time.monotonic()
+            code = finish(saver, 10)
+            took = time.monotonic() - sent
+        finally:
+            os.kill(sway.process.pid, signal.SIGCONT)
+        check(code == 0 and took <= 1.0,
+              f"SIGTERM ended it with {code} in {took:.2f} s {saver.stderr.read().strip()!r}")
+
+
+def test_no_opengl(args):
+    """Without usable EGL the saver says so on one line, covers the screen in black,
+    closes on a key with 0 and reports no frames."""
+    with Sway(args.binary, args.pointer_tool) as sway:
+        window = sway.start([args.window_tool])
+        wait_for(lambda: sway.screenshot().lit_fraction(WHITE_THRESHOLD) > 0.99, START_SECONDS)
+        saver = sway.start_saver(__EGL_VENDOR_LIBRARY_FILENAMES=os.path.join(sway.root, "none"),
+                                 GLIMMERWING_FRAME_REPORT="1")
+        black = wait_for(lambda: saver.poll() is not None
+                         or sway.screenshot().lit_fraction(8) == 0.0, START_SECONDS, step=0.2)
+        check(saver.poll() is None and black, "the screen turns black over the white window")
+        sway.keys("a", repeats=3)
+        code = finish(saver, CLOSE_SECONDS)
+        lines = saver.stderr.read().splitlines()
+        check(code == 0, f"a key ends it with 0 ({code})")
+        check(len(lines) == 2 and "no usable OpenGL" in lines[0] and f'"{sway.display}"' in lines[0],
+              f"one line that says why: {lines[:1]}")
+        check(lines[1:] == ["glimmerwing: 0 frames drawn"], f"the report: {lines[1:]}")
+        window.kill()
+
+
+def test_dialog_compositor_gone(args):
+    """The settings dialog on Wayland whose compositor dies: one line of its own (not
+    GDK's), status 1."""
+    with Sway(args.binary, args.pointer_tool) as sway:
+        dialog = sway.start([sway.binary, "-c"], NO_AT_BRIDGE="1")
+        shown = wait_for(lambda: "Glimmerwing Setup" in sway.swaymsg("-t", "get_tree"),
+                         START_SECONDS)
+        check(shown, "the dialog is shown")
+        sway.process.kill()
+        sway.process.wait()
+        code = finish(dialog, CLOSE_SECONDS)
+        err = dialog.stderr.read()
+        check(code == 1 and err == "glimmerwing: lost the connection to the Wayland compositor; "
+              "the settings dialog closed, nothing stored\n", f"status {code}, {err!r}")
+
+
+def add_options(parser):
     parser.add_argument("--binary", required=True)
     parser.add_argument("--pointer-tool", required=True)
     parser.add_argument("--window-tool", required=True)
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-    CASES[args.case](args)
 
 
 if __name__ == "__main__":
-    main()
+    cases.main(cases.collect(globals(), "test_"), add_options)

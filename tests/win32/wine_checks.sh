@@ -3,10 +3,13 @@
 # wine_env.sh), the cross-built tests of BUILD_DIR through CTest, then the smoke test of
 # glimmerwing.scr in its modes:
 #   /s  draws butterflies over the whole screen (screenshot) and ends on a key, status 0;
-#       further runs ignore pointer jitter and end on real pointer motion, on a button;
+#       further runs ignore pointer moves of 5 pixels and end on 6, on long motion and on
+#       a button;
 #   /p  runs as a child of a window of preview_parent and ends when that window goes
 #       (Wine does not show a child painted by another process: checked through the
-#       processes, not pixels), and ends within 5 s when that process is killed;
+#       processes, not pixels), and ends within 5 s when that process is killed; while
+#       that window is hidden or minimised the saver's frames go on but it swaps no
+#       buffer (its frame report, read by preview_parent --hide);
 #   /c  shows the dialog centred on the screen, driven by the keyboard; OK stores the
 #       three values, Escape stores nothing;
 #   an unknown option, or a preview without a window, ends with status -1.
@@ -84,8 +87,8 @@ wine_wait_pid 30 "$saver" || status=$?
 [[ $status == 0 ]] || fail "/s ended with status $status after a key press"
 echo "wine_checks: /s drew butterflies and ended on a key"
 
-# --- /s again, twice: pointer jitter of a pixel or two is ignored, real motion ends it;
-# a button ends it too
+# --- /s again, twice: pointer motion of up to 5 pixels along each axis is jitter, more
+# ends it; a button ends it too
 full_screen_until_ready()
 {
     wine_run 90 "$scr" /s &
@@ -100,15 +103,19 @@ full_screen_ended()
     [[ $status == 0 ]] || fail "/s ended with status $status after $1"
 }
 full_screen_until_ready motion
-xdotool mousemove_relative -- 2 1
+xdotool mousemove_relative -- 5 -5
 sleep 1  # it must still be running a second later
-kill -0 "$saver" 2>/dev/null || fail "/s ended on a 2-pixel pointer jitter"
+kill -0 "$saver" 2>/dev/null || fail "/s ended on a pointer move of 5 pixels"
+xdotool mousemove_relative -- -5 5  # back where it started
+xdotool mousemove_relative -- 0 6
+full_screen_ended "a pointer move of 6 pixels"
+full_screen_until_ready "long motion"
 xdotool mousemove_relative -- 40 30
 full_screen_ended "pointer motion"
 full_screen_until_ready button
 xdotool click 1
 full_screen_ended "a button press"
-echo "wine_checks: /s ignored jitter and ended on pointer motion, and on a button"
+echo "wine_checks: /s ignored a 5-pixel move and ended on a 6-pixel one, on long motion and on a button"
 
 # --- /p: a child of the helper's window until that window is destroyed
 wine_run 90 "$bin/preview_parent.exe" >"$out/preview.txt" &
@@ -127,6 +134,23 @@ status=0
 wine_wait_pid 30 "$saver" || status=$?
 [[ $status == 0 ]] || fail "/p ended with status $status when its parent went"
 echo "wine_checks: /p ran in the parent window and ended with it"
+
+# --- /p with a parent that hides and minimises itself: the frames go on, the swaps stop
+# while nobody can see the preview and start again when it shows
+wine_run 90 "$bin/preview_parent.exe" --hide >"$out/preview-hidden.txt" &
+parent=$!
+wait_until 45 grep -q '^hwnd ' "$out/preview-hidden.txt" || fail "preview_parent printed no handle"
+handle=$(sed -n 's/^hwnd \([0-9]*\) .*/\1/p' "$out/preview-hidden.txt")
+GLIMMERWING_FRAME_REPORT=1 wine_run 90 "$scr" /p "$handle" &
+saver=$!
+status=0
+wine_wait_pid 60 "$parent" || status=$?
+tr -d '\r' <"$out/preview-hidden.txt"
+[[ $status == 0 ]] || fail "the preview drew while hidden or minimised, or stopped its frames (helper status $status)"
+status=0
+wine_wait_pid 30 "$saver" || status=$?
+[[ $status == 0 ]] || fail "/p ended with status $status when its hidden-and-shown parent went"
+echo "wine_checks: /p swapped nothing while its parent was hidden or minimised, and its frames went on"
 
 # --- /p again, its parent's process killed: the saver's window goes with it, and the
 # saver must notice and end

@@ -1,5 +1,5 @@
-// The closing rules of each window kind, event by event, without an X server: the
-// events are made here as the server would send them.
+// X11 events as the closing rule sees them, for each window kind, without an X server:
+// the events are made here as the server would send them.
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
 
@@ -90,7 +90,8 @@ TEST(ClosingRules, EachKindEndsOnItsOwnEventsOnly)
         {"a click", Button(), NoSymbol, {E, K, K, K}},
         {"motion of 5 pixels", Motion(105, 95), NoSymbol, {K, K, K, K}},
         {"motion of 6 pixels across", Motion(106, 100), NoSymbol, {E, K, K, K}},
-        {"motion of 6 pixels down", Motion(100, 94), NoSymbol, {E, K, K, K}},
+        {"motion of 6 pixels up", Motion(100, 94), NoSymbol, {E, K, K, K}},
+        {"motion of 6 pixels back", Motion(94, 104), NoSymbol, {E, K, K, K}},
         {"its window destroyed", Destroyed(kOwn), NoSymbol, {E, E, E, K}},
         {"the given window destroyed", Destroyed(kParent), NoSymbol, {K, E, K, E}},
         {"another window destroyed", Destroyed(0x300), NoSymbol, {K, K, K, K}},

@@ -4,7 +4,6 @@ the options accepted as no-ops running exactly like no option, -display opening 
 display it names, -fps lighting its corner only when given, and -delay 20000 giving
 half the frame rate of -delay 10000 (from the saver's own frame report)."""
 
-import argparse
 import os
 import re
 import shutil
@@ -13,6 +12,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import cases  # noqa: E402  (the suite's cases, each run on its own, in tests/support)
 import xtest  # noqa: E402  (the shared X test helpers, in tests/support)
 
 # Every option word the help must name.
@@ -68,19 +68,27 @@ def lit_after_start(display, window, timeout=15.0):
 
 
 def check_no_ops(binary, display, xlib):
+    """The options accepted as no-ops run exactly like no option."""
     window = xlib.make_window(200, 150, 10, 10)
     base = ["-window-id", hex(window), "-no-glow"]
-    cases = [[], ["-visual", "default"], ["-visual", "best"], ["-visual", "0x21"],
-             ["-visual", "TrueColor"], ["-install"], ["-noinstall"], ["-mono"],
-             ["-display", display]]
-    for extra in cases:
+    rows = [[], ["-visual", "default"], ["-visual", "best"], ["-visual", "0x21"],
+            ["-visual", "TrueColor"], ["-install"], ["-noinstall"], ["-mono"],
+            ["-display", display]]
+    for extra in rows:
         run = Run(binary, display, base + extra)
         lit = lit_after_start(display, window)
         running, status, err = run.end()
         xtest.check(running and status == 0 and err == "" and lit > 0.001,
                     f"{' '.join(extra) or 'no option'}: draws ({lit:.4f}) and SIGTERM ends it "
                     f"with 0 like no option (status {status}) {err.strip()}")
-    # -display wins over $DISPLAY: with a $DISPLAY of no server it still draws.
+    xlib.destroy_window(window)
+
+
+def check_display(binary, display, xlib):
+    """-display wins over $DISPLAY: with a $DISPLAY of no server it still draws; a
+    display of no server, or none at all, gives one line."""
+    window = xlib.make_window(200, 150, 10, 10)
+    base = ["-window-id", hex(window), "-no-glow"]
     run = Run(binary, display, base + ["-display", display], env_display=":31999")
     lit = lit_after_start(display, window)
     running, status, err = run.end()
@@ -139,7 +147,7 @@ def frame_rate(binary, display, delay):
     return float(found.group(3))
 
 
-def check_delay(binary, display):
+def check_delay(binary, display, xlib):
     fast = frame_rate(binary, display, 10000)
     slow = frame_rate(binary, display, 20000)
     # A ratio, not a timing goal; wide, so that a loaded machine cannot fail it.
@@ -148,19 +156,14 @@ def check_delay(binary, display):
                 f"{slow:.1f} frames per second (ratio {fast / slow:.2f})")
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--binary", required=True)
-    args = parser.parse_args()
-    check_help(args.binary)
-    with xtest.xvfb(640, 480) as display:
-        xlib = xtest.Xlib(display)
-        check_no_ops(args.binary, display, xlib)
-        check_fps(args.binary, display, xlib)
-        check_delay(args.binary, display)
-        xlib.close()
-    return 0
+CASES = {
+    "help": lambda args: check_help(args.binary),
+    "no_ops": xtest.xvfb_case(check_no_ops),
+    "display": xtest.xvfb_case(check_display),
+    "fps": xtest.xvfb_case(check_fps),
+    "delay": xtest.xvfb_case(check_delay),
+}
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    cases.main(CASES, lambda parser: parser.add_argument("--binary", required=True))

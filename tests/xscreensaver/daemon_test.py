@@ -11,7 +11,7 @@ accessibility bus) and runs its preview with its own command line
 root, so both run as an unprivileged user made for the tests; the store file in that
 user's home is left byte for byte as it was."""
 
-import argparse
+import contextlib
 import os
 import shutil
 import signal
@@ -21,6 +21,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import cases  # noqa: E402  (the suite's cases, each run on its own, in tests/support)
 import xtest  # noqa: E402  (the shared X test helpers, in tests/support)
 
 # Far from the defaults (50, Cycle, glow on): a hack that read it would fly 20 dim
@@ -228,15 +229,24 @@ def check_settings_preview(user, env, display, home):
                 "the preview ends with the settings program")
 
 
-def main():
-    parser = argparse.ArgumentParser()
+def add_options(parser):
     parser.add_argument("--build", required=True)
     parser.add_argument("--source", required=True)
-    args = parser.parse_args()
+
+
+def case_readme_programs_line(args):
     program = readme_program_line(args.source)
     xtest.check(program == 'GL: "Glimmerwing" glimmerwing -root',
                 f"the README's programs: line names the hack Glimmerwing ({program!r})")
 
+
+@contextlib.contextmanager
+def daemon_session(args):
+    """The installed hack, listed alone in the test user's ~/.xscreensaver, and the
+    daemon running as that user in a private Xvfb; yields (session, display), where
+    session(*words) runs a program as the user in the daemon's environment. On the way
+    out: the daemon ends, and the store file must be byte for byte as it was."""
+    program = readme_program_line(args.source)
     user = xtest.ensure_test_user()
     prefix = install(args.build)
     home = xtest.private_home(user)
@@ -255,59 +265,16 @@ def main():
             env = ["env", "-i", f"HOME={home}", f"DISPLAY={display}", f"USER={user}",
                    f"LOGNAME={user}",
                    f"PATH={prefix}/libexec/xscreensaver:/usr/bin:/bin"]
-
-            def command(*words):
-                return subprocess.run(["runuser", "-u", user, "--"] + env +
-                                      ["xscreensaver-command"] + list(words),
-                                      capture_output=True, text=True, timeout=20)
-
+            session = Session(user, env, home, prefix, log_path)
             with open(log_path, "w") as log:
                 daemon = subprocess.Popen(["runuser", "-u", user, "--"] + env +
                                           ["xscreensaver", "-no-splash", "-verbose"],
                                           stdout=log, stderr=subprocess.STDOUT)
-            xtest.check(xtest.wait_for(lambda: command("-version").returncode == 0, 20, 0.2),
+            xtest.check(xtest.wait_for(lambda: session.command("-version").returncode == 0,
+                                       20, 0.2),
                         "the daemon runs as " + user)
-
-            xtest.check(command("-activate").returncode == 0, "xscreensaver-command -activate")
-            xtest.check(xtest.wait_for(lambda: glimmerwing_pids(user), 15),
-                        "the daemon launched the installed glimmerwing")
-            pids = glimmerwing_pids(user)
-
-            def shows_butterflies():
-                image = xtest.screenshot(display)
-                return image.lit_fraction() > 0.005 and image.distinct_colors() > 8
-            xtest.check(xtest.wait_for(shows_butterflies, 30, 0.5),
-                        "a screenshot of the blanked screen shows butterflies")
-            time.sleep(2.0)  # the flock fades in
-            blanked = mean_lit(display)
-
-            xtest.check(command("-deactivate").returncode == 0, "xscreensaver-command -deactivate")
-            start = time.monotonic()
-            # The saver ends within tens of milliseconds of the helper's SIGTERM; the
-            # bound is wide so that a loaded machine's scheduling cannot fail the test.
-            gone = xtest.wait_for(lambda: not any(alive(p) for p in pids), 10.0, 0.02)
-            if not gone and not helper_passed_on_sigterm(log_path, pids):
-                start = pass_on_sigterm(user, pids, log_path)
-                gone = xtest.wait_for(lambda: not any(alive(p) for p in pids), 10.0, 0.02)
-                end_stuck_helper(user)
-            elapsed = time.monotonic() - start
-            xtest.check(gone, f"glimmerwing is gone {elapsed:.2f} s after its SIGTERM")
-            print(f"daemon_test: glimmerwing gone {elapsed:.3f} s after its SIGTERM")
-
-            # What a hack that read the store would show, run here for comparison.
-            stored = subprocess.Popen([os.path.join(prefix, "libexec", "xscreensaver", "glimmerwing"),
-                                       "-root", "-quantity", "0", "-no-glow"],
-                                      env=xtest.saver_environment(DISPLAY=display,
-                                                                  HOME=tempfile.mkdtemp()))
-            time.sleep(3.0)
-            stored_lit = mean_lit(display)
-            xtest.stop(stored)
-            xtest.check(blanked > 2.0 * stored_lit > 0.0,
-                        f"the panel's defaults fly, not the store: {blanked:.4f} lit under the "
-                        f"daemon against {stored_lit:.4f} for the stored Quantity 0 without glow")
-
-            check_settings_preview(user, env, display, home)
-            command("-exit")
+            yield session, display
+            session.command("-exit")
             xtest.wait_for(lambda: daemon.poll() is not None, 5)
 
         after = os.stat(store)
@@ -325,8 +292,69 @@ def main():
             xtest.stop(daemon)
         shutil.rmtree(prefix, ignore_errors=True)
         shutil.rmtree(home, ignore_errors=True)
-    return 0
+
+
+class Session:
+    """The test user's side of a daemon session."""
+
+    def __init__(self, user, env, home, prefix, log_path):
+        self.user, self.env, self.home, self.prefix, self.log_path = user, env, home, prefix, log_path
+
+    def command(self, *words):
+        return subprocess.run(["runuser", "-u", self.user, "--"] + self.env +
+                              ["xscreensaver-command"] + list(words),
+                              capture_output=True, text=True, timeout=20)
+
+
+def case_blanks_and_unblanks(args):
+    """-activate runs the installed hack with the panel's defaults (not the store's),
+    and -deactivate ends it soon after its SIGTERM."""
+    with daemon_session(args) as (session, display):
+        user, log_path, prefix = session.user, session.log_path, session.prefix
+        xtest.check(session.command("-activate").returncode == 0, "xscreensaver-command -activate")
+        xtest.check(xtest.wait_for(lambda: glimmerwing_pids(user), 15),
+                    "the daemon launched the installed glimmerwing")
+        pids = glimmerwing_pids(user)
+
+        def shows_butterflies():
+            image = xtest.screenshot(display)
+            return image.lit_fraction() > 0.005 and image.distinct_colors() > 8
+        xtest.check(xtest.wait_for(shows_butterflies, 30, 0.5),
+                    "a screenshot of the blanked screen shows butterflies")
+        time.sleep(2.0)  # the flock fades in
+        blanked = mean_lit(display)
+
+        xtest.check(session.command("-deactivate").returncode == 0,
+                    "xscreensaver-command -deactivate")
+        start = time.monotonic()
+        # The saver ends within tens of milliseconds of the helper's SIGTERM; the
+        # bound is wide so that a loaded machine's scheduling cannot fail the test.
+        gone = xtest.wait_for(lambda: not any(alive(p) for p in pids), 10.0, 0.02)
+        if not gone and not helper_passed_on_sigterm(log_path, pids):
+            start = pass_on_sigterm(user, pids, log_path)
+            gone = xtest.wait_for(lambda: not any(alive(p) for p in pids), 10.0, 0.02)
+            end_stuck_helper(user)
+        elapsed = time.monotonic() - start
+        xtest.check(gone, f"glimmerwing is gone {elapsed:.2f} s after its SIGTERM")
+        print(f"daemon_test: glimmerwing gone {elapsed:.3f} s after its SIGTERM")
+
+        # What a hack that read the store would show, run here for comparison.
+        stored = subprocess.Popen([os.path.join(prefix, "libexec", "xscreensaver", "glimmerwing"),
+                                   "-root", "-quantity", "0", "-no-glow"],
+                                  env=xtest.saver_environment(DISPLAY=display,
+                                                              HOME=tempfile.mkdtemp()))
+        time.sleep(3.0)
+        stored_lit = mean_lit(display)
+        xtest.stop(stored)
+        xtest.check(blanked > 2.0 * stored_lit > 0.0,
+                    f"the panel's defaults fly, not the store: {blanked:.4f} lit under the "
+                    f"daemon against {stored_lit:.4f} for the stored Quantity 0 without glow")
+
+
+def case_settings_preview(args):
+    with daemon_session(args) as (session, display):
+        check_settings_preview(session.user, session.env, display, session.home)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    cases.main(cases.collect(globals()), add_options)

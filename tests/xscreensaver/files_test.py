@@ -5,7 +5,6 @@ the dialog's order) and whose every argument the binary accepts; the man page re
 without warnings, covers every option and takes the project version when installed;
 `cmake --install` lays them out, and the README's uninstall line removes them all."""
 
-import argparse
 import os
 import shutil
 import stat
@@ -16,6 +15,7 @@ import time
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import cases  # noqa: E402  (the suite's cases, each run on its own, in tests/support)
 import xtest  # noqa: E402  (the shared X test helpers, in tests/support)
 
 COLORS = ["Emerald", "Lapis", "Amber", "Amethyst", "Ruby", "Random", "Cycle"]
@@ -66,7 +66,15 @@ def check_xml(path):
                 and "defaults" in description.text and "not read" in description.text,
                 "a short description, saying that the panel's values are the ones that fly")
 
-    # Every argument the settings program may put on the command line, one run each.
+
+def argument_runs(path):
+    """Every argument the settings program may put on the command line, one run each."""
+    root = ET.parse(path).getroot()
+    slider = root.find("number[@id='quantity']")
+    options = root.findall("select[@id='colors']/option")
+    glow = root.find("boolean[@id='glow']")
+    delay = root.find("number[@id='delay']")
+    fps = root.find("boolean[@id='showfps']")
     runs = [["-root"]]
     low, high, default = slider.get("low"), slider.get("high"), slider.get("default")
     runs += [["-root"] + slider.get("arg").replace("%", v).split() for v in (low, default, high)]
@@ -182,20 +190,35 @@ def check_install(source, build, binary):
         shutil.rmtree(prefix, ignore_errors=True)
 
 
-def main():
-    parser = argparse.ArgumentParser()
+def add_options(parser):
     parser.add_argument("--source", required=True)
     parser.add_argument("--build", required=True)
     parser.add_argument("--binary")
-    args = parser.parse_args()
-    runs = check_xml(os.path.join(args.source, "data", "glimmerwing.xml"))
+
+
+def case_xml(args):
+    check_xml(os.path.join(args.source, "data", "glimmerwing.xml"))
+
+
+def case_man_page(args):
     check_man(os.path.join(args.source, "data", "glimmerwing.6"))
+
+
+def case_man_version(args):
     check_man_version(args.source, os.path.join(args.source, "data", "glimmerwing.6"))
+
+
+def case_install(args):
     check_install(args.source, args.build, args.binary)
+
+
+def case_arguments_accepted(args):
     if args.binary:
-        check_args_accepted(args.binary, runs)
-    return 0
+        check_args_accepted(args.binary, argument_runs(
+            os.path.join(args.source, "data", "glimmerwing.xml")))
+    else:
+        print("no binary built: nothing to run")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    cases.main(cases.collect(globals()), add_options)

@@ -4,9 +4,9 @@ $XSCREENSAVER_WINDOW and into the root window, -window-id into a window made her
 one whose visual cannot take the saver's frames), input that does not end them, SIGTERM
 that does, -quantity 100 lighting more than -quantity 0, the store file left as it was,
 the error line and status of each bad value, and the saver's own modes (-p, -window,
--s) flying what the store holds, where the hack modes fly the defaults."""
+-s) flying what the store holds (also as regedit's UTF-16LE export and with CR line
+ends), where the hack modes fly the defaults."""
 
-import argparse
 import os
 import shutil
 import subprocess
@@ -14,6 +14,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import cases  # noqa: E402  (the suite's cases, each run on its own, in tests/support)
 import xtest  # noqa: E402  (the shared X test helpers, in tests/support)
 
 STORE = (b"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\r\n"
@@ -26,6 +27,16 @@ def store_of(quantity):
     return (b"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\r\n"
             b"\"Quantity\"=dword:%08x\r\n\"Color\"=dword:00000002\r\n"
             b"\"Glow\"=dword:00000000\r\n" % quantity)
+
+
+def utf16_export(store):
+    """The store as regedit exports it: UTF-16LE with its byte-order mark."""
+    text = store.decode("ascii").replace("REGEDIT4", "Windows Registry Editor Version 5.00")
+    return b"\xff\xfe" + text.encode("utf-16-le")
+
+
+def cr_only(store):
+    return store.replace(b"\r\n", b"\r")
 
 
 class Saver:
@@ -96,7 +107,7 @@ def check_bad_values(binary):
     percent = "a whole percent from 0 to 100"
     names = "one of Emerald, Lapis, Amber, Amethyst, Ruby, Random, Cycle"
     window = "a window id, decimal or 0x hex, from 1 to 4294967295"
-    cases = [
+    rows = [
         (["-root", "-quantity", "101"], "-quantity", percent),
         (["-root", "-quantity", "-3"], "-quantity", percent),
         (["-root", "--quantity=half"], "-quantity", percent),
@@ -115,7 +126,7 @@ def check_bad_values(binary):
     ]
     env = xtest.saver_environment()
     env.pop("DISPLAY", None)
-    for args, option, accepted in cases:
+    for args, option, accepted in rows:
         run = subprocess.run([binary] + args, capture_output=True, text=True, env=env,
                              timeout=10)
         lines = run.stderr.splitlines()
@@ -125,8 +136,8 @@ def check_bad_values(binary):
                     f"{' '.join(args)}: status {run.returncode}, {run.stderr.strip()!r}")
 
 
-def check_root_modes(binary, display, xlib):
-    # -root with $XSCREENSAVER_WINDOW: only that window lights up.
+def check_root_into_given_window(binary, display, xlib):
+    """-root with $XSCREENSAVER_WINDOW: only that window lights up."""
     window = xlib.make_window(240, 180, 200, 150)
     saver = Saver(binary, display, ["-root"], {"XSCREENSAVER_WINDOW": hex(window)})
     inside = lit_after_warmup(display, window)
@@ -143,7 +154,9 @@ def check_root_modes(binary, display, xlib):
     check_clean_end(saver, "-root into $XSCREENSAVER_WINDOW")
     xlib.destroy_window(window)
 
-    # -root without it: the root window itself.
+
+def check_root_into_root_window(binary, display, xlib):
+    """-root without $XSCREENSAVER_WINDOW: the root window itself."""
     top_level = children(display, "root")
     saver = Saver(binary, display, ["--root"])
     lit = lit_after_warmup(display, "root")
@@ -153,6 +166,7 @@ def check_root_modes(binary, display, xlib):
 
 
 def check_window_id(binary, display, xlib):
+    """-window-id in hex and decimal draws into the window, and input does not end it."""
     window = xlib.make_window(240, 180, 40, 40)
     for form in (hex(window), str(window)):
         saver = Saver(binary, display, ["-window-id", form])
@@ -166,7 +180,9 @@ def check_window_id(binary, display, xlib):
         check_clean_end(saver, "-window-id " + form)
     xlib.destroy_window(window)
 
-    # Drawn straight into, the window's destruction still ends the saver cleanly.
+
+def check_window_destroyed(binary, display, xlib):
+    """Drawn straight into, the window's destruction still ends the saver cleanly."""
     window = xlib.make_window(160, 120, 40, 40)
     saver = Saver(binary, display, ["-window-id", hex(window)])
     time.sleep(1.0)
@@ -177,6 +193,9 @@ def check_window_id(binary, display, xlib):
                 f"-window-id: the window's destruction ends it with status 0 ({status}) "
                 f"{err.strip()}")
 
+
+def check_single_buffered_window(binary, display, xlib):
+    """A window whose visual cannot take the saver's frames gets a child window."""
     visual = xlib.single_buffered_visual()
     if visual is None:
         xtest.fail("this X server offers no single-buffered-only visual to test with")
@@ -189,6 +208,9 @@ def check_window_id(binary, display, xlib):
     check_clean_end(saver, "-window-id into a single-buffered window")
     xlib.destroy_window(window)
 
+
+def check_no_such_window(binary, display, xlib):
+    """A $XSCREENSAVER_WINDOW or a -window-id that names no window: one clear line."""
     run = subprocess.run([binary, "-root"], capture_output=True, text=True, timeout=10,
                          env=xtest.saver_environment(DISPLAY=display, XSCREENSAVER_WINDOW="screen"))
     xtest.check(run.returncode == 1 and len(run.stderr.splitlines()) == 1
@@ -237,23 +259,33 @@ def check_store_modes(binary, display, xlib):
         xtest.check(lit[100] > 2.0 * lit[0] > 0.0,
                     f"{args[0]} flies the stored settings: {lit[100]:.4f} lit with Quantity 100 "
                     f"against {lit[0]:.4f} with Quantity 0")
+    # The store in the other forms it is read in, for one of those modes.
+    for form, convert in (("UTF-16LE", utf16_export), ("CR line ends", cr_only)):
+        lit = {}
+        for percent in (100, 0):
+            saver = Saver(binary, display, ["-window"], store=convert(store_of(percent)))
+            window = xtest.find_window(env, "--name", "^Glimmerwing$")
+            xtest.check(window is not None, f"-window with a {form} store: its window appears")
+            lit[percent] = lit_after_warmup(display, window)
+            check_clean_end(saver, f"-window with a {form} store of quantity {percent}")
+        xtest.check(lit[100] > 2.0 * lit[0] > 0.0,
+                    f"-window flies the settings of a {form} store: {lit[100]:.4f} lit with "
+                    f"Quantity 100 against {lit[0]:.4f} with Quantity 0")
     xlib.destroy_window(parent)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--binary", required=True)
-    args = parser.parse_args()
-    check_bad_values(args.binary)
-    with xtest.xvfb(640, 480) as display:
-        xlib = xtest.Xlib(display)
-        check_root_modes(args.binary, display, xlib)
-        check_window_id(args.binary, display, xlib)
-        check_quantity(args.binary, display, xlib)
-        check_store_modes(args.binary, display, xlib)
-        xlib.close()
-    return 0
+CASES = {
+    "bad_values": lambda args: check_bad_values(args.binary),
+    "root_into_given_window": xtest.xvfb_case(check_root_into_given_window),
+    "root_into_root_window": xtest.xvfb_case(check_root_into_root_window),
+    "window_id": xtest.xvfb_case(check_window_id),
+    "window_destroyed": xtest.xvfb_case(check_window_destroyed),
+    "single_buffered_window": xtest.xvfb_case(check_single_buffered_window),
+    "no_such_window": xtest.xvfb_case(check_no_such_window),
+    "quantity": xtest.xvfb_case(check_quantity),
+    "store_modes": xtest.xvfb_case(check_store_modes),
+}
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    cases.main(CASES, lambda parser: parser.add_argument("--binary", required=True))

@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "host/posix/log_line.h"
+#include "host/posix/quoted_argument.h"
+#include "host/posix/signals.h"
 #include "host/wayland/wayland_input.h"
+#include "host/wayland/wayland_round_trip.h"
 #include "host/wayland/wayland_surfaces.h"
 #include "wlr_layer_shell_client.h"
 #include "xdg_shell_client.h"
@@ -18,6 +21,7 @@ constexpr uint32_t kLayerShellVersion = 4;
 constexpr uint32_t kWmBaseVersion = 2;
 constexpr uint32_t kSeatVersion = 7;
 constexpr uint32_t kOutputVersion = 4;
+constexpr uint32_t kShmVersion = 1;
 
 uint32_t Lower(uint32_t a, uint32_t b) { return a < b ? a : b; }
 
@@ -137,6 +141,8 @@ void RegistryGlobal(void* data, wl_registry* registry, uint32_t name, const char
         host->wmBase =
             Bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, kWmBaseVersion);
         xdg_wm_base_add_listener(host->wmBase, &kWmBaseListener, host);
+    } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && host->shm == nullptr) {
+        host->shm = Bind<wl_shm>(registry, name, &wl_shm_interface, version, kShmVersion);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && host->seat == nullptr) {
         host->seat = Bind<wl_seat>(registry, name, &wl_seat_interface, version, kSeatVersion);
         WatchSeat(host);
@@ -168,8 +174,12 @@ int32_t BindWaylandGlobals(WaylandHost* host)
     host->registry = wl_display_get_registry(host->display);
     wl_registry_add_listener(host->registry, &kRegistryListener, host);
     // The globals, then the outputs' modes and the seat's capabilities.
-    if (wl_display_roundtrip(host->display) < 0 || wl_display_roundtrip(host->display) < 0) {
-        LogLine("the Wayland compositor does not answer");
+    RoundTripResult result = RoundTripWithin(host->display, kPeerDeadlineMs);
+    if (result == RoundTripAnswered) result = RoundTripWithin(host->display, kPeerDeadlineMs);
+    if (result == RoundTripSignalled) return 0;  // the saver ends before it starts
+    if (result != RoundTripAnswered) {
+        LogLine("the Wayland compositor \"%s\" does not answer",
+                QuoteArgument(WaylandDisplayName()).text);
         return 1;
     }
     if (host->compositor == nullptr) {
@@ -202,10 +212,12 @@ void ReleaseWaylandGlobals(WaylandHost* host)
         }
     }
     if (host->wmBase != nullptr) xdg_wm_base_destroy(host->wmBase);
+    if (host->shm != nullptr) wl_shm_destroy(host->shm);
     if (host->compositor != nullptr) wl_compositor_destroy(host->compositor);
     if (host->registry != nullptr) wl_registry_destroy(host->registry);
     host->layerShell = nullptr;
     host->wmBase = nullptr;
     host->compositor = nullptr;
+    host->shm = nullptr;
     host->registry = nullptr;
 }

@@ -12,6 +12,7 @@
 
 #include "host/posix/frame_rate_overlay.h"
 #include "host/posix/frame_statistics.h"
+#include "host/posix/power_state.h"
 #include "host/wayland/wayland_keymap.h"
 #include "shell/saver_state.h"
 
@@ -61,6 +62,7 @@ struct WaylandOutput {
     wl_egl_window* eglWindow;
     EGLSurface eglSurface;
     EGLContext context;
+    wl_buffer* blackBuffer;  // shown instead of frames without OpenGL
     bool saverRunning;
     SaverState saver;
     // The surface's own pace: its next frame waits for the compositor's frame callback
@@ -77,6 +79,7 @@ struct WaylandHost {
     wl_display* display;
     wl_registry* registry;
     wl_compositor* compositor;
+    wl_shm* shm;  // for the black buffers of a saver without OpenGL
     zwlr_layer_shell_v1* layerShell;
     xdg_wm_base* wmBase;
     bool ignoreLayerShell;  // GLIMMERWING_NO_LAYER_SHELL=1 or -window: the xdg_toplevel path
@@ -92,16 +95,20 @@ struct WaylandHost {
     EGLDisplay eglDisplay;
     EGLConfig eglConfig;
     bool haveConfig;
-    Settings settings;  // every output's saver starts from these
-    // Closing rules: where the pointer entered (surface coordinates of that surface).
+    bool withoutOpenGL;  // EGL unusable: every surface shows black, nothing is drawn
+    Settings settings;   // every output's saver starts from these
+    // Closing: where the pointer entered (surface coordinates of that surface), and
+    // whether the closing rule has ended the saver.
     wl_surface* pointerSurface;
     double pointerStartX;
     double pointerStartY;
     bool closing;
     bool connectionLost;
     // The least period between two frames of a surface, in CLOCK_MONOTONIC nanoseconds
-    // (-delay sets it); each surface keeps its own slots on it.
+    // (-delay sets it, the pace keeps it at each wakeup); each surface keeps its own
+    // slots on it.
     uint64_t tickIntervalNs;
+    FramePace pace;  // the requested interval and the power state it follows
     // Every frame of every surface; each surface counts its own too.
     FrameStatistics statistics;  // the report of GLIMMERWING_FRAME_REPORT=1
     bool showFrameRate;          // -fps: drawn on every surface, its own rate

@@ -1,6 +1,6 @@
-// Keyboard and pointer of the seat, with the closing rules. The full screen needs no
-// keymap (every press closes it, whatever it means); the window closes on Escape or q,
-// read through the keyboard's keymap.
+// Keyboard and pointer of the seat, as closing inputs. In full screen every key press
+// ends the saver, whatever it means; the window's quitting keys (Escape, q) are read
+// through the keyboard's keymap.
 #include "host/wayland/wayland_input.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
@@ -8,6 +8,8 @@
 namespace {
 
 WaylandHost* HostOf(void* data) { return static_cast<WaylandHost*>(data); }
+
+void Note(void* data, ClosingInputKind kind) { NoteClosingInput(HostOf(data), {kind, 0.0}); }
 
 bool IsSaverSurface(const WaylandHost* host, const wl_surface* surface)
 {
@@ -24,9 +26,9 @@ void KeyboardKeymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint3
     TakeKeymap(&HostOf(data)->keymap, format, fd, size);
 }
 
-// The window's keys: Escape, q or Q; without a keymap, the keys of those names on a
+// The quitting keys: Escape, q or Q; without a keymap, the keys of those names on a
 // standard layout (evdev codes).
-bool ClosesWindow(const WaylandHost* host, uint32_t key)
+bool IsQuitKey(const WaylandHost* host, uint32_t key)
 {
     constexpr uint32_t kEvdevEscape = 1;
     constexpr uint32_t kEvdevQ = 16;
@@ -40,9 +42,8 @@ void KeyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
 void KeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {}
 void KeyboardKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state)
 {
-    WaylandHost* host = HostOf(data);
     if (state != WL_KEYBOARD_KEY_STATE_PRESSED) return;
-    if (!host->windowed || ClosesWindow(host, key)) host->closing = true;
+    Note(data, IsQuitKey(HostOf(data), key) ? ClosingInputQuitKey : ClosingInputKey);
 }
 void KeyboardModifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched,
                        uint32_t locked, uint32_t group)
@@ -51,9 +52,14 @@ void KeyboardModifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, u
 }
 void KeyboardRepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
 
-const wl_keyboard_listener kKeyboardListener = {KeyboardKeymap,    KeyboardEnter,
-                                                KeyboardLeave,     KeyboardKey,
-                                                KeyboardModifiers, KeyboardRepeatInfo};
+const wl_keyboard_listener kKeyboardListener = {
+    .keymap = KeyboardKeymap,
+    .enter = KeyboardEnter,
+    .leave = KeyboardLeave,
+    .key = KeyboardKey,
+    .modifiers = KeyboardModifiers,
+    .repeat_info = KeyboardRepeatInfo,
+};
 
 // --- pointer -------------------------------------------------------------------------
 
@@ -79,23 +85,19 @@ void PointerMotion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y
 {
     WaylandHost* host = HostOf(data);
     if (host->pointerSurface == nullptr) return;
-    if (MovedBeyondCloseDistance(host->pointerStartX, host->pointerStartY, wl_fixed_to_double(x),
-                                 wl_fixed_to_double(y))) {
-        host->closing = true;
-    }
+    NoteClosingInput(host, PointerMotionInput(host->pointerStartX, host->pointerStartY,
+                                              wl_fixed_to_double(x), wl_fixed_to_double(y)));
 }
 
 void PointerButton(void* data, wl_pointer*, uint32_t, uint32_t, uint32_t, uint32_t state)
 {
-    WaylandHost* host = HostOf(data);
-    if (state == WL_POINTER_BUTTON_STATE_PRESSED && !host->windowed) host->closing = true;
+    if (state == WL_POINTER_BUTTON_STATE_PRESSED) Note(data, ClosingInputButton);
 }
 
-// A wheel turn is a button press on X11, and closes the saver here too.
+// A wheel turn is a button press on X11, and counts as one here too.
 void PointerAxis(void* data, wl_pointer*, uint32_t, uint32_t, wl_fixed_t value)
 {
-    WaylandHost* host = HostOf(data);
-    if (value != 0 && !host->windowed) host->closing = true;
+    if (value != 0) Note(data, ClosingInputButton);
 }
 
 void PointerFrame(void*, wl_pointer*) {}
@@ -105,8 +107,17 @@ void PointerAxisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
 void PointerAxisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
 
 const wl_pointer_listener kPointerListener = {
-    PointerEnter, PointerLeave,      PointerMotion,   PointerButton,       PointerAxis,
-    PointerFrame, PointerAxisSource, PointerAxisStop, PointerAxisDiscrete, PointerAxisValue120};
+    .enter = PointerEnter,
+    .leave = PointerLeave,
+    .motion = PointerMotion,
+    .button = PointerButton,
+    .axis = PointerAxis,
+    .frame = PointerFrame,
+    .axis_source = PointerAxisSource,
+    .axis_stop = PointerAxisStop,
+    .axis_discrete = PointerAxisDiscrete,
+    .axis_value120 = PointerAxisValue120,
+};
 
 // --- seat ----------------------------------------------------------------------------
 
@@ -155,16 +166,17 @@ void SeatCapabilities(void* data, wl_seat* seat, uint32_t capabilities)
 
 void SeatName(void*, wl_seat*, const char*) {}
 
-const wl_seat_listener kSeatListener = {SeatCapabilities, SeatName};
-
-double Distance(double a, double b) { return a > b ? a - b : b - a; }
+const wl_seat_listener kSeatListener = {
+    .capabilities = SeatCapabilities,
+    .name = SeatName,
+};
 
 }  // namespace
 
-bool MovedBeyondCloseDistance(double startX, double startY, double x, double y)
+void NoteClosingInput(WaylandHost* host, ClosingInput input)
 {
-    const double threshold = kMotionCloseThreshold;
-    return Distance(x, startX) > threshold || Distance(y, startY) > threshold;
+    ClosingWindowKind kind = host->windowed ? ClosingStandalone : ClosingFullScreen;
+    if (JudgeClosingInput(kind, input) == ClosingEndSaver) host->closing = true;
 }
 
 void WatchSeat(WaylandHost* host)

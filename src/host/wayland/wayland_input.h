@@ -1,16 +1,16 @@
-// The seat: keyboard and pointer as the seat's capabilities come and go, and the closing
-// rules of the full-screen saver: any key, any button or wheel turn, pointer motion
-// farther than kMotionCloseThreshold from where the pointer entered.
+// The seat: keyboard and pointer as the seat's capabilities come and go, their events
+// translated into the closing rule's inputs (shell/closing_rule.h) for the full-screen
+// saver, the only kind this host has: any key, any button or wheel turn, pointer motion
+// from where the pointer entered.
 #pragma once
 
-#include "host/posix/motion_threshold.h"
 #include "host/wayland/wayland_host.h"
-
-// Whether a pointer at (x, y) is farther than kMotionCloseThreshold from (startX, startY)
-// along either axis.
-bool MovedBeyondCloseDistance(double startX, double startY, double x, double y);
+#include "shell/closing_rule.h"
 
 // Listens to the seat's capabilities from now on.
 void WatchSeat(WaylandHost* host);
 // The keyboard and pointer released, then the seat.
 void ReleaseSeat(WaylandHost* host);
+// Judges an input (from the seat or a surface's shell) by the closing rule; the loop ends
+// once it says so.
+void NoteClosingInput(WaylandHost* host, ClosingInput input);

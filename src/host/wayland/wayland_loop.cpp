@@ -12,6 +12,7 @@
 #include "host/posix/frame_rate_overlay.h"
 #include "host/posix/frame_schedule.h"
 #include "host/posix/log_line.h"
+#include "host/posix/monotonic_clock.h"
 #include "host/posix/signals.h"
 #include "host/wayland/wayland_egl.h"
 #include "host/wayland/wayland_surfaces.h"
@@ -109,11 +110,7 @@ void ServeConnection(WaylandHost* host, bool readable)
 
 timespec TimeUntil(uint64_t now, uint64_t then)
 {
-    uint64_t left = then > now ? then - now : 0;
-    timespec timeout{};
-    timeout.tv_sec = static_cast<time_t>(left / 1000000000u);
-    timeout.tv_nsec = static_cast<long>(left % 1000000000u);
-    return timeout;
+    return TimespecOfNs(then > now ? then - now : 0);
 }
 
 bool Ending(const WaylandHost* host)
@@ -128,6 +125,7 @@ void RunWaylandLoop(WaylandHost* host)
     const int fd = wl_display_get_fd(host->display);
     const int signalFd = SignalWakeFd();
     while (!Ending(host)) {
+        host->tickIntervalNs = ServeFramePace(&host->pace);
         while (wl_display_prepare_read(host->display) != 0) {
             if (wl_display_dispatch_pending(host->display) < 0) host->connectionLost = true;
             if (host->connectionLost) return;
@@ -158,7 +156,7 @@ void RunWaylandLoop(WaylandHost* host)
 
 void ReportSurfaceFrames(const WaylandHost* host)
 {
-    if (!FrameReportWanted()) return;
+    if (!FrameReportWanted() || host->withoutOpenGL) return;  // no surface draws then
     int32_t index = 0;
     for (const WaylandOutput& output : host->outputs) {
         if (!output.used || output.surface == nullptr) continue;

@@ -4,7 +4,10 @@
 #include "host/wayland/wayland_surfaces.h"
 
 #include "host/posix/frame_statistics.h"
+#include "host/posix/monotonic_clock.h"
+#include "host/wayland/wayland_black_buffer.h"
 #include "host/wayland/wayland_egl.h"
+#include "host/wayland/wayland_input.h"
 #include "shell/frame_driver.h"
 #include "swarm/swarm_storage.h"
 #include "wlr_layer_shell_client.h"
@@ -59,6 +62,10 @@ void RunSaverAtSize(WaylandHost* host, WaylandOutput* output, int32_t width, int
 {
     output->logicalWidth = width;
     output->logicalHeight = height;
+    if (host->withoutOpenGL) {
+        ShowBlackBuffer(host, output, width, height);
+        return;
+    }
     int32_t scale = ScaleFor(output, width, height);
     int32_t bufferWidth = width * scale;
     int32_t bufferHeight = height * scale;
@@ -70,7 +77,11 @@ void RunSaverAtSize(WaylandHost* host, WaylandOutput* output, int32_t width, int
     if (scale != output->bufferScale) wl_surface_set_buffer_scale(output->surface, scale);
     output->bufferScale = scale;
     if (output->eglWindow == nullptr) {
-        if (CreateOutputContext(host, output, bufferWidth, bufferHeight) != 0) return;
+        if (CreateOutputContext(host, output, bufferWidth, bufferHeight) != 0) {
+            host->withoutOpenGL = true;  // said once; this output and later ones show black
+            ShowBlackBuffer(host, output, width, height);
+            return;
+        }
     } else {
         StopSaver(host, output);
         wl_egl_window_resize(output->eglWindow, bufferWidth, bufferHeight, 0, 0);
@@ -123,11 +134,11 @@ void LayerConfigure(void* data, zwlr_layer_surface_v1* surface, uint32_t serial,
                   SizeOr(height, output->modeHeight, output->scale, kFallbackHeight));
 }
 
-// The compositor will not show the surface again: the saver ends, as on any input.
+// The compositor will not show the surface again: its window is gone.
 void LayerClosed(void* data, zwlr_layer_surface_v1*)
 {
     WaylandOutput* output = static_cast<WaylandOutput*>(data);
-    output->host->closing = true;
+    NoteClosingInput(output->host, {ClosingInputWindowGone, 0.0});
 }
 
 const zwlr_layer_surface_v1_listener kLayerListener = {
@@ -163,7 +174,7 @@ void ToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height,
 void ToplevelClose(void* data, xdg_toplevel*)
 {
     WaylandOutput* output = static_cast<WaylandOutput*>(data);
-    output->host->closing = true;
+    NoteClosingInput(output->host, {ClosingInputCloseRequest, 0.0});
 }
 
 void ToplevelConfigureBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
@@ -249,6 +260,7 @@ void DestroyOutputSurface(WaylandHost* host, WaylandOutput* output)
 {
     StopSaver(host, output);
     ReleaseOutputContext(host, output);
+    ReleaseBlackBuffer(output);
     if (output->frameCallback != nullptr) wl_callback_destroy(output->frameCallback);
     if (output->layerSurface != nullptr) zwlr_layer_surface_v1_destroy(output->layerSurface);
     if (output->toplevel != nullptr) xdg_toplevel_destroy(output->toplevel);

@@ -1,14 +1,19 @@
 // Our screen saver library for Windows: WinMain reads the mode from the shared command
 // line parser and runs it. Full screen and preview share one window class whose
 // procedure hands every message to the program's ScreenSaverProc, after the library's
-// own bookkeeping: the preview ends when its parent goes, however it goes, and no frame
-// runs once the saver is closing.
+// own bookkeeping: input is judged by the closing rule, the preview ends when its parent
+// goes, however it goes, no frame runs once the saver is closing, and the preview only
+// advances its flock, undrawn, while its parent is hidden or minimised.
 #include "saver_library.h"
 
 #include <cstdlib>
 
+#include "frame_report.h"
+#include "power_state.h"
 #include "resource_ids.h"
+#include "shell/closing_rule.h"
 #include "shell/command_line.h"
+#include "shell/frame_driver.h"
 #include "shell/saver_window.h"
 
 namespace {
@@ -16,8 +21,6 @@ namespace {
 // The class name the platform's own library gives its saver window, which other
 // programs look for.
 const char kSaverClassName[] = "WindowsScreenSaverClass";
-// Pointer motion up to this many pixels from where it was first seen is jitter.
-const LONG kPointerSlackPixels = 4;
 // How often the preview looks for its parent, on a timer of the thread's own.
 const UINT kParentCheckMs = 250;
 
@@ -45,20 +48,54 @@ void RequestClose(HWND window)
     PostMessageA(window, WM_CLOSE, 0, 0);
 }
 
-// Closes on pointer motion beyond the slack from the first position seen; the window
-// system sends a motion message when the window appears, with the pointer unmoved.
-void NotePointerMotion(HWND window, LPARAM lParam)
+// Motion is measured from the first position seen: the window system sends a motion
+// message when the window appears, with the pointer unmoved.
+ClosingInput PointerMotion(LPARAM lParam)
 {
     POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
     if (!gLibrary.pointerKnown) {
         gLibrary.pointerKnown = true;
         gLibrary.pointer = at;
-        return;
+        return ClosingInput{ClosingInputNothing, 0.0};
     }
-    if (std::labs(at.x - gLibrary.pointer.x) > kPointerSlackPixels ||
-        std::labs(at.y - gLibrary.pointer.y) > kPointerSlackPixels) {
-        RequestClose(window);
+    return PointerMotionInput(gLibrary.pointer.x, gLibrary.pointer.y, at.x, at.y);
+}
+
+// Whether anyone can see the preview: its parent and the parent's own parents shown
+// (IsWindowVisible looks up the whole chain), and their top-level window not minimised,
+// which leaves them visible.
+bool PreviewSeen()
+{
+    return IsWindowVisible(gLibrary.parent) && !IsIconic(GetAncestor(gLibrary.parent, GA_ROOT));
+}
+
+// The message as a closing input.
+ClosingInput InputOfMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    ClosingInputKind kind = ClosingInputNothing;
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        kind = ClosingInputKey;
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+        kind = ClosingInputButton;
+        break;
+    case WM_MOUSEMOVE:
+        return PointerMotion(lParam);
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) kind = ClosingInputActivationLost;
+        break;
+    case WM_ACTIVATEAPP:
+        if (wParam == FALSE) kind = ClosingInputActivationLost;
+        break;
+    default:
+        break;
     }
+    return ClosingInput{kind, 0.0};
 }
 
 LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -70,11 +107,20 @@ LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
             return 0;
         }
         if (gLibrary.closing) return 0;
+        if (gLibrary.preview && !PreviewSeen()) {
+            AdvanceSaverFrame(&gSaverState);  // the flock flies on; nothing is drawn
+            NoteUndrawnFrame(window);
+            return 0;
+        }
         Sleep(0);  // give the rest of the time slice to others before each frame
+        break;
+    case WM_POWERBROADCAST:  // the power source or the battery saver may have changed
+        FollowPowerState();
         break;
     case WM_DESTROY: {
         LRESULT result =
             ScreenSaverProc(reinterpret_cast<PlatformWindow*>(window), message, wParam, lParam);
+        EndFrameReport(window);
         PostQuitMessage(0);
         return result;
     }
@@ -178,6 +224,10 @@ LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPAR
     if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_SCREENSAVE) {
         return 0;  // this is the screen saver: do not start another
     }
+    ClosingWindowKind kind = gLibrary.preview ? ClosingChild : ClosingFullScreen;
+    if (JudgeClosingInput(kind, InputOfMessage(message, wParam, lParam)) == ClosingEndSaver) {
+        RequestClose(window);
+    }
     if (!gLibrary.preview) {
         switch (message) {
         case WM_SETCURSOR:
@@ -189,17 +239,8 @@ LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPAR
         case WM_MBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_XBUTTONDOWN:
-            RequestClose(window);
-            return 0;
         case WM_MOUSEMOVE:
-            NotePointerMotion(window, lParam);
-            return 0;
-        case WM_ACTIVATE:
-            if (LOWORD(wParam) == WA_INACTIVE) RequestClose(window);
-            break;
-        case WM_ACTIVATEAPP:
-            if (wParam == FALSE) RequestClose(window);
-            break;
+            return 0;  // the saver's own input, judged above
         default:
             break;
         }

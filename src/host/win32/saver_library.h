@@ -7,9 +7,10 @@
 
 #include <windows.h>
 
-// The library's default handling of saver-window messages: outside the preview, a key,
-// a button, pointer motion beyond a few pixels or the loss of activation closes the
-// saver; everything else is the window system's default.
+// The library's default handling of saver-window messages: input is judged by the
+// closing rule (shell/closing_rule.h), so in full screen a key, a button, pointer motion
+// beyond its limit or the loss of activation closes the saver, and the preview ignores
+// input; everything else is the window system's default.
 LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Supplied by the program.

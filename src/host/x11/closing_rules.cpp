@@ -1,18 +1,26 @@
-// The closing rules of each window kind, as a pure function of the event.
+// X11 events as closing inputs; the rule itself is the core's.
 #include "host/x11/closing_rules.h"
 
 #include <X11/keysym.h>
 
 namespace {
 
-int32_t Distance(int32_t a, int32_t b) { return a > b ? a - b : b - a; }
-
-bool MovedFarFromStart(const X11Window* window, const XMotionEvent* motion)
+ClosingWindowKind ClosingKindOf(X11WindowKind kind)
 {
-    if (!window->pointerStartKnown) return false;
-    return Distance(motion->x_root, window->pointerStartX) > kMotionCloseThreshold ||
-           Distance(motion->y_root, window->pointerStartY) > kMotionCloseThreshold;
+    switch (kind) {
+    case X11WindowFullScreen:
+        return ClosingFullScreen;
+    case X11WindowStandalone:
+        return ClosingStandalone;
+    case X11WindowBorrowed:
+        return ClosingBorrowed;
+    case X11WindowInside:
+    default:
+        return ClosingChild;
+    }
 }
+
+ClosingInput Input(ClosingInputKind kind) { return ClosingInput{kind, 0.0}; }
 
 bool AsksToClose(const X11Window* window, const XEvent* event)
 {
@@ -20,36 +28,47 @@ bool AsksToClose(const X11Window* window, const XEvent* event)
            static_cast<Atom>(event->xclient.data.l[0]) == window->wmDeleteWindow;
 }
 
+bool IsSaverWindowGone(const X11Window* window, Window gone)
+{
+    return gone != None && (gone == window->window || gone == window->parent);
+}
+
+// Motion is measured from the pointer's root position when the saver started; with no
+// start known it says nothing.
+ClosingInput MotionInput(const X11Window* window, const XMotionEvent* motion)
+{
+    if (!window->pointerStartKnown) return Input(ClosingInputNothing);
+    return PointerMotionInput(window->pointerStartX, window->pointerStartY, motion->x_root,
+                              motion->y_root);
+}
+
+ClosingInput InputOfEvent(const X11Window* window, const XEvent* event, KeySym key)
+{
+    switch (event->type) {
+    case DestroyNotify:
+        return Input(IsSaverWindowGone(window, event->xdestroywindow.window)
+                         ? ClosingInputWindowGone
+                         : ClosingInputNothing);
+    case ClientMessage:
+        return Input(AsksToClose(window, event) ? ClosingInputCloseRequest : ClosingInputNothing);
+    case KeyPress:
+        return Input(key == XK_Escape || key == XK_q || key == XK_Q ? ClosingInputQuitKey
+                                                                    : ClosingInputKey);
+    case ButtonPress:
+        return Input(ClosingInputButton);
+    case MotionNotify:
+        return MotionInput(window, &event->xmotion);
+    case VisibilityNotify:
+        return Input(event->xvisibility.state != VisibilityUnobscured ? ClosingInputCovered
+                                                                      : ClosingInputNothing);
+    default:
+        return Input(ClosingInputNothing);
+    }
+}
+
 }  // namespace
 
 ClosingVerdict JudgeEvent(const X11Window* window, const XEvent* event, KeySym key)
 {
-    bool fullScreen = window->kind == X11WindowFullScreen;
-    switch (event->type) {
-    case DestroyNotify: {
-        Window gone = event->xdestroywindow.window;
-        return (gone == window->window || gone == window->parent) && gone != None
-                   ? ClosingEndSaver
-                   : ClosingKeepRunning;
-    }
-    case ClientMessage:
-        return AsksToClose(window, event) ? ClosingEndSaver : ClosingKeepRunning;
-    case KeyPress:
-        if (fullScreen) return ClosingEndSaver;
-        if (window->kind == X11WindowStandalone &&
-            (key == XK_Escape || key == XK_q || key == XK_Q)) {
-            return ClosingEndSaver;
-        }
-        return ClosingKeepRunning;
-    case ButtonPress:
-        return fullScreen ? ClosingEndSaver : ClosingKeepRunning;
-    case MotionNotify:
-        return fullScreen && MovedFarFromStart(window, &event->xmotion) ? ClosingEndSaver
-                                                                        : ClosingKeepRunning;
-    case VisibilityNotify:
-        return fullScreen && event->xvisibility.state != VisibilityUnobscured ? ClosingRaiseWindow
-                                                                              : ClosingKeepRunning;
-    default:
-        return ClosingKeepRunning;
-    }
+    return JudgeClosingInput(ClosingKindOf(window->kind), InputOfEvent(window, event, key));
 }

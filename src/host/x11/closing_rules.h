@@ -1,22 +1,13 @@
-// When the saver ends, by window kind: full screen on a key, a click or pointer motion
-// beyond a few pixels (raised again when covered); standalone on Escape, q or the window
-// manager's close; inside a given window (preview, hack) only when that window goes.
-// Every kind ends when its window or the given window is destroyed. Input never ends the
-// hack modes: the daemon does, with SIGTERM.
+// The X11 events that can end the saver, translated into the closing rule's inputs
+// (shell/closing_rule.h) for the window's kind: keys, buttons (the wheel too), pointer
+// motion from where the pointer was when the full-screen saver started, the window
+// covered, the window manager's close, and the saver's or the given window destroyed.
 #pragma once
 
 #include <X11/Xlib.h>
 
-#include <cstdint>
-
-#include "host/posix/motion_threshold.h"
 #include "host/x11/x11_window.h"
-
-enum ClosingVerdict : int32_t {
-    ClosingKeepRunning = 0,
-    ClosingEndSaver = 1,
-    ClosingRaiseWindow = 2,  // the full-screen window was covered: back on top
-};
+#include "shell/closing_rule.h"
 
 // What the event means for the saver in this window; key is the event's keysym for a
 // KeyPress (looked up by the caller), else ignored.

@@ -9,14 +9,16 @@
 
 #include "host/posix/frame_rate_overlay.h"
 #include "host/posix/frame_statistics.h"
+#include "host/posix/power_state.h"
 #include "host/x11/x11_window.h"
 #include "shell/saver_state.h"
 
 struct SaverLoop {
     X11Window* window;
     SaverState* saver;    // created before the loop starts
-    GLXContext context;   // null: frames run, nothing is swapped
-    uint64_t intervalNs;  // the frame timer's interval
+    GLXContext context;   // null: the ticks come and no frame is drawn
+    uint64_t intervalNs;  // the frame timer's interval, as the pace says at each wakeup
+    FramePace pace;       // the requested interval and the power state it follows
     uint64_t nextTickNs;  // when the next frame is due, CLOCK_MONOTONIC
     bool ending;          // set by the closing rules
     bool showFrameRate;   // -fps
