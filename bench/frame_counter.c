@@ -7,7 +7,8 @@
  * start, to 10 ms, to that frame read back, before its swap) to that file and ends. With
  * FRAME_COUNTER_SWAP=1 each frame is finished (glFinish) before its swap, and the line adds
  * "swap_cpu_ms S swap_wall_ms T": the swaps' own cost over the measured frames, the hand-over
- * to the display server alone. */
+ * to the display server alone. With FRAME_COUNTER_SECONDS set the measured stretch is that many
+ * seconds of wall time (ended at the first swap after it) instead of a count of frames. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdint.h>
@@ -111,16 +112,18 @@ static void CountFrame(void)
     if (getenv("FRAME_COUNTER_LIT_OUT") != NULL) return;
     const long warmup = EnvLong("FRAME_COUNTER_WARMUP", 20);
     const long frames = EnvLong("FRAME_COUNTER_FRAMES", 100);
+    const long seconds = EnvLong("FRAME_COUNTER_SECONDS", 0);
     ++gFrames;
     if (gFrames == warmup) {
         gStartCpu = CpuMs();
         gStartWall = WallMs();
-    } else if (gFrames == warmup + frames) {
+    } else if (seconds > 0 ? gFrames > warmup && WallMs() - gStartWall >= (double)seconds * 1e3
+                           : gFrames == warmup + frames) {
         const char* path = getenv("FRAME_COUNTER_OUT");
         FILE* out = path != NULL ? fopen(path, "w") : stderr;
         if (out != NULL) {
-            fprintf(out, "frames %ld cpu_ms %.1f wall_ms %.1f", frames, CpuMs() - gStartCpu,
-                    WallMs() - gStartWall);
+            fprintf(out, "frames %ld cpu_ms %.1f wall_ms %.1f", gFrames - warmup,
+                    CpuMs() - gStartCpu, WallMs() - gStartWall);
             if (EnvLong("FRAME_COUNTER_SWAP", 0) != 0) {
                 fprintf(out, " swap_cpu_ms %.2f swap_wall_ms %.2f", gSwapCpu, gSwapWall);
             }

@@ -1,7 +1,8 @@
-// Fuzz target: arbitrary bytes as a settings file. Reading must not crash or hang;
-// writing a value into any text the store would keep must give text in which that
-// value reads back, every other value reads as before, and the text grows no more than
-// linearly.
+// Fuzz target: arbitrary bytes as a settings file. Turning them into text and back
+// must give the same bytes; reading must not crash or hang; writing a value into any
+// text the store would keep must give text in which that value reads back, every other
+// value reads as before, and the text grows no more than linearly; the edited text
+// written in the file's form must read back as the same text in the same form.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,22 @@ void Require(bool condition)
     }
 }
 
+// The bytes of text in form, read back: the same text in the same form.
+void RequireSameThroughFile(const RegBuffer& text, RegFileForm form)
+{
+    RegBuffer bytes{};
+    RegBuffer again{};
+    RegFileForm againForm{};
+    if (RegEncodeFile(text.data, text.size, form, &bytes) == 0 &&
+        RegDecodeFile(bytes.data, bytes.size, &againForm, &again) == 0) {
+        Require(againForm.encoding == form.encoding && againForm.crLineEnds == form.crLineEnds);
+        Require(again.size == text.size &&
+                (text.size == 0 || std::memcmp(again.data, text.data, text.size) == 0));
+    }
+    RegBufferFree(&bytes);
+    RegBufferFree(&again);
+}
+
 bool SameLookup(RegLookup a, const RegValueData& da, RegLookup b, const RegValueData& db)
 {
     if (a != b) return false;
@@ -29,11 +46,10 @@ bool SameLookup(RegLookup a, const RegValueData& da, RegLookup b, const RegValue
     return da.size == db.size && std::memcmp(da.head, db.head, head) == 0;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+// Checks what the store would do with the text of a file read in form.
+int CheckText(const char* text, size_t size, RegFileForm form)
 {
-    const char* text = reinterpret_cast<const char*>(data);
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(text);
     bool parsable = RegIsParsable(text, size);
     bool blank = RegIsBlank(text, size);
     RegHasKey(text, size, kKey);
@@ -65,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Require(got.size == 4);
         Require((got.head[0] | got.head[1] << 8 | got.head[2] << 16 |
                  static_cast<uint32_t>(got.head[3]) << 24) == value);
+        RequireSameThroughFile(out, size > 0 ? form : RegFileForm{});
         if (size > 0) {
             for (int i = 0; i < kNameCount; ++i) {
                 if (i == set) continue;
@@ -82,4 +99,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         RegBufferFree(&out);
     }
     return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const char* bytes = reinterpret_cast<const char*>(data);
+    RegBuffer text{};
+    RegFileForm form{};
+    if (RegDecodeFile(bytes, size, &form, &text) != 0) {
+        RegBufferFree(&text);
+        return 0;
+    }
+    RegBuffer encoded{};
+    if (RegEncodeFile(text.data, text.size, form, &encoded) == 0) {
+        Require(encoded.size == size && (size == 0 || std::memcmp(encoded.data, bytes, size) == 0));
+    }
+    RegBufferFree(&encoded);
+    int result = CheckText(text.data != nullptr ? text.data : "", text.size, form);
+    RegBufferFree(&text);
+    return result;
 }

@@ -43,7 +43,7 @@ void CreateSaver(SaverState* state, int32_t width, int32_t height)
     SetUpSimulation(state);  // a clock and a swarm of this window's own
 }
 
-void AdvanceSaver(SaverState* state)
+void AdvanceSaverFrame(SaverState* state)
 {
     uint32_t stepMs = FrameClockTick(state->frameClock);
     UpdateSwarm(state->swarm, stepMs * 1000u);
@@ -51,7 +51,7 @@ void AdvanceSaver(SaverState* state)
 
 void RunSaverFrame(SaverState* state)
 {
-    AdvanceSaver(state);
+    AdvanceSaverFrame(state);
     WindowGraphics* g = &state->graphics;
     DrawFrame(state->swarm, &g->textures, &g->lists, g->coverage);
 }

@@ -16,12 +16,11 @@ constexpr uint32_t kFrameClockMaxStepMs = 60000;
 // the generator; later ones draw on from it. Ends the process with status -1 when the
 // swarm cannot be built.
 void CreateSaver(SaverState* state, int32_t width, int32_t height);
-// Clock tick, swarm update, and the frame drawn with the glow pass; the swap is the
-// host's.
+// Clock tick and swarm update, without OpenGL: the tick of a window nobody sees, so
+// that the flock has flown on when it shows again.
+void AdvanceSaverFrame(SaverState* state);
+// AdvanceSaverFrame, then the frame drawn with the glow pass; the swap is the host's.
 void RunSaverFrame(SaverState* state);
-// The same clock tick and swarm update without any drawing (no OpenGL call): for a tick
-// whose frame nobody would see, so that the flock flies on at its own pace.
-void AdvanceSaver(SaverState* state);
 // Frees what the saver holds for its window, with the context still current; the GL
 // names go with the context. The clock and the swarm stay in the state: the host gives
 // them back (ReleaseSaverSimulation) before it builds another saver in the same state,

@@ -115,7 +115,7 @@ TEST(RegFile, Headers)
         {"REGEDIT5\n", false, false},
         {std::string("REGEDIT4\n\0\n", 11), true, false},  // a NUL spoils only its line
         {std::string("REGEDIT4\0\n", 10), false, false},
-        {"\xFF\xFEW\0i\0n\0", false, false},  // UTF-16: not read
+        {"\xFF\xFEW\0i\0n\0", false, false},  // UTF-16 is read only once decoded
         {"", false, true},
         {" \n\r\n\t", false, true},
         {"[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\n", false, false},
@@ -197,6 +197,130 @@ TEST(RegFile, ANulByteSpoilsOnlyItsOwnLine)
     }
     EXPECT_EQ(Set(text, "Quantity", 0x35), head + glow + "\"Quantity\"=dword:00000035\n" + tail);
     EXPECT_EQ(Set(text, "Glow", 1), head + "\"Glow\"=dword:00000001\n" + quantity + tail);
+}
+
+// ASCII text as UTF-16LE with its byte-order mark, as regedit exports.
+std::string Utf16(const std::string& ascii)
+{
+    std::string bytes = "\xFF\xFE";
+    for (char c : ascii) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+std::string Decode(const std::string& bytes, RegFileForm* form)
+{
+    RegBuffer text{};
+    EXPECT_EQ(RegDecodeFile(bytes.data(), bytes.size(), form, &text), 0);
+    std::string result(text.data ? text.data : "", text.size);
+    RegBufferFree(&text);
+    return result;
+}
+
+std::string Encode(const std::string& text, RegFileForm form)
+{
+    RegBuffer bytes{};
+    EXPECT_EQ(RegEncodeFile(text.data(), text.size(), form, &bytes), 0);
+    std::string result(bytes.data ? bytes.data : "", bytes.size);
+    RegBufferFree(&bytes);
+    return result;
+}
+
+// Every form a file comes in: read as text, its Quantity found, written back byte for
+// byte when unchanged, and an edit written in the file's own encoding and line ends.
+TEST(RegFile, FileFormsReadAndComeBackTheSame)
+{
+    const std::string crlf = "Windows Registry Editor Version 5.00\r\n\r\n[" + std::string(kKey) +
+                             "]\r\n\"Quantity\"=dword:00000011\r\n\"Glow\"=dword:00000000\r\n";
+    const std::string crlfAfter = "Windows Registry Editor Version 5.00\r\n\r\n[" +
+                                  std::string(kKey) +
+                                  "]\r\n\"Quantity\"=dword:00000035\r\n\"Glow\"=dword:00000000\r\n";
+    const std::string cr = "REGEDIT4\r\r[" + std::string(kKey) + "]\r\"Glow\"=dword:00000000\r";
+    const std::string crAfter = "REGEDIT4\r\r[" + std::string(kKey) +
+                                "]\r\"Glow\"=dword:00000000\r\"Quantity\"=dword:00000035\r";
+    const std::string crText = "REGEDIT4\n\n[" + std::string(kKey) + "]\n\"Glow\"=dword:00000000\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        RegFileForm form;
+        std::string text;  // as read
+        bool quantityFound;
+        std::string afterEdit;  // the bytes once Quantity is set to 0x35
+    } cases[] = {
+        {"regedit's export: UTF-16LE, CRLF",
+         Utf16(crlf),
+         {RegUtf16Le, false},
+         crlf,
+         true,
+         Utf16(crlfAfter)},
+        {"UTF-16LE with CR line ends",
+         Utf16(cr),
+         {RegUtf16Le, true},
+         crText,
+         false,
+         Utf16(crAfter)},
+        {"UTF-8 with a byte-order mark",
+         "\xEF\xBB\xBF" + crlf,
+         {RegUtf8Bom, false},
+         crlf,
+         true,
+         "\xEF\xBB\xBF" + crlfAfter},
+        {"UTF-8 with CR line ends", cr, {RegUtf8, true}, crText, false, crAfter},
+        {"UTF-8 with CRLF", crlf, {RegUtf8, false}, crlf, true, crlfAfter},
+        {"CR inside lines that end in LF is not a line end",
+         WithKey("; a\rb\n\"Quantity\"=dword:1\n\"Glow\"=dword:0\n"),
+         {RegUtf8, false},
+         WithKey("; a\rb\n\"Quantity\"=dword:1\n\"Glow\"=dword:0\n"),
+         true,
+         WithKey("; a\rb\n\"Quantity\"=dword:00000035\n\"Glow\"=dword:0\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegFileForm form{};
+        const std::string text = Decode(c.bytes, &form);
+        EXPECT_EQ(form.encoding, c.form.encoding);
+        EXPECT_EQ(form.crLineEnds, c.form.crLineEnds);
+        EXPECT_EQ(text, c.text);
+        ASSERT_TRUE(RegIsParsable(text.data(), text.size()));
+        RegValueData data{};
+        EXPECT_EQ(RegFindValue(text.data(), text.size(), kKey, "Glow", &data), RegValueFound);
+        EXPECT_EQ(RegFindValue(text.data(), text.size(), kKey, "Quantity", &data) == RegValueFound,
+                  c.quantityFound);
+        EXPECT_EQ(Encode(text, form), c.bytes);
+        EXPECT_EQ(Encode(Set(text, "Quantity", 0x35), form), c.afterEdit);
+    }
+}
+
+// What is not plain ASCII in UTF-16: characters beyond 16 bits, lone surrogates and NUL
+// units come back exactly; an odd number of bytes is not decoded at all.
+TEST(RegFile, Utf16BeyondAsciiComesBackExactly)
+{
+    using namespace std::string_literals;
+    std::string bytes = Utf16("REGEDIT4\r\n; ");
+    bytes +=
+        "\xE9\x00"s          // U+00E9
+        "\xAC\x20"s          // U+20AC
+        "\x3D\xD8\x8B\xDE"s  // U+1F68B, a surrogate pair
+        "\x00\xDC"s          // a lone low surrogate
+        "\x00\xD8"s          // a lone high surrogate
+        "\x00\x00"s;         // NUL
+    bytes += Utf16("\r\n[" + std::string(kKey) + "]\r\n\"Color\"=dword:00000002\r\n").substr(2);
+    RegFileForm form{};
+    const std::string text = Decode(bytes, &form);
+    EXPECT_EQ(form.encoding, RegUtf16Le);
+    EXPECT_NE(text.find("; \xC3\xA9\xE2\x82\xAC\xF0\x9F\x9A\x8B\xED\xB0\x80\xED\xA0\x80\0\r\n"s),
+              std::string::npos);
+    EXPECT_EQ(Encode(text, form), bytes);
+    RegValueData data{};
+    ASSERT_EQ(RegFindValue(text.data(), text.size(), kKey, "Color", &data), RegValueFound);
+    EXPECT_EQ(data.head[0], 2);
+
+    const std::string odd = Utf16("REGEDIT4\r\n") + "x";
+    EXPECT_EQ(Decode(odd, &form), odd);
+    EXPECT_EQ(form.encoding, RegUtf8);
+    EXPECT_FALSE(RegIsParsable(odd.data(), odd.size()));
 }
 
 TEST(RegFile, ThreeWritesGiveTheUsualFile)

@@ -131,6 +131,49 @@ TEST_F(SaverWindow, OnlyTheProcesssFirstSaverSeedsTheGenerator)
     ReleaseSwarm(&second);
 }
 
+// A window nobody sees only advances its saver: the same ticks, with some frames drawn
+// and the rest only advanced, fly the same flock as every frame drawn.
+TEST_F(SaverWindow, FramesAdvancedWithoutDrawingFlyTheFlockOnAsDrawnOnes)
+{
+    Settings defaults = DefaultSettings();
+    SaverState drawn{}, hidden{};
+    for (SaverState* state : {&drawn, &hidden}) {
+        ResetRandom();  // the same seed and so the same flock, and the same respawns
+        FakeSetTickCount(5000);
+        state->settings = defaults;
+        CreateSaver(state, 640, 360);
+        for (uint32_t frame = 1; frame <= 300; ++frame) {
+            FakeSetTickCount(5000 + frame * 37);
+            if (state == &drawn || frame % 50 < 10) {
+                RunSaverFrame(state);
+            } else {
+                AdvanceSaverFrame(state);
+            }
+        }
+    }
+    EXPECT_EQ(hidden.frameClock->currentTick, drawn.frameClock->currentTick);
+    EXPECT_EQ(hidden.swarm->cycleClock, drawn.swarm->cycleClock);
+    ASSERT_EQ(hidden.swarm->count, drawn.swarm->count);
+    for (int32_t i = 0; i < drawn.swarm->count; ++i) {
+        SCOPED_TRACE(i);
+        const Butterfly& a = drawn.swarm->butterflies[i];
+        const Butterfly& b = hidden.swarm->butterflies[i];
+        EXPECT_EQ(b.position.x, a.position.x);
+        EXPECT_EQ(b.position.y, a.position.y);
+        EXPECT_EQ(b.position.z, a.position.z);
+        EXPECT_EQ(b.fade, a.fade);
+        EXPECT_EQ(b.wingPhase, a.wingPhase);
+    }
+    // Eleven seconds of colour cycle went by, most of them undrawn.
+    EXPECT_GT(hidden.swarm->cycleClock, 10000000u);
+    for (SaverState* state : {&drawn, &hidden}) {
+        DestroySaver(state);
+        ReleaseSwarm(state->swarm);
+        delete state->swarm;
+        delete state->frameClock;
+    }
+}
+
 TEST_F(SaverWindow, EveryTimerMessageRunsOneFrameWithTheClocksStep)
 {
     ScreenSaverProc(kWindow, kSaverMessageCreate, 0, 0);

@@ -1,129 +1,106 @@
-// The frame driver's ticks drawn and undrawn: a saver whose window nobody sees only
-// advances, and once shown again it is where an always-drawn saver would be, down to
-// the last byte of the frame.
+// The frame driver on a real OpenGL context (Mesa, EGL pbuffer; the fake host hands
+// back no context of its own): the fixed state after creation, and what each frame
+// leaves behind with the glow off and on.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
-#include "support/fake_platform.h"
 #include "offscreen_context.h"
-#include "offscreen_frame.h"
-#include "color/color_scheme.h"
-#include "shell/frame_driver.h"
-#include "swarm/random.h"
+#include "render/opengl.h"
+#include "shell/saver_window.h"
+#include "support/fake_platform.h"
+#include "support/fake_store.h"
+#include "swarm/swarm_storage.h"
 
 namespace {
 
-const int32_t kW = 320, kH = 240;
-const uint32_t kStartTick = 5000;
-const int kTicks = 90;
-const Settings kSettings = {0.5f, 4.0f, 10.0f, Cycle, true};
+constexpr int32_t kWidth = 320;
+constexpr int32_t kHeight = 200;
+PlatformWindow* const kWindow = reinterpret_cast<PlatformWindow*>(0x1);
 
-struct FlightRun {
-    std::vector<Butterfly> butterflies;
-    std::vector<unsigned char> pixels;  // the last frame
-    uint32_t lastStepMs;
+struct Viewport {
+    GLint x, y, width, height;
 };
 
-// A saver built afresh from the same seed, ticked every 16 ms; the ticks in [hideFrom,
-// hideUntil) only advance it.
-FlightRun FlyAndShow(const OffscreenContext* context, bool glow, int hideFrom, int hideUntil)
+Viewport CurrentViewport()
 {
-    ResetRandom();
-    FakeSetTickCount(kStartTick);
-    SaverState saver{};
-    saver.settings = kSettings;
-    saver.settings.glow = glow;
-    CreateSaver(&saver, kW, kH);
-    uint32_t tick = kStartTick;
-    for (int i = 0; i < kTicks; ++i) {
-        tick += 16;
-        FakeSetTickCount(tick);
-        if (i >= hideFrom && i < hideUntil) {
-            AdvanceSaver(&saver);
-        } else {
-            RunSaverFrame(&saver);
-        }
-    }
-    FlightRun run{};
-    run.butterflies.assign(saver.swarm->butterflies, saver.swarm->butterflies + saver.swarm->count);
-    run.lastStepMs = saver.frameClock->stepMs;
-    run.pixels.assign(static_cast<size_t>(kW) * kH * 4, 0);
-    ReadOffscreenPixels(context, run.pixels.data());
-    DestroySaver(&saver);
-    ReleaseSaverSimulation(&saver);
-    EXPECT_EQ(saver.swarm, nullptr);
-    EXPECT_EQ(saver.frameClock, nullptr);
-    return run;
+    GLint v[4] = {-1, -1, -1, -1};
+    glGetIntegerv(GL_VIEWPORT, v);
+    return Viewport{v[0], v[1], v[2], v[3]};
 }
 
-int64_t LitPixels(const std::vector<unsigned char>& pixels)
+void ExpectRestingState(const char* when)
 {
+    SCOPED_TRACE(when);
+    Viewport viewport = CurrentViewport();
+    EXPECT_EQ(viewport.x, 0);
+    EXPECT_EQ(viewport.y, 0);
+    EXPECT_EQ(viewport.width, kWidth);
+    EXPECT_EQ(viewport.height, kHeight);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    GLint source = 0, destination = 0;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    EXPECT_EQ(source, GL_SRC_ALPHA);
+    EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+int64_t LitPixels(const OffscreenContext* context)
+{
+    std::vector<unsigned char> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
+    ReadOffscreenPixels(context, rgba.data());
     int64_t lit = 0;
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        if (pixels[i] > 16 || pixels[i + 1] > 16 || pixels[i + 2] > 16) ++lit;
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        if (rgba[i] > 16 || rgba[i + 1] > 16 || rgba[i + 2] > 16) ++lit;
     }
     return lit;
 }
 
-TEST(FrameDriver, UndrawnTicksFlyTheFlockOnAsDrawnOnesDo)
+TEST(FrameDriverGl, FixedStateHoldsAcrossFramesWithAndWithoutGlow)
 {
-    OffscreenContext context{};
-    ASSERT_EQ(CreateOffscreenContext(&context, kW, kH), 0);
     for (bool glow : {false, true}) {
-        SCOPED_TRACE(glow ? "with glow" : "without glow");
-        FlightRun drawn = FlyAndShow(&context, glow, 0, 0);
-        FlightRun hidden = FlyAndShow(&context, glow, 20, 80);
-        ASSERT_EQ(hidden.butterflies.size(), drawn.butterflies.size());
-        ASSERT_FALSE(drawn.butterflies.empty());
-        // Every butterfly where it would be had every tick been drawn, bit for bit.
-        EXPECT_EQ(std::memcmp(hidden.butterflies.data(), drawn.butterflies.data(),
-                              drawn.butterflies.size() * sizeof(Butterfly)),
-                  0);
-        EXPECT_EQ(hidden.lastStepMs, 16u) << "the first frame shown again jumped";
-        EXPECT_GT(LitPixels(drawn.pixels), 0);
-        EXPECT_TRUE(hidden.pixels == drawn.pixels)
-            << "the frame after the hidden ticks differs from the always-drawn one";
-    }
-    DestroyOffscreenContext(&context);
-}
+        SCOPED_TRACE(glow ? "glow on" : "glow off");
+        OffscreenContext context{};
+        ASSERT_EQ(CreateOffscreenContext(&context, kWidth, kHeight), 0);
+        FakeStoreReset();
+        FakeStoreCreateKey();
+        FakeStorePutDword("Quantity", 100);  // 150 butterflies
+        FakeStorePutDword("Glow", glow ? 1 : 0);
+        FakeSetClientSize(kWidth, kHeight);
+        FakeSetTickCount(1000);
+        gSaverState = SaverState{};
 
-TEST(FrameDriver, TheFlockOfAHiddenRunMovesOnFromWhereItWasHidden)
-{
-    OffscreenContext context{};
-    ASSERT_EQ(CreateOffscreenContext(&context, kW, kH), 0);
-    // Hidden from tick 20 to the end: its last frame is the one of tick 19, while the
-    // flock itself flew on 70 ticks.
-    ResetRandom();
-    FakeSetTickCount(kStartTick);
-    SaverState saver{};
-    saver.settings = kSettings;
-    CreateSaver(&saver, kW, kH);
-    uint32_t tick = kStartTick;
-    std::vector<Butterfly> atHiding;
-    for (int i = 0; i < kTicks; ++i) {
-        tick += 16;
-        FakeSetTickCount(tick);
-        if (i == 20)
-            atHiding.assign(saver.swarm->butterflies,
-                            saver.swarm->butterflies + saver.swarm->count);
-        if (i < 20) {
-            RunSaverFrame(&saver);
-        } else {
-            AdvanceSaver(&saver);
+        ScreenSaverProc(kWindow, kSaverMessageCreate, 0, 0);
+        ASSERT_NE(gSaverState.swarm, nullptr);
+        EXPECT_EQ(gSaverState.swarm->glow, glow);
+        GLfloat clear[4] = {-1, -1, -1, -1};
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        EXPECT_EQ(clear[0] + clear[1] + clear[2] + clear[3], 0.0f);
+        GLint shading = 0;
+        glGetIntegerv(GL_SHADE_MODEL, &shading);
+        EXPECT_EQ(shading, GL_SMOOTH);
+        ExpectRestingState("after creation");
+
+        // Let the flock fade in, a frame every 10 ms of clock time.
+        for (uint32_t frame = 1; frame <= 150; ++frame) {
+            FakeSetTickCount(1000 + frame * 10);
+            ScreenSaverProc(kWindow, kSaverMessageTimer, kFrameTimerId, 0);
         }
+        glFinish();
+        ExpectRestingState("after the frames");
+        EXPECT_GT(LitPixels(&context), 0);
+
+        ScreenSaverProc(kWindow, kSaverMessageDestroy, 0, 0);
+        ReleaseSwarm(gSaverState.swarm);
+        delete gSaverState.swarm;
+        delete gSaverState.frameClock;
+        gSaverState = SaverState{};
+        DestroyOffscreenContext(&context);
+        FakeTakeWindowCalls();
     }
-    int32_t moved = 0;
-    for (int32_t i = 0; i < saver.swarm->count; ++i) {
-        const Vec3 a = atHiding[static_cast<size_t>(i)].position;
-        const Vec3 b = saver.swarm->butterflies[i].position;
-        if (a.x != b.x || a.y != b.y || a.z != b.z) ++moved;
-    }
-    EXPECT_EQ(moved, saver.swarm->count) << "butterflies stood still while hidden";
-    DestroySaver(&saver);
-    ReleaseSaverSimulation(&saver);
-    DestroyOffscreenContext(&context);
 }
 
 }  // namespace

@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """The include check against planted trees: each case adds one file to a small tree that
-keeps the rule and expects the check to pass or to name that file."""
+keeps the rule and expects the check to pass or to name that file (with the kind of
+edge, where the case gives one)."""
 
 import os
 import subprocess
 import sys
 import tempfile
 
-FOLDERS = ["math", "color", "swarm", "settings", "render", "shell",
-           "host/posix", "host/x11", "host/wayland", "host/egl"]
+FOLDERS = ["math", "color", "swarm", "settings", "render", "shell", "program",
+           "host/posix", "host/x11", "host/wayland", "host/gtk", "host/egl", "host/win32"]
 
-# (where the planted file goes, its text, whether the check must refuse it)
+# (where the planted file goes, its text, whether the check must refuse it: False, True,
+# or the words its line must say)
 CASES = [
     ("shell/a.cpp", '#include "render/r.h"\n#include "settings/s.h"\n', False),
     ("swarm/a.cpp", '#include "color/c.h"\n#include "math/m.h"\n#include "platform.h"\n', False),
@@ -37,6 +39,25 @@ CASES = [
     ("host/wayland/a.cpp", '#include "host/x11/x.h"\n', True),
     ("host/posix/a.cpp", '#include "host/x11/x.h"\n', True),
     ("host/egl/a.cpp", '#include "e.h"\n', False),              # beside itself
+    # The program above the hosts, the hosts beside each other, posix below them.
+    ("program/a.cpp", '#include "host/x11/x.h"\n#include "host/wayland/y.h"\n'
+                      '#include "host/gtk/k.h"\n#include "host/posix/p.h"\n'
+                      '#include "host/egl/e.h"\n#include "shell/h.h"\n#include "g.h"\n', False),
+    ("host/gtk/a.cpp", '#include "host/posix/p.h"\n#include "settings/s.h"\n'
+                       '#include <gtk/gtk.h>\n', False),
+    ("host/win32/a.cpp", '#include "n.h"\n#include "shell/h.h"\n#include <windows.h>\n', False),
+    ("host/x11/a.cpp", '#include "program/g.h"\n', "upwards"),
+    ("host/wayland/a.h", '#include "program/g.h"\n', "upwards"),
+    ("host/posix/a.cpp", '#include "program/g.h"\n', "upwards"),
+    ("shell/a.cpp", '#include "program/g.h"\n', "upwards"),
+    ("host/gtk/a.cpp", '#include "host/x11/x.h"\n', "sideways"),
+    ("host/x11/a.cpp", '#include "host/gtk/k.h"\n', "sideways"),
+    ("host/egl/a.cpp", '#include "host/wayland/y.h"\n', "sideways"),
+    ("host/win32/a.cpp", '#include "host/x11/x.h"\n', "sideways"),
+    ("host/posix/a.cpp", '#include "host/wayland/y.h"\n', "upwards"),
+    ("host/posix/a.h", '#include "host/gtk/k.h"\n', "upwards"),
+    ("host/win32/a.cpp", '#include "host/posix/p.h"\n', "Windows host"),
+    ("program/a.cpp", '#include "host/win32/n.h"\n', "Windows host"),
 ]
 
 
@@ -45,8 +66,9 @@ def make_tree(root):
     for folder in FOLDERS:
         os.makedirs(os.path.join(src, folder))
     headers = {"math": "m.h", "color": "c.h", "swarm": "w.h", "settings": "s.h",
-               "render": "r.h", "shell": "h.h", "host/posix": "p.h", "host/x11": "x.h",
-               "host/wayland": "y.h", "host/egl": "e.h"}
+               "render": "r.h", "shell": "h.h", "program": "g.h", "host/posix": "p.h",
+               "host/x11": "x.h", "host/wayland": "y.h", "host/gtk": "k.h", "host/egl": "e.h",
+               "host/win32": "n.h"}
     for folder, name in headers.items():
         with open(os.path.join(src, folder, name), "w") as f:
             f.write("#pragma once\n")
@@ -74,7 +96,9 @@ def main():
                 f.write(text)
             result = run(check, src)
             os.remove(path)
-            named = ("src/" + where) in result.stdout
+            words = refused if isinstance(refused, str) else ""
+            named = any(line.startswith("src/" + where + ":") and words in line
+                        for line in result.stdout.splitlines())
             if refused and (result.returncode != 1 or not named):
                 print("not refused: %s: %r -> %d %s" % (where, text, result.returncode, result.stdout))
                 failures += 1

@@ -8,15 +8,18 @@ Tests import it after putting this folder on their path."""
 import contextlib
 import ctypes
 import ctypes.util
+import errno
 import fcntl
 import os
 import pwd
 import select
 import signal
+import socket
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import zlib
 
@@ -51,13 +54,14 @@ def find_window(env, *query, seconds=20):
 # --- X server -------------------------------------------------------------------------
 
 @contextlib.contextmanager
-def xvfb(width=640, height=480, depth=24):
+def xvfb(width=640, height=480, depth=24, extra=()):
     """A private Xvfb on a free display (-displayfd), open to every local user (-ac),
-    with a black root window (-br) so that only what is drawn lights up."""
+    with a black root window (-br) so that only what is drawn lights up; extra are more
+    of the server's options (-extension GLX turns GLX off)."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
         ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x{depth}",
-         "-ac", "-br", "-nolisten", "tcp", "-noreset"],
+         "-ac", "-br", "-nolisten", "tcp", "-noreset", *extra],
         pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""
@@ -91,6 +95,53 @@ def xvfb_case(check, width=640, height=480):
             finally:
                 xlib.close()
     return case
+
+
+@contextlib.contextmanager
+def mute_socket(address):
+    """A Unix socket at address (a path, or an abstract name starting with NUL) that
+    accepts every connection and never answers, as a server that hangs would; yields
+    the address. The accepted connections stay open until the end."""
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    listener.bind(address)
+    listener.listen(64)
+    held = []
+
+    def accept():
+        while True:
+            try:
+                held.append(listener.accept()[0])
+            except OSError:
+                return
+
+    threading.Thread(target=accept, daemon=True).start()
+    try:
+        yield address
+    finally:
+        listener.shutdown(socket.SHUT_RDWR)
+        listener.close()
+        for connection in held:
+            connection.close()
+        if not address.startswith("\0") and os.path.exists(address):
+            os.unlink(address)
+
+
+@contextlib.contextmanager
+def mute_x_display():
+    """A display name (":N") whose X server accepts the connection and never answers:
+    a mute socket in the abstract namespace (which Xlib tries first), so no file is
+    made; N is one no other server holds."""
+    for number in range(6100 + os.getpid() % 500, 6900):
+        if os.path.exists(f"/tmp/.X11-unix/X{number}"):
+            continue
+        try:
+            with mute_socket(f"\0/tmp/.X11-unix/X{number}"):
+                yield f":{number}"
+                return
+        except OSError as error:
+            if error.errno != errno.EADDRINUSE:
+                raise
+    fail("no free display number for a mute X server")
 
 
 class Xlib:

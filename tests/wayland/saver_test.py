@@ -1,21 +1,29 @@
 """End-to-end tests of the Wayland saver in a private headless sway: it covers every
 output (another client's fullscreen window too) with butterflies, follows outputs
-added and resized, draws a scaled output at its full resolution, closes on a key, a
-button or a large pointer move but not on a small one, answers SIGTERM while hidden,
-falls back to a fullscreen xdg_toplevel, and is started by swayidle.
+added and resized, draws a scaled output at its full resolution, draws each output at
+the pace of that output's frame callbacks, closes on a key, a button or a large
+pointer move but not on a small one, draws nothing while hidden and answers SIGTERM
+then, falls back to a fullscreen xdg_toplevel, runs -window as an ordinary window, and
+is started by swayidle. A compositor that never answers, or stops while the saver
+draws, never holds it; without OpenGL it covers the screen in black and closes as
+usual; the dialog says in its own words that its compositor went.
 
     saver_test.py --binary SAVER --pointer-tool TOOL --window-tool TOOL [CASE]"""
 
+import json
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sway_harness import Sway, check, fail, finish, wait_for  # noqa: E402
 import cases  # noqa: E402  (the suite's cases, each run on its own, in tests/support)
+import xtest  # noqa: E402  (the mute socket, in tests/support)
 
 WIDTH, HEIGHT = 1920, 1080
 START_SECONDS = 20   # generous: the sanitizer build on a loaded machine starts slowly
@@ -224,8 +232,8 @@ HIDDEN_CASES = [
 
 
 def test_sigterm_while_hidden(args):
-    """While its surface is hidden the saver stops drawing (no swap can wait on the
-    compositor) and SIGTERM still ends it at once, with 0."""
+    """While its surface is hidden the saver draws nothing at all (no frame callback
+    comes) and SIGTERM still ends it at once, with 0; shown again, it draws again."""
     for what, env, hide in HIDDEN_CASES:
         with Sway(args.binary, args.pointer_tool) as sway:
             started = time.monotonic()
@@ -239,11 +247,61 @@ def test_sigterm_while_hidden(args):
             code = finish(saver, 2)
             err = saver.stderr.read()
             check(code == 0, f"{what}: SIGTERM ended it with {code} {err}")
-            # The frames end within two seconds of the hiding; drawing on would have
-            # gone on for HIDDEN_SECONDS more.
+            # The frames end with the hiding (the compositor's last callback may come a
+            # frame or two later); drawing on would have gone on for HIDDEN_SECONDS more.
             drawn = frame_seconds(err)
-            check(drawn < hidden_at - started + 2.0, f"{what}: no frames while hidden ({drawn:.2f} s of frames, "
+            check(drawn < hidden_at - started + 0.3, f"{what}: no frames while hidden ({drawn:.2f} s of frames, "
                   f"hidden {hidden_at - started:.2f} s after the start)")
+            sway.swaymsg("workspace", "1")
+            saver = sway.start_saver(**env)
+            wait_for_flock(sway, saver)
+            sway.swaymsg(*hide)
+            time.sleep(1)
+            sway.swaymsg("workspace", "1")
+            wait_for_flock(sway, saver)
+            saver.send_signal(signal.SIGTERM)
+            expect_exit(saver, 0, f"{what}, shown again: SIGTERM")
+
+
+def surface_rates(stderr_text):
+    """Each surface's frames per second by output name, from the frame report."""
+    return {name: float(rate) for name, rate in
+            re.findall(r"surface \d+ \(([^)]*)\): \d+ frames, ([0-9.]+) per second", stderr_text)}
+
+
+def measured_rates(sway, seconds=4.0, *args):
+    """The whole report's rate and each surface's of a run of seconds without glow."""
+    saver = sway.start_saver("-s", "-no-glow", *args, GLIMMERWING_FRAME_REPORT="1")
+    wait_for_flock(sway, saver)
+    time.sleep(seconds)
+    saver.send_signal(signal.SIGTERM)
+    code = finish(saver, CLOSE_SECONDS)
+    report = saver.stderr.read()
+    rate = re.search(r"([0-9.]+) frames per second", report)
+    check(code == 0 and rate is not None, f"a frame report: status {code}, {report.strip()}")
+    return float(rate.group(1)), surface_rates(report), report.strip()
+
+
+# Frame rates are a behaviour check, not a speed goal: the bounds hold on a loaded
+# machine, and a saver drawing on its own 10 ms schedule (100 a second) breaks them.
+MOST_AT_60_HZ = 64
+LEAST_AT_60_HZ = 30
+
+
+def test_paced_by_callbacks(args):
+    """On a 60 Hz output the saver draws at most about 60 frames a second (one per
+    frame callback), not the 100 of its 10 ms schedule; with a 60 Hz and a 30 Hz output
+    each surface keeps the pace of its own output, the slow one holding back neither."""
+    with Sway(args.binary, args.pointer_tool, width=1280, height=720) as sway:
+        sway.swaymsg("output", "HEADLESS-1", "mode", "1280x720@60Hz")
+        rate, _, report = measured_rates(sway)
+        check(LEAST_AT_60_HZ <= rate <= MOST_AT_60_HZ, f"one 60 Hz output: {rate} frames a second ({report})")
+        sway.swaymsg("create_output")
+        sway.swaymsg("output", "HEADLESS-2", "mode", "1280x720@30Hz")
+        _, rates, report = measured_rates(sway)
+        fast, slow = rates.get("HEADLESS-1", 0.0), rates.get("HEADLESS-2", 0.0)
+        check(LEAST_AT_60_HZ <= fast <= MOST_AT_60_HZ and 10 <= slow <= MOST_AT_60_HZ / 2 and fast > 1.5 * slow,
+              f"60 Hz and 30 Hz outputs: {fast} and {slow} frames a second ({report})")
 
 
 def test_toplevel_fallback(args):
@@ -261,6 +319,85 @@ def test_toplevel_fallback(args):
         sway.swaymsg("[app_id=glimmerwing]", "kill")
         expect_exit(saver, 0, "the compositor's close")
         window.kill()
+
+
+def window_node(sway):
+    """The saver's window in the compositor's tree (a dictionary), or None."""
+    def walk(node):
+        if node.get("app_id") == "glimmerwing":
+            return node
+        for child in node.get("nodes", []) + node.get("floating_nodes", []):
+            found = walk(child)
+            if found is not None:
+                return found
+        return None
+    return walk(json.loads(sway.swaymsg("-t", "get_tree")))
+
+
+# Each case: what is done to the window, and whether the saver must end with 0.
+WINDOW_CLOSING_CASES = [
+    ("the key a", ("keys", "a"), False),
+    ("a click", ("pointer", "click"), False),
+    ("a 40 px pointer move", ("pointer", "rel:40,0"), False),
+    ("Escape", ("keys", "Escape"), True),
+    ("q", ("keys", "q"), True),
+    ("the compositor's close", ("swaymsg", "[app_id=glimmerwing]", "kill"), True),
+]
+
+
+def test_standalone_window(args):
+    """-window on a Wayland desktop (no $DISPLAY) is an ordinary window titled
+    Glimmerwing, not fullscreen, that draws; floated and resized it draws at its new
+    size; it closes on Escape, q and the compositor's close, not on other keys or the
+    pointer."""
+    with Sway(args.binary, args.pointer_tool) as sway:
+        sway.pointer(f"abs:{WIDTH // 2},{HEIGHT // 2},{WIDTH},{HEIGHT}")
+        # The protocol log shows the buffers' sizes.
+        saver = sway.start_logged_saver("-window", WAYLAND_DEBUG="1")
+        wait_for(lambda: window_node(sway) is not None or saver.poll() is not None, START_SECONDS)
+        node = window_node(sway)
+        check(node is not None and node["name"] == "Glimmerwing" and node["fullscreen_mode"] == 0,
+              f"an ordinary window titled Glimmerwing ({node and (node['name'], node['fullscreen_mode'])})")
+        wait_for(lambda: is_flock(sway.screenshot().lit_fraction()), START_SECONDS, step=0.2)
+        check(is_flock(sway.screenshot().lit_fraction()), "butterflies in the tiled window")
+        # Floating, then several sizes at once: the last one is taken and drawn whole.
+        sway.swaymsg("[app_id=glimmerwing]", "floating", "enable")
+        for width, height in ((500, 400), (700, 450), (640, 480)):
+            sway.swaymsg("[app_id=glimmerwing]", "resize", "set", str(width), str(height))
+        sway.swaymsg("[app_id=glimmerwing]", "move", "position", "100", "100")
+        time.sleep(1)
+        rect = window_node(sway)["rect"]
+        box = (rect["x"], rect["y"], rect["x"] + rect["width"], rect["y"] + rect["height"])
+        halves = [(box[0], box[1], box[2], (box[1] + box[3]) // 2), (box[0], (box[1] + box[3]) // 2, box[2], box[3])]
+        check(wait_for(lambda: all(sway.screenshot().lit_fraction(LIT_THRESHOLD, half) > 0.001 for half in halves),
+                       START_SECONDS, step=0.2), f"butterflies over the whole resized window {box}")
+        saver.send_signal(signal.SIGTERM)
+        check(finish(saver, CLOSE_SECONDS) == 0, "SIGTERM ends the window with 0")
+        log = sway.saver_log()
+        last = log.rfind("configure(640, 480,")
+        buffers = re.findall(r"create_buffer\(new id wl_buffer@\d+, \d+, (\d+), (\d+),", log[last:])
+        # A frame of a size taken just before may still get its buffer after the last
+        # configure; the buffers end at the last size.
+        check(last >= 0 and buffers and buffers[-1] == ("640", "480"),
+              f"after the last configure (640x480) the buffers end at 640x480 ({buffers[:4]})")
+        for what, (kind, *steps), ends in WINDOW_CLOSING_CASES:
+            if saver.poll() is not None:
+                saver = sway.start_saver("-window")
+                wait_for(lambda: window_node(sway) is not None, START_SECONDS)
+            sway.swaymsg("[app_id=glimmerwing]", "focus")
+            if kind == "keys":
+                sway.keys(*steps, repeats=3)
+            elif kind == "pointer":
+                rect = window_node(sway)["rect"]
+                sway.pointer(f"abs:{rect['x'] + 20},{rect['y'] + 20},{WIDTH},{HEIGHT}", *steps)
+            else:
+                sway.swaymsg(*steps)
+            if ends:
+                expect_exit(saver, 0, f"-window: {what}")
+            else:
+                time.sleep(0.5)
+                check(saver.poll() is None, f"-window: {what} leaves it running")
+        check(wait_for(lambda: window_node(sway) is None, CLOSE_SECONDS), "the window is gone")
 
 
 def test_swayidle(args):
@@ -299,7 +436,9 @@ MODE_CASES = [
     (["-s"], {"WAYLAND_DISPLAY": "no-such-compositor"}, 1, "cannot open display"),
     (["-wayland", "-s"], {"WAYLAND_DISPLAY": None}, 1, "cannot connect to a Wayland compositor"),
     (["-wayland", "-p", "4194311"], {}, 255, "the preview (-p, -l) has no Wayland form"),
-    (["-wayland", "-window"], {}, 255, "-window has no Wayland form"),
+    (["-x11", "-window"], {}, 1, "cannot open display"),
+    (["-window"], {"WAYLAND_DISPLAY": None}, 1, "no display: neither WAYLAND_DISPLAY nor DISPLAY"),
+    (["-s"], {"WAYLAND_DISPLAY": ""}, 1, "no display: neither WAYLAND_DISPLAY nor DISPLAY"),
     (["/WAYLAND", "-root"], {}, 255, "-root and -window-id have no Wayland form"),
     (["-x11", "-wayland", "-s"], {}, 255, "-x11 and -wayland exclude each other"),
 ]
@@ -307,7 +446,8 @@ MODE_CASES = [
 
 def test_mode_choice(args):
     """-s goes to Wayland only when $WAYLAND_DISPLAY names a compositor that answers;
-    -x11 and -wayland force one; what only X11 has says so. There, the command line's
+    -x11 and -wayland force one; what only X11 has says so; with no display named at all
+    one line says so. There, the command line's
     settings and -fps reach the Wayland host."""
     with Sway(args.binary, args.pointer_tool) as sway:
         for argv, changes, status, said in MODE_CASES:
@@ -348,6 +488,107 @@ def test_mode_choice(args):
             rate = re.search(r"([0-9.]+) frames per second", report)
             check(code == 0 and rate is not None and (most is None or float(rate.group(1)) <= most),
                   f"-delay {delay}: status {code}, {report.strip()}")
+
+
+def start_alone(binary, argv, **env):
+    """The saver outside any sway, with this environment's display variables replaced."""
+    environment = {k: v for k, v in os.environ.items()
+                   if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME")}
+    environment.update(env)
+    return subprocess.Popen([binary, *argv], env=environment, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True)
+
+
+def test_mute_compositor(args):
+    """A Wayland socket that accepts and never answers: -wayland -s gives up after a
+    few seconds with one line and status 1, SIGTERM ends it within a second, and -s
+    takes it for no compositor and goes on to X11."""
+    folder = tempfile.mkdtemp(prefix="gw-mute-")  # short: the line shows it whole
+    try:
+        with xtest.mute_socket(os.path.join(folder, "w")) as path:
+            env = {"WAYLAND_DISPLAY": path, "XDG_RUNTIME_DIR": folder}
+            rows = []
+            for argv, signalled in ((["-wayland", "-s"], False), (["-wayland", "-s"], True),
+                                    (["-s"], False)):
+                saver = start_alone(args.binary, argv, **env)
+                time.sleep(0.5)
+                if signalled:
+                    saver.send_signal(signal.SIGTERM)
+                sent = time.monotonic()
+                code = finish(saver, 30)
+                took = time.monotonic() - sent + (0 if signalled else 0.5)
+                err = saver.stderr.read()
+                lines = err.splitlines()
+                if signalled:
+                    passed = code == 0 and took <= 1.0
+                elif argv[0] == "-wayland":
+                    passed = (code == 1 and 4.0 <= took <= 12.0 and len(lines) == 1
+                              and f'"{path}"' in lines[0] and "does not answer" in lines[0])
+                else:  # X11 next, and no DISPLAY to open there
+                    passed = code == 1 and lines == ["glimmerwing: cannot open display: DISPLAY "
+                                                     "is not set (or give -display NAME)"]
+                rows.append((passed, f"{' '.join(argv)}{', SIGTERM' if signalled else ''}: "
+                             f"status {code} after {took:.2f} s, {err.strip()!r}"))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    cases.check_all(rows)
+
+
+def test_stopped_compositor(args):
+    """A compositor that stops while the saver draws holds it in EGL or the Wayland
+    library; SIGTERM still ends it within a second, with 0."""
+    with Sway(args.binary, args.pointer_tool) as sway:
+        saver = sway.start_saver()
+        wait_for_flock(sway, saver)
+        os.kill(sway.process.pid, signal.SIGSTOP)
+        try:
+            time.sleep(1.0)  # the saver's swaps and reads now wait on the compositor
+            check(saver.poll() is None, "the saver still runs")
+            saver.send_signal(signal.SIGTERM)
+            sent = time.monotonic()
+            code = finish(saver, 10)
+            took = time.monotonic() - sent
+        finally:
+            os.kill(sway.process.pid, signal.SIGCONT)
+        check(code == 0 and took <= 1.0,
+              f"SIGTERM ended it with {code} in {took:.2f} s {saver.stderr.read().strip()!r}")
+
+
+def test_no_opengl(args):
+    """Without usable EGL the saver says so on one line, covers the screen in black,
+    closes on a key with 0 and reports no frames."""
+    with Sway(args.binary, args.pointer_tool) as sway:
+        window = sway.start([args.window_tool])
+        wait_for(lambda: sway.screenshot().lit_fraction(WHITE_THRESHOLD) > 0.99, START_SECONDS)
+        saver = sway.start_saver(__EGL_VENDOR_LIBRARY_FILENAMES=os.path.join(sway.root, "none"),
+                                 GLIMMERWING_FRAME_REPORT="1")
+        black = wait_for(lambda: saver.poll() is not None
+                         or sway.screenshot().lit_fraction(8) == 0.0, START_SECONDS, step=0.2)
+        check(saver.poll() is None and black, "the screen turns black over the white window")
+        sway.keys("a", repeats=3)
+        code = finish(saver, CLOSE_SECONDS)
+        lines = saver.stderr.read().splitlines()
+        check(code == 0, f"a key ends it with 0 ({code})")
+        check(len(lines) == 2 and "no usable OpenGL" in lines[0] and f'"{sway.display}"' in lines[0],
+              f"one line that says why: {lines[:1]}")
+        check(lines[1:] == ["glimmerwing: 0 frames drawn"], f"the report: {lines[1:]}")
+        window.kill()
+
+
+def test_dialog_compositor_gone(args):
+    """The settings dialog on Wayland whose compositor dies: one line of its own (not
+    GDK's), status 1."""
+    with Sway(args.binary, args.pointer_tool) as sway:
+        dialog = sway.start([sway.binary, "-c"], NO_AT_BRIDGE="1")
+        shown = wait_for(lambda: "Glimmerwing Setup" in sway.swaymsg("-t", "get_tree"),
+                         START_SECONDS)
+        check(shown, "the dialog is shown")
+        sway.process.kill()
+        sway.process.wait()
+        code = finish(dialog, CLOSE_SECONDS)
+        err = dialog.stderr.read()
+        check(code == 1 and err == "glimmerwing: lost the connection to the Wayland compositor; "
+              "the settings dialog closed, nothing stored\n", f"status {code}, {err!r}")
 
 
 def add_options(parser):

@@ -1,26 +1,15 @@
-"""A private headless sway for the Wayland end-to-end tests: its own XDG_RUNTIME_DIR and
-HOME in a temporary folder, the headless backend with the CPU renderer and no input
-devices, no Xwayland, one 1920 by 1080 output. Under root (as CI runs) sway and every
-client run as an unprivileged numeric uid through setpriv, since sway refuses root.
-Screenshots come from grim as PPM, keys from wtype, pointer steps from the project's
-own virtual-pointer tool.
+"""A private headless sway for the Wayland end-to-end tests (compositor_harness.py's
+private folder and unprivileged uid): the headless backend with the CPU renderer and
+no input devices, no Xwayland, one 1920 by 1080 output. Screenshots come from grim as
+PPM, keys from wtype, pointer steps from the project's own virtual-pointer tool.
 
 Tests import it after putting this folder on their path."""
 
 import os
-import shutil
-import signal
-import subprocess
 import sys
-import tempfile
 
-# The end-to-end tests' shared reporting and waiting, which the Wayland tests import
-# from here with the compositor.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xtest import check, fail, wait_for  # noqa: E402,F401
-
-# The uid and gid the compositor and its clients run as under root; no account needed.
-TEST_UID = 47011
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from compositor_harness import PrivateCompositor, check, fail, finish, wait_for  # noqa: E402,F401
 
 
 class Image:
@@ -64,123 +53,52 @@ class Image:
         return tuple(self.pixels[i:i + 3])
 
 
-class Sway:
-    """Use as a context manager: `with Sway(binary) as sway:`. The saver binary is
-    copied into the private folder, so that the unprivileged uid can run it."""
+class Sway(PrivateCompositor):
+    """Use as a context manager: `with Sway(binary) as sway:`."""
+
+    name = "sway"
 
     def __init__(self, binary, pointer_tool=None, width=1920, height=1080):
-        self.binary_source, self.pointer_source = binary, pointer_tool
-        self.width, self.height = width, height
-        self.process = None
+        super().__init__(binary, width, height)
+        self.pointer_source = pointer_tool
         self.pointer_device = None
+        self.ipc = None
 
-    # --- start and stop ---------------------------------------------------------------
-
-    def __enter__(self):
-        self.root = tempfile.mkdtemp(prefix="glimmerwing-sway-")
-        self.runtime = os.path.join(self.root, "run")
-        self.home = os.path.join(self.root, "home")
-        os.mkdir(self.runtime, 0o700)
-        os.mkdir(self.home, 0o700)
-        self.binary = self._copy(self.binary_source, "glimmerwing")
-        self.pointer_tool = self._copy(self.pointer_source, "virtual-pointer")
+    def prepare(self):
+        self.pointer_tool = self.copy(self.pointer_source, "virtual-pointer")
         self.config = os.path.join(self.root, "config")
         with open(self.config, "w") as f:
             f.write("xwayland disable\n")
-        self.as_user = os.geteuid() == 0
-        if self.as_user:
-            for folder, _, files in os.walk(self.root):
-                os.chown(folder, TEST_UID, TEST_UID)
-                for name in files:
-                    os.chown(os.path.join(folder, name), TEST_UID, TEST_UID)
-            os.chmod(self.root, 0o755)
-        self.sway_log = open(os.path.join(self.root, "sway.log"), "w")
-        self.process = subprocess.Popen(
-            self.command(["sway", "-c", self.config]), env=self.environment(
-                WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman"),
-            stdout=self.sway_log, stderr=subprocess.STDOUT, cwd=self.root)
-        if not wait_for(self._sockets_ready, 20):
-            self.stop()
-            fail("sway did not start; its log: " + self.read_log())
-        self.swaymsg("output", "HEADLESS-1", "resolution", f"{self.width}x{self.height}")
-        return self
 
-    def __exit__(self, *exc):
-        self.stop()
-        shutil.rmtree(self.root, ignore_errors=True)
-        return False
+    def launch(self):
+        self.process = self.spawn(
+            ["sway", "-c", self.config], self.environment(
+                WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman"),
+            stdout=self.log, stderr=self.log)
+
+    def ready(self):
+        if not super().ready():
+            return False
+        ipc = next((n for n in os.listdir(self.runtime) if n.startswith("sway-ipc.")), None)
+        self.ipc = os.path.join(self.runtime, ipc) if ipc else None
+        return self.ipc is not None
+
+    def started(self):
+        self.swaymsg("output", "HEADLESS-1", "resolution", f"{self.width}x{self.height}")
 
     def stop(self):
         if self.pointer_device is not None:
             self.pointer_device.stdin.close()
             self.pointer_device.wait(10)
-        if self.process is not None and self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-        self.sway_log.close()
-
-    def read_log(self):
-        with open(os.path.join(self.root, "sway.log")) as f:
-            return f.read()[-4000:]
-
-    def hand_over(self, path):
-        """A file or folder made by the test, given to the compositor's user."""
-        if self.as_user:
-            os.chown(path, TEST_UID, TEST_UID)
-
-    def _copy(self, source, name):
-        if source is None:
-            return None
-        target = os.path.join(self.root, name)
-        shutil.copy(source, target)
-        os.chmod(target, 0o755)
-        return target
-
-    def _sockets_ready(self):
-        if self.process.poll() is not None:
-            return False
-        names = os.listdir(self.runtime)
-        self.display = next((n for n in names if n.startswith("wayland-") and not n.endswith(".lock")), None)
-        ipc = next((n for n in names if n.startswith("sway-ipc.")), None)
-        self.ipc = os.path.join(self.runtime, ipc) if ipc else None
-        return self.display is not None and self.ipc is not None
-
-    # --- clients ----------------------------------------------------------------------
-
-    def command(self, argv):
-        """argv as the compositor's user."""
-        if not self.as_user:
-            return list(argv)
-        return ["setpriv", f"--reuid={TEST_UID}", f"--regid={TEST_UID}", "--clear-groups", *argv]
+            self.pointer_device = None
+        super().stop()
 
     def environment(self, **values):
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.home,
-               "XDG_RUNTIME_DIR": self.runtime, "XDG_CONFIG_HOME": os.path.join(self.home, ".config")}
-        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-            if name in os.environ:
-                env[name] = os.environ[name]
-        if getattr(self, "display", None):
-            env["WAYLAND_DISPLAY"] = self.display
+        env = super().environment()
+        if self.ipc:
             env["SWAYSOCK"] = self.ipc
         env.update(values)
         return env
-
-    def run(self, argv, timeout=30, **env):
-        return subprocess.run(self.command(argv), env=self.environment(**env), cwd=self.root,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=timeout)
-
-    def start(self, argv, **env):
-        return subprocess.Popen(self.command(argv), env=self.environment(**env), cwd=self.root,
-                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                text=True)
-
-    def start_saver(self, *args, **env):
-        """The saver with the given arguments, full screen (-s) without any."""
-        return self.start([self.binary, *(args or ("-s",))], **env)
 
     def swaymsg(self, *args):
         done = self.run(["swaymsg", *args])
@@ -221,12 +139,3 @@ class Sway:
             if self.pointer_device.stdout.readline().strip() != "ok":
                 fail(f"virtual pointer: step {step}: {self.pointer_device.stderr.read()}")
 
-
-def finish(process, seconds):
-    """The exit status within seconds, or None (and the process killed)."""
-    try:
-        return process.wait(seconds)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
-        return None

@@ -1,15 +1,18 @@
 // The Windows host under Wine with a real display: the pixel format chosen from what the
-// device describes, and the dialog procedure running the real template 2003 over the
-// real registry.
+// device describes, the rendering context with its swap interval, and the dialog procedure running
+// the real template 2003 over the real registry.
 #include <windows.h>
 #include <commctrl.h>
+#include <GL/gl.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform.h"
 #include "saver_library.h"
 #include "saver_module.h"
 #include "settings/dialog_logic.h"
@@ -45,6 +48,75 @@ TEST(WindowsPixelFormat, ChosenFormatDrawsOpenGlDoubleBufferedToAWindow)
     EXPECT_EQ(descriptor.iPixelType, PFD_TYPE_RGBA);
 
     ReleaseDC(window, dc);
+    DestroyWindow(window);
+}
+
+using SwapIntervalFunction = BOOL(WINAPI*)(int);
+using GetSwapIntervalFunction = int(WINAPI*)();
+
+template <typename Function>
+Function WglFunction(const char* name)
+{
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(wglGetProcAddress(name)));
+}
+
+// Where the driver offers WGL_EXT_swap_control the context asks for one frame per
+// vertical blank; where it does not, the context draws and swaps all the same. The
+// window's interval is first set to 0 by a context of the test's own (Wine keeps it
+// per window), so the interval of 1 seen later is the saver's request, not the default.
+TEST(WindowsRenderingContext, AsksForSwapIntervalOneWhereOffered)
+{
+    WNDCLASSA windowClass{};
+    windowClass.style = CS_OWNDC;
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "GlimmerwingSwapIntervalTest";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, 64,
+                                  64, nullptr, nullptr, windowClass.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+
+    // The saver's own format, set once, with an interval of 0 on the window.
+    HDC dc = GetDC(window);
+    PIXELFORMATDESCRIPTOR descriptor{};
+    descriptor.nSize = sizeof descriptor;
+    descriptor.nVersion = 1;
+    int32_t index = ChooseDevicePixelFormat(dc, -1, -1, 1, 1);
+    ASSERT_TRUE(SetPixelFormat(dc, index, &descriptor));
+    HGLRC primer = wglCreateContext(dc);
+    ASSERT_NE(primer, nullptr);
+    ASSERT_TRUE(wglMakeCurrent(dc, primer));
+    auto setInterval = WglFunction<SwapIntervalFunction>("wglSwapIntervalEXT");
+    auto getInterval = WglFunction<GetSwapIntervalFunction>("wglGetSwapIntervalEXT");
+    bool offered = setInterval != nullptr && getInterval != nullptr;
+    if (offered) {
+        setInterval(0);
+        EXPECT_EQ(getInterval(), 0);
+    }
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(primer);
+    ReleaseDC(window, dc);
+
+    auto* platformWindow = reinterpret_cast<PlatformWindow*>(window);
+    PlatformDrawable* drawable = nullptr;
+    PlatformRenderContext* context = nullptr;
+    PlatformCreateRenderingContext(platformWindow, &drawable, &context);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(wglGetCurrentContext(), reinterpret_cast<HGLRC>(context));
+    if (offered) {
+        std::printf("WGL_EXT_swap_control offered: swap interval %d\n", getInterval());
+        EXPECT_EQ(getInterval(), 1);
+    } else {
+        std::printf("WGL_EXT_swap_control not offered: the swap interval is the driver's\n");
+    }
+    for (int frame = 0; frame < 3; ++frame) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        PlatformSwapBuffers(drawable);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    PlatformReleaseRenderingContext(platformWindow, drawable, context);
+    EXPECT_EQ(wglGetCurrentContext(), nullptr);
     DestroyWindow(window);
 }
 

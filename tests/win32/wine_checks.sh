@@ -7,7 +7,9 @@
 #       a button;
 #   /p  runs as a child of a window of preview_parent and ends when that window goes
 #       (Wine does not show a child painted by another process: checked through the
-#       processes, not pixels), and ends within 5 s when that process is killed;
+#       processes, not pixels), and ends within 5 s when that process is killed; while
+#       that window is hidden or minimised the saver's frames go on but it swaps no
+#       buffer (its frame report, read by preview_parent --hide);
 #   /c  shows the dialog centred on the screen, driven by the keyboard; OK stores the
 #       three values, Escape stores nothing;
 #   an unknown option, or a preview without a window, ends with status -1.
@@ -132,6 +134,23 @@ status=0
 wine_wait_pid 30 "$saver" || status=$?
 [[ $status == 0 ]] || fail "/p ended with status $status when its parent went"
 echo "wine_checks: /p ran in the parent window and ended with it"
+
+# --- /p with a parent that hides and minimises itself: the frames go on, the swaps stop
+# while nobody can see the preview and start again when it shows
+wine_run 90 "$bin/preview_parent.exe" --hide >"$out/preview-hidden.txt" &
+parent=$!
+wait_until 45 grep -q '^hwnd ' "$out/preview-hidden.txt" || fail "preview_parent printed no handle"
+handle=$(sed -n 's/^hwnd \([0-9]*\) .*/\1/p' "$out/preview-hidden.txt")
+GLIMMERWING_FRAME_REPORT=1 wine_run 90 "$scr" /p "$handle" &
+saver=$!
+status=0
+wine_wait_pid 60 "$parent" || status=$?
+tr -d '\r' <"$out/preview-hidden.txt"
+[[ $status == 0 ]] || fail "the preview drew while hidden or minimised, or stopped its frames (helper status $status)"
+status=0
+wine_wait_pid 30 "$saver" || status=$?
+[[ $status == 0 ]] || fail "/p ended with status $status when its hidden-and-shown parent went"
+echo "wine_checks: /p swapped nothing while its parent was hidden or minimised, and its frames went on"
 
 # --- /p again, its parent's process killed: the saver's window goes with it, and the
 # saver must notice and end

@@ -182,27 +182,30 @@ TEST(HackOptions, StandardHackOptions)
     struct Case {
         std::vector<std::string> args;
         uint32_t delay;
+        bool delayGiven;  // the interval is the user's, not the default
         bool fps;
         const char* display;  // null: not given
     };
     const Case cases[] = {
-        {{}, 10000, false, nullptr},
-        {{"-delay", "20000"}, 20000, false, nullptr},
-        {{"--delay=0"}, 0, false, nullptr},
-        {{"-delay", "10000000", "-fps"}, 10000000, true, nullptr},
-        {{"-FPS", "-display", ":7"}, 10000, true, ":7"},
-        {{"--display=host:0.1"}, 10000, false, "host:0.1"},
-        {{"-visual", "0x21", "-install", "-noinstall", "-mono"}, 10000, false, nullptr},
-        {{"-visual", "default"}, 10000, false, nullptr},
-        {{"-visual=Best"}, 10000, false, nullptr},
-        {{"-visual", "TrueColor"}, 10000, false, nullptr},
-        {{"-visual", "33"}, 10000, false, nullptr},
+        {{}, 10000, false, false, nullptr},
+        {{"-delay", "20000"}, 20000, true, false, nullptr},
+        {{"-delay", "10000"}, 10000, true, false, nullptr},
+        {{"--delay=0"}, 0, true, false, nullptr},
+        {{"-delay", "10000000", "-fps"}, 10000000, true, true, nullptr},
+        {{"-FPS", "-display", ":7"}, 10000, false, true, ":7"},
+        {{"--display=host:0.1"}, 10000, false, false, "host:0.1"},
+        {{"-visual", "0x21", "-install", "-noinstall", "-mono"}, 10000, false, false, nullptr},
+        {{"-visual", "default"}, 10000, false, false, nullptr},
+        {{"-visual=Best"}, 10000, false, false, nullptr},
+        {{"-visual", "TrueColor"}, 10000, false, false, nullptr},
+        {{"-visual", "33"}, 10000, false, false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Joined(c.args));
         Parsed p = Parse(c.args);
         ASSERT_EQ(p.result, 0) << p.error;
         EXPECT_EQ(p.options.frameIntervalUs, c.delay);
+        EXPECT_EQ(p.options.frameIntervalGiven, c.delayGiven);
         EXPECT_EQ(p.options.showFrameRate, c.fps);
         EXPECT_EQ(p.hasDisplay, c.display != nullptr);
         if (c.display != nullptr) {

@@ -4,7 +4,8 @@ $XSCREENSAVER_WINDOW and into the root window, -window-id into a window made her
 one whose visual cannot take the saver's frames), input that does not end them, SIGTERM
 that does, -quantity 100 lighting more than -quantity 0, the store file left as it was,
 the error line and status of each bad value, and the saver's own modes (-p, -window,
--s) flying what the store holds, where the hack modes fly the defaults."""
+-s) flying what the store holds (also as regedit's UTF-16LE export and with CR line
+ends), where the hack modes fly the defaults."""
 
 import os
 import shutil
@@ -26,6 +27,16 @@ def store_of(quantity):
     return (b"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\r\n"
             b"\"Quantity\"=dword:%08x\r\n\"Color\"=dword:00000002\r\n"
             b"\"Glow\"=dword:00000000\r\n" % quantity)
+
+
+def utf16_export(store):
+    """The store as regedit exports it: UTF-16LE with its byte-order mark."""
+    text = store.decode("ascii").replace("REGEDIT4", "Windows Registry Editor Version 5.00")
+    return b"\xff\xfe" + text.encode("utf-16-le")
+
+
+def cr_only(store):
+    return store.replace(b"\r\n", b"\r")
 
 
 class Saver:
@@ -248,6 +259,18 @@ def check_store_modes(binary, display, xlib):
         xtest.check(lit[100] > 2.0 * lit[0] > 0.0,
                     f"{args[0]} flies the stored settings: {lit[100]:.4f} lit with Quantity 100 "
                     f"against {lit[0]:.4f} with Quantity 0")
+    # The store in the other forms it is read in, for one of those modes.
+    for form, convert in (("UTF-16LE", utf16_export), ("CR line ends", cr_only)):
+        lit = {}
+        for percent in (100, 0):
+            saver = Saver(binary, display, ["-window"], store=convert(store_of(percent)))
+            window = xtest.find_window(env, "--name", "^Glimmerwing$")
+            xtest.check(window is not None, f"-window with a {form} store: its window appears")
+            lit[percent] = lit_after_warmup(display, window)
+            check_clean_end(saver, f"-window with a {form} store of quantity {percent}")
+        xtest.check(lit[100] > 2.0 * lit[0] > 0.0,
+                    f"-window flies the settings of a {form} store: {lit[100]:.4f} lit with "
+                    f"Quantity 100 against {lit[0]:.4f} with Quantity 0")
     xlib.destroy_window(parent)
 
 

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 void LogLine(const char* format, ...)
 {
@@ -23,6 +24,18 @@ void LogLine(const char* format, ...)
     if (used > sizeof line - 2) used = sizeof line - 2;  // a cut line still ends its line
     line[used++] = '\n';
     std::fflush(stdout);
+    ssize_t ignored = write(STDERR_FILENO, line, used);
+    (void)ignored;
+}
+
+void LogLineSafely(const char* text)
+{
+    char line[1024];
+    size_t used = 0;
+    for (const char* part : {static_cast<const char*>(program_invocation_short_name), ": ", text}) {
+        for (; *part != '\0' && used < sizeof line - 1; ++part) line[used++] = *part;
+    }
+    line[used++] = '\n';
     ssize_t ignored = write(STDERR_FILENO, line, used);
     (void)ignored;
 }

@@ -4,3 +4,6 @@
 
 // printf-style; the text should not end with a newline (one is added).
 void LogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same for a finished text, async-signal-safe: for the ends that come from a
+// signal handler (no formatting, no stdio, no lock).
+void LogLineSafely(const char* text);

@@ -6,7 +6,7 @@
 // in the link.
 #pragma once
 
-#include "host/posix/display_host.h"
+#include "host/posix/saver_request.h"
 #include "settings/settings.h"
 
 inline Settings SettingsOfRequest(const SaverRequest* request)

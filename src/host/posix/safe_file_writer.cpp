@@ -1,11 +1,14 @@
-// Reading and replacing only regular files (safe_file_writer.h). Every path is looked at
-// with lstat before it is opened, opened with O_NOFOLLOW and O_NONBLOCK, and the open
-// file checked again with fstat, so neither a link swapped in nor a FIFO or device can
-// make the program block, write through it or replace it.
+// Reading and replacing only regular files (safe_file_writer.h). Every path is first
+// walked link by link without opening anything (a path into /dev or /proc is refused),
+// looked at with lstat before it is opened, opened with O_NOFOLLOW and O_NONBLOCK, and
+// the open file checked again with fstat, so neither a link swapped in nor a FIFO or
+// device can make the program block, write through it or replace it. A file that
+// another process's save renamed away between the lstat and the open is looked up again.
 #include "host/posix/safe_file_writer.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +24,14 @@ namespace {
 
 constexpr time_t kStaleTemporarySeconds = 3600;
 const char kTemporarySuffix[] = ".tmp-XXXXXX";
+const char kLockSuffix[] = ".lock";
+// How often a file replaced under an open is looked up again before it counts as
+// unusable: a save renames in microseconds, so a second look nearly always succeeds.
+constexpr int kOpenAttempts = 8;
+constexpr int kLockPollMs = 10;
+constexpr int kMaxLinks = 40;  // as the kernel's own limit on links in one lookup
+// Devices, the processes' streams and the kernel's own files: never read or replaced.
+const char* const kSystemFolders[] = {"/dev", "/proc"};
 
 const char* KindOf(mode_t mode)
 {
@@ -39,6 +50,82 @@ bool CopyPath(char* out, size_t size, const char* path)
     return written >= 0 && static_cast<size_t>(written) < size;
 }
 
+const char* SystemFolderOf(const char* absolute)
+{
+    for (const char* folder : kSystemFolders) {
+        size_t length = std::strlen(folder);
+        if (std::strncmp(absolute, folder, length) == 0 &&
+            (absolute[length] == '\0' || absolute[length] == '/')) {
+            return folder;
+        }
+    }
+    return nullptr;
+}
+
+// Drops the last component of an absolute path ("" is the root).
+void DropLastComponent(char* resolved)
+{
+    char* slash = std::strrchr(resolved, '/');
+    if (slash != nullptr) *slash = '\0';
+}
+
+// Walks path as the kernel resolves it, component by component and link by link, with
+// lstat and readlink only, and returns the system folder it enters on the way (nullptr:
+// none); *throughLink tells whether a link led there. A path that cannot be walked (too
+// long, too many links) is left to the checks that follow.
+const char* SystemFolderOnTheWay(const char* path, bool* throughLink)
+{
+    *throughLink = false;
+    char resolved[PATH_MAX] = "";
+    if (path[0] != '/' && getcwd(resolved, sizeof resolved) == nullptr) return nullptr;
+    if (std::strcmp(resolved, "/") == 0) resolved[0] = '\0';
+    if (const char* folder = resolved[0] != '\0' ? SystemFolderOf(resolved) : nullptr) {
+        return folder;
+    }
+    char pending[2 * PATH_MAX];
+    if (!CopyPath(pending, sizeof pending, path)) return nullptr;
+    size_t at = 0;
+    int links = 0;
+    for (;;) {
+        while (pending[at] == '/') ++at;
+        if (pending[at] == '\0') return nullptr;
+        size_t end = at;
+        while (pending[end] != '/' && pending[end] != '\0') ++end;
+        const size_t length = end - at;
+        const char* component = pending + at;
+        at = end;
+        if (length == 1 && component[0] == '.') continue;
+        if (length == 2 && component[0] == '.' && component[1] == '.') {
+            DropLastComponent(resolved);
+            continue;
+        }
+        const size_t used = std::strlen(resolved);
+        if (used + 1 + length >= sizeof resolved) return nullptr;
+        resolved[used] = '/';
+        std::memcpy(resolved + used + 1, component, length);
+        resolved[used + 1 + length] = '\0';
+        if (const char* folder = SystemFolderOf(resolved)) return folder;
+        struct stat info;
+        if (lstat(resolved, &info) != 0 || !S_ISLNK(info.st_mode)) continue;
+        char target[PATH_MAX];
+        ssize_t got = readlink(resolved, target, sizeof target - 1);
+        if (++links > kMaxLinks || got <= 0) return nullptr;
+        target[got] = '\0';
+        *throughLink = true;
+        // What is left to walk: the link's text, then the rest of the path.
+        char rest[2 * PATH_MAX];
+        int written = std::snprintf(rest, sizeof rest, "%s%s", target, pending + at);
+        if (written < 0 || static_cast<size_t>(written) >= sizeof rest) return nullptr;
+        std::memcpy(pending, rest, static_cast<size_t>(written) + 1);
+        at = 0;
+        if (target[0] == '/') {
+            resolved[0] = '\0';
+        } else {
+            DropLastComponent(resolved);
+        }
+    }
+}
+
 // What is at path: a regular file (found is then the file itself, a link's target when
 // path is a link to one), nothing, or something that must not be touched.
 FileCheck FindRegularFile(const char* path, char* found, size_t foundSize, struct stat* info,
@@ -46,6 +133,14 @@ FileCheck FindRegularFile(const char* path, char* found, size_t foundSize, struc
 {
     if (!CopyPath(found, foundSize, path)) {
         std::snprintf(reason, reasonSize, "the path is too long");
+        return FileRefused;
+    }
+    bool throughLink = false;
+    if (const char* folder = SystemFolderOnTheWay(path, &throughLink)) {
+        std::snprintf(reason, reasonSize,
+                      throughLink ? "it leads to a file under %s, not one to read or replace"
+                                  : "it is under %s, not a file to read or replace",
+                      folder);
         return FileRefused;
     }
     if (lstat(path, info) != 0) {
@@ -103,28 +198,57 @@ int OpenFoundFile(const char* found, const struct stat& expected, int flags)
     return fd;
 }
 
+enum Writability { Writable, NotWritable, ReplacedMeanwhile };
+
 // A file is writable when it has a write permission bit at all (so a read-only file
 // stays read-only for root too, whom the kernel lets write anything) and the kernel
 // lets this user open it for writing (owner, group, ACLs, read-only mounts).
-bool CheckWritable(const char* found, const struct stat& info, char* reason, size_t reasonSize)
+Writability CheckWritable(const char* found, const struct stat& info, char* reason,
+                          size_t reasonSize)
 {
     if ((info.st_mode & 0222) == 0) {
         std::snprintf(reason, reasonSize, "it is read-only");
-        return false;
+        return NotWritable;
     }
     int fd = OpenFoundFile(found, info, O_WRONLY);
     if (fd < 0) {
         if (errno == EACCES || errno == EPERM) {
             std::snprintf(reason, reasonSize, "it is read-only for this user");
-        } else if (errno == ESTALE) {
+        } else if (errno == ESTALE || errno == ENOENT) {
             std::snprintf(reason, reasonSize, "it changed while it was being checked");
+            return ReplacedMeanwhile;
         } else {
             std::snprintf(reason, reasonSize, "%s", std::strerror(errno));
         }
-        return false;
+        return NotWritable;
     }
     close(fd);
-    return true;
+    return Writable;
+}
+
+// FindRegularFile, and for a regular file CheckWritable: a file that is replaced in
+// between is looked at again.
+FileCheck FindReplaceableFile(const char* path, char* found, size_t foundSize, struct stat* info,
+                              char* reason, size_t reasonSize)
+{
+    for (int attempt = 1;; ++attempt) {
+        FileCheck check = FindRegularFile(path, found, foundSize, info, reason, reasonSize);
+        if (check != FileRegular) return check;
+        Writability writable = CheckWritable(found, *info, reason, reasonSize);
+        if (writable == Writable) return FileRegular;
+        if (writable == NotWritable || attempt == kOpenAttempts) return FileRefused;
+    }
+}
+
+// Gives the temporary file the owner and group of the file it replaces, as far as the
+// process may: root both, another user a group of its own; otherwise they stay its own.
+void KeepOwner(int fd, const struct stat& replaced)
+{
+    if (replaced.st_uid == geteuid() && replaced.st_gid == getegid()) return;
+    if (fchown(fd, replaced.st_uid, replaced.st_gid) != 0 &&
+        fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0) {
+        return;  // not permitted: the file becomes this user's, as any new file
+    }
 }
 
 bool WriteAll(int fd, const char* data, size_t size)
@@ -157,18 +281,20 @@ void SyncFolderOf(const char* path)
 
 int OpenRegularFileForReading(const char* path, FileCheck* check, char* reason, size_t reasonSize)
 {
-    char found[PATH_MAX];
-    struct stat info;
-    *check = FindRegularFile(path, found, sizeof found, &info, reason, reasonSize);
-    if (*check != FileRegular) return -1;
-    int fd = OpenFoundFile(found, info, O_RDONLY);
-    if (fd < 0) {
+    for (int attempt = 1;; ++attempt) {
+        char found[PATH_MAX];
+        struct stat info;
+        *check = FindRegularFile(path, found, sizeof found, &info, reason, reasonSize);
+        if (*check != FileRegular) return -1;
+        int fd = OpenFoundFile(found, info, O_RDONLY);
+        if (fd >= 0) return fd;
+        if (errno == ESTALE && attempt < kOpenAttempts) continue;
         *check = errno == ENOENT ? FileMissing : FileRefused;
         std::snprintf(
             reason, reasonSize, "%s",
             errno == ESTALE ? "it changed while it was being opened" : std::strerror(errno));
+        return -1;
     }
-    return fd;
 }
 
 int32_t BeginFileReplacement(const char* path, uint32_t mode, bool durable,
@@ -178,10 +304,9 @@ int32_t BeginFileReplacement(const char* path, uint32_t mode, bool durable,
     replacement->fd = -1;
     replacement->durable = durable;
     struct stat info;
-    FileCheck check = FindRegularFile(path, replacement->target, sizeof replacement->target, &info,
-                                      reason, reasonSize);
-    if (check == FileRefused ||
-        (check == FileRegular && !CheckWritable(replacement->target, info, reason, reasonSize))) {
+    FileCheck check = FindReplaceableFile(path, replacement->target, sizeof replacement->target,
+                                          &info, reason, reasonSize);
+    if (check == FileRefused) {
         return 1;
     }
     int written = std::snprintf(replacement->temporary, sizeof replacement->temporary, "%s%s",
@@ -195,6 +320,9 @@ int32_t BeginFileReplacement(const char* path, uint32_t mode, bool durable,
         std::snprintf(reason, reasonSize, "%s", std::strerror(errno));
         return 1;
     }
+    if (check == FileRegular) {
+        KeepOwner(replacement->fd, info);
+    }
     if (fchmod(replacement->fd, static_cast<mode_t>(mode)) != 0) {
         replacement->error = errno;
     }
@@ -205,9 +333,9 @@ int32_t CheckFileReplaceable(const char* path, char* reason, size_t reasonSize)
 {
     char found[PATH_MAX];
     struct stat info;
-    FileCheck check = FindRegularFile(path, found, sizeof found, &info, reason, reasonSize);
+    FileCheck check = FindReplaceableFile(path, found, sizeof found, &info, reason, reasonSize);
     if (check == FileRefused) return 1;
-    if (check == FileRegular) return CheckWritable(found, info, reason, reasonSize) ? 0 : 1;
+    if (check == FileRegular) return 0;
     // Nothing there: the new file goes into the folder the path names.
     char folder[PATH_MAX];
     SplitPath(found, folder, sizeof folder);  // fits: found does
@@ -274,6 +402,75 @@ void AbandonFileReplacement(FileReplacement* replacement)
     if (replacement->temporary[0] != '\0') {
         unlink(replacement->temporary);
         replacement->temporary[0] = '\0';
+    }
+}
+
+int32_t LockFileForReplacement(const char* path, FileLock* lock, char* reason, size_t reasonSize)
+{
+    lock->fd = -1;
+    char found[PATH_MAX];
+    struct stat info;
+    if (FindRegularFile(path, found, sizeof found, &info, reason, reasonSize) == FileRefused) {
+        return 1;
+    }
+    char lockPath[PATH_MAX + sizeof kLockSuffix];
+    std::snprintf(lockPath, sizeof lockPath, "%s%s", found, kLockSuffix);
+    const char* slash = std::strrchr(lockPath, '/');
+    const char* lockName = slash != nullptr ? slash + 1 : lockPath;
+    // Opened only when it is a regular file, or made afresh; read-only is enough to lock.
+    if (lstat(lockPath, &info) == 0 && !S_ISREG(info.st_mode)) {
+        std::snprintf(reason, reasonSize, "its lock file %s is %s, not a regular file", lockName,
+                      KindOf(info.st_mode));
+        return 1;
+    }
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = open(lockPath, flags | O_CREAT | O_EXCL, 0644);
+    bool made = fd >= 0 || errno != EEXIST;
+    if (fd >= 0) {
+        if (fchmod(fd, 0644) != 0) {
+            // the umask's mode: other users may then not lock it, as with any file
+        }
+    } else if (!made) {
+        fd = open(lockPath, flags);
+    }
+    if (fd < 0) {
+        std::snprintf(reason, reasonSize, "its lock file %s cannot be %s: %s", lockName,
+                      made ? "made" : "opened", std::strerror(errno));
+        return 1;
+    }
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        std::snprintf(reason, reasonSize, "its lock file %s is not a regular file", lockName);
+        return 1;
+    }
+    for (int waited = 0;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            lock->fd = fd;
+            return 0;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) {
+            std::snprintf(reason, reasonSize, "its lock file %s cannot be locked: %s", lockName,
+                          std::strerror(errno));
+            break;
+        }
+        if (waited >= kFileLockWaitMs) {
+            std::snprintf(reason, reasonSize, "another save of it did not finish within %d s",
+                          kFileLockWaitMs / 1000);
+            break;
+        }
+        usleep(kLockPollMs * 1000);
+        waited += kLockPollMs;
+    }
+    close(fd);
+    return 1;
+}
+
+void UnlockFile(FileLock* lock)
+{
+    if (lock->fd >= 0) {
+        close(lock->fd);  // closing the only descriptor releases the lock
+        lock->fd = -1;
     }
 }
 

@@ -1,8 +1,12 @@
 // Reading and replacing the files the programs own, and nothing else: a file is read or
 // replaced only when it is a regular file (a symbolic link is followed only to one, which
 // is then replaced in its own folder, so the link stays), opening never blocks on a FIFO
-// or a device, and a file the user may not write is left alone. A replacement is atomic:
-// a temporary file beside the file, renamed over it once complete.
+// or a device, and a file the user may not write is left alone. Nothing under /dev or
+// /proc is read or replaced, nor anything a path leads to through them (/dev/stdout is
+// a link to whatever file the standard output is). A replacement is atomic: a temporary
+// file beside the file, renamed over it once complete, with the replaced file's owner
+// and group when the process may give them. A file replaced between the check and the
+// open (another process's save) is looked at again, a few times, not refused.
 #pragma once
 
 #include <climits>
@@ -46,6 +50,21 @@ void AbandonFileReplacement(FileReplacement* replacement);
 // program can refuse a target before its work rather than after. Returns 0, or 1 with
 // the reason.
 int32_t CheckFileReplaceable(const char* path, char* reason, size_t reasonSize);
+
+// An advisory lock that serialises the saves of one file: flock on "<file>.lock" beside
+// it (beside a link's target). The lock file is made when missing (empty, mode 0644, so
+// that any user who may save the file may lock it, root's saves included) and left
+// there: removing it would let a third save lock a new file while a second still waits
+// on the old one.
+struct FileLock {
+    int fd;  // -1 while not held
+};
+constexpr int32_t kFileLockWaitMs = 5000;
+// Takes the lock of path, waiting up to kFileLockWaitMs for another holder. Returns 0,
+// or 1 with the reason (another save that does not finish, a lock file that is not a
+// regular file or cannot be made).
+int32_t LockFileForReplacement(const char* path, FileLock* lock, char* reason, size_t reasonSize);
+void UnlockFile(FileLock* lock);
 
 // The three steps at once, for data that is all in memory.
 int32_t ReplaceFileWith(const char* path, const void* data, size_t size, uint32_t mode,

@@ -1,11 +1,15 @@
 // The per-user settings store on Linux: the registry key kept as a .reg file at
 // $XDG_CONFIG_HOME/Quelmark/Glimmerwing.reg ($HOME/.config when that is unset or not
 // absolute). Reads never fail loudly and never block: anything amiss, a FIFO or a
-// device in the file's place included, gives the defaults. A write goes through the
-// safe file writer: only a regular file is replaced (atomically, mode 0600, flushed to
-// disk), so that an interrupted save leaves the previous file whole; a file that cannot
-// be parsed is kept beside the new one as Glimmerwing.reg.bak; a save that cannot be
-// done says so on stderr and changes nothing.
+// device in the file's place included, gives the defaults. The file may be UTF-8 or, as
+// regedit exports, UTF-16LE, with any line ends; a save writes it back in the same form.
+// A write goes through the safe file writer: only a regular file is replaced
+// (atomically, mode 0600, its owner kept, flushed to disk), so that an interrupted save
+// leaves the previous file whole; saves of two processes take turns on the file's lock;
+// a file that cannot be parsed is kept beside the new one as Glimmerwing.reg.bak (or
+// .bak.1 and on, when earlier ones are there: a backup is never replaced); a
+// save that cannot be done (a file larger than is read back included) says so in one
+// line on stderr and changes nothing.
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -19,6 +23,7 @@
 
 #include "host/posix/log_line.h"
 #include "host/posix/path_split.h"
+#include "host/posix/quoted_argument.h"
 #include "host/posix/safe_file_writer.h"
 #include "platform.h"
 #include "settings/reg_file.h"
@@ -29,7 +34,9 @@ struct PlatformStoreKey {
     bool keepBackup;     // the old file could not be parsed: keep it as .bak
     bool editFailed;     // out of memory while editing: nothing is written
     RegBuffer text;      // the file's text, edited in place by each write
+    RegFileForm form;    // how the text is written back: the file's own encoding and line ends
     RegBuffer original;  // the unparsable old file, for the backup
+    FileLock lock;       // held from the read of a save to its write
     char path[PATH_MAX];
 };
 
@@ -38,17 +45,25 @@ namespace {
 constexpr const char* kKeyPath = kSettingsKeyPath;
 const char kFolder[] = "Quelmark";
 const char kFileName[] = "Glimmerwing.reg";
-// Larger files are not settings files: they are neither read nor replaced.
+// Larger files are not settings files: they are neither read nor replaced, nor written.
 constexpr size_t kMaxFileSize = 1u << 20;
+constexpr size_t kMaxFileMiB = kMaxFileSize >> 20;
 constexpr size_t kReasonSize = 256;
+// Unparsable files set aside, each under a name of its own: .bak, then .bak.1 and on.
+constexpr int32_t kMaxBackups = 10;
 constexpr uint32_t kFileMode = 0600;
 
 enum ReadResult { ReadOk, ReadMissing, ReadFailed, ReadTooLarge };
 enum PathResult { PathOk, PathNoHome, PathTooLong };
 
+// The path comes from XDG_CONFIG_HOME or HOME, so it is cleaned of control bytes.
 void ReportSaveFailure(const char* path, const char* reason)
 {
-    LogLine("settings not saved to %s: %s", path, reason);
+    char shownPath[PATH_MAX];
+    char shownReason[PATH_MAX + 256];
+    CleanArgumentInto(path, shownPath, sizeof shownPath);
+    CleanArgumentInto(reason, shownReason, sizeof shownReason);
+    LogLine("settings not saved to %s: %s", shownPath, shownReason);
 }
 
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
@@ -106,7 +121,7 @@ ReadResult ReadWholeFile(const char* path, RegBuffer* out, char* reason, size_t 
         }
         if (got == 0) break;
         if (out->size + static_cast<size_t>(got) > kMaxFileSize) {
-            std::snprintf(reason, reasonSize, "the file is larger than 1 MiB");
+            std::snprintf(reason, reasonSize, "the file is larger than %zu MiB", kMaxFileMiB);
             result = ReadTooLarge;
             break;
         }
@@ -119,6 +134,20 @@ ReadResult ReadWholeFile(const char* path, RegBuffer* out, char* reason, size_t 
     close(fd);
     if (result != ReadOk) {
         RegBufferFree(out);
+    }
+    return result;
+}
+
+// Reads the store and turns it into text, noting the form it came in; *bytes keeps the
+// file as it is.
+ReadResult ReadStoreText(const char* path, RegBuffer* bytes, RegBuffer* text, RegFileForm* form,
+                         char* reason, size_t reasonSize)
+{
+    ReadResult result = ReadWholeFile(path, bytes, reason, reasonSize);
+    if (result == ReadOk && RegDecodeFile(bytes->data, bytes->size, form, text) != 0) {
+        std::snprintf(reason, reasonSize, "%s", std::strerror(ENOMEM));
+        RegBufferFree(bytes);
+        result = ReadFailed;
     }
     return result;
 }
@@ -152,12 +181,14 @@ PlatformStoreKey* NewKey(bool writable)
         static_cast<PlatformStoreKey*>(std::calloc(1, sizeof(PlatformStoreKey)));
     if (key != nullptr) {
         key->writable = writable;
+        key->lock.fd = -1;
     }
     return key;
 }
 
 void FreeKey(PlatformStoreKey* key)
 {
+    UnlockFile(&key->lock);
     RegBufferFree(&key->text);
     RegBufferFree(&key->original);
     std::free(key);
@@ -172,9 +203,12 @@ int32_t PlatformStoreOpenForRead(PlatformStoreKey** key)
         return 1;
     }
     char reason[kReasonSize];
-    if (StorePath(opened->path, sizeof opened->path) != PathOk ||
-        ReadWholeFile(opened->path, &opened->text, reason, sizeof reason) != ReadOk ||
-        !RegIsParsable(opened->text.data, opened->text.size) ||
+    RegBuffer bytes{};
+    bool read = StorePath(opened->path, sizeof opened->path) == PathOk &&
+                ReadStoreText(opened->path, &bytes, &opened->text, &opened->form, reason,
+                              sizeof reason) == ReadOk;
+    RegBufferFree(&bytes);
+    if (!read || !RegIsParsable(opened->text.data, opened->text.size) ||
         !RegHasKey(opened->text.data, opened->text.size, kKeyPath)) {
         FreeKey(opened);
         return 1;
@@ -222,8 +256,18 @@ int32_t PlatformStoreOpenForWrite(PlatformStoreKey** key)
         FreeKey(opened);
         return 1;
     }
+    // What cannot be replaced is refused before its lock file is made beside it; then
+    // the save holds the lock from this read to its write.
     char reason[kReasonSize];
-    ReadResult read = ReadWholeFile(opened->path, &opened->text, reason, sizeof reason);
+    if (CheckFileReplaceable(opened->path, reason, sizeof reason) != 0 ||
+        LockFileForReplacement(opened->path, &opened->lock, reason, sizeof reason) != 0) {
+        ReportSaveFailure(opened->path, reason);
+        FreeKey(opened);
+        return 1;
+    }
+    RegBuffer bytes{};
+    ReadResult read =
+        ReadStoreText(opened->path, &bytes, &opened->text, &opened->form, reason, sizeof reason);
     if (read == ReadFailed || read == ReadTooLarge) {
         // Its lines cannot be kept, or it is not a file to replace: it stays as it is.
         ReportSaveFailure(opened->path, reason);
@@ -231,14 +275,16 @@ int32_t PlatformStoreOpenForWrite(PlatformStoreKey** key)
         return 1;
     }
     if (read == ReadOk && !RegIsParsable(opened->text.data, opened->text.size)) {
+        // Started afresh in the usual form; anything but white space is kept as it was.
         if (!RegIsBlank(opened->text.data, opened->text.size)) {
             opened->keepBackup = true;
-            opened->original = opened->text;
-        } else {
-            RegBufferFree(&opened->text);
+            opened->original = bytes;
+            bytes = RegBuffer{};
         }
-        opened->text = RegBuffer{};
+        RegBufferFree(&opened->text);
+        opened->form = RegFileForm{};
     }
+    RegBufferFree(&bytes);
     *key = opened;
     return 0;
 }
@@ -259,20 +305,59 @@ int32_t PlatformStoreSetDword(PlatformStoreKey* key, const char* name, uint32_t 
     return 0;
 }
 
+// The first of NAME.bak, NAME.bak.1 ... that names nothing yet, so that an unparsable
+// file set aside never replaces one set aside before; false when all are taken.
+bool NameFreeBackup(const char* target, char* backup, size_t size)
+{
+    for (int32_t i = 0; i < kMaxBackups; ++i) {
+        if (i == 0) {
+            std::snprintf(backup, size, "%s.bak", target);
+        } else {
+            std::snprintf(backup, size, "%s.bak.%d", target, i);
+        }
+        struct stat seen {};
+        if (lstat(backup, &seen) != 0 && errno == ENOENT) return true;
+    }
+    return false;
+}
+
 // Writes the edited text over the file, after keeping an unparsable old one as .bak
 // beside the file that is replaced (a link's target, when the store is a link).
 void SaveKeyText(const PlatformStoreKey* key)
 {
     char reason[kReasonSize];
+    RegBuffer bytes{};
+    if (RegEncodeFile(key->text.data, key->text.size, key->form, &bytes) != 0) {
+        ReportSaveFailure(key->path, std::strerror(ENOMEM));
+        return;
+    }
+    if (bytes.size > kMaxFileSize) {
+        std::snprintf(reason, sizeof reason,
+                      "the file would be larger than %zu MiB, more than is read back", kMaxFileMiB);
+        ReportSaveFailure(key->path, reason);
+        RegBufferFree(&bytes);
+        return;
+    }
     FileReplacement replacement;
     if (BeginFileReplacement(key->path, kFileMode, true, &replacement, reason, sizeof reason) !=
         0) {
         ReportSaveFailure(key->path, reason);
+        RegBufferFree(&bytes);
         return;
     }
     if (key->keepBackup) {
         char backup[PATH_MAX + 8];
-        std::snprintf(backup, sizeof backup, "%s.bak", replacement.target);
+        if (!NameFreeBackup(replacement.target, backup, sizeof backup)) {
+            AbandonFileReplacement(&replacement);
+            char line[PATH_MAX + kReasonSize];
+            std::snprintf(line, sizeof line,
+                          "the file cannot be parsed, and %d earlier unparsable files are kept "
+                          "beside it already (%s.bak and on)",
+                          kMaxBackups, replacement.target);
+            ReportSaveFailure(key->path, line);
+            RegBufferFree(&bytes);
+            return;
+        }
         if (ReplaceFileWith(backup, key->original.data, key->original.size, kFileMode, true, reason,
                             sizeof reason) != 0) {
             AbandonFileReplacement(&replacement);
@@ -280,10 +365,12 @@ void SaveKeyText(const PlatformStoreKey* key)
             std::snprintf(line, sizeof line, "the unparsable old file cannot be kept as %s: %s",
                           backup, reason);
             ReportSaveFailure(key->path, line);
+            RegBufferFree(&bytes);
             return;
         }
     }
-    WriteFileReplacement(&replacement, key->text.data, key->text.size);
+    WriteFileReplacement(&replacement, bytes.data, bytes.size);
+    RegBufferFree(&bytes);
     if (FinishFileReplacement(&replacement, reason, sizeof reason) != 0) {
         ReportSaveFailure(key->path, reason);
         return;

@@ -6,7 +6,9 @@
 #include <new>
 
 #include "host/posix/log_line.h"
+#include "host/posix/quoted_argument.h"
 #include "host/wayland/egl_config_choice.h"
+#include "host/wayland/wayland_round_trip.h"
 
 namespace {
 
@@ -57,6 +59,13 @@ bool ChooseConfig(WaylandHost* host)
     return chosen;
 }
 
+// Without OpenGL the saver runs on and draws nothing; this says why, once.
+void SayNoOpenGL(const char* missing)
+{
+    LogLine("no usable OpenGL on Wayland display \"%s\": %s; the saver runs and draws nothing",
+            QuoteArgument(WaylandDisplayName()).text, missing);
+}
+
 }  // namespace
 
 int32_t OpenWaylandEgl(WaylandHost* host)
@@ -64,17 +73,17 @@ int32_t OpenWaylandEgl(WaylandHost* host)
     host->eglDisplay = eglGetPlatformDisplay(EGL_PLATFORM_WAYLAND_KHR, host->display, nullptr);
     if (host->eglDisplay == EGL_NO_DISPLAY ||
         eglInitialize(host->eglDisplay, nullptr, nullptr) != EGL_TRUE) {
-        LogLine("EGL cannot be used on this Wayland display");
+        SayNoOpenGL("EGL cannot be used on it");
         host->eglDisplay = EGL_NO_DISPLAY;
         return 1;
     }
     if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
-        LogLine("EGL offers no desktop OpenGL here");
+        SayNoOpenGL("EGL offers no desktop OpenGL");
         return 1;
     }
     host->haveConfig = ChooseConfig(host);
     if (!host->haveConfig) {
-        LogLine("no XRGB8888 OpenGL configuration for a Wayland window");
+        SayNoOpenGL("EGL has no XRGB8888 OpenGL configuration for a window");
         return 1;
     }
     return 0;
@@ -95,7 +104,7 @@ int32_t CreateOutputContext(WaylandHost* host, WaylandOutput* output, int32_t wi
             eglCreateContext(host->eglDisplay, host->eglConfig, EGL_NO_CONTEXT, kContextAttributes);
     }
     if (output->context == EGL_NO_CONTEXT || !MakeOutputCurrent(host, output)) {
-        LogLine("cannot create an OpenGL context on a Wayland surface");
+        SayNoOpenGL("the OpenGL context cannot be created");
         ReleaseOutputContext(host, output);
         return 1;
     }

@@ -1,10 +1,14 @@
 // The registry: binding the globals, and outputs added or removed at any time.
 #include "host/wayland/wayland_globals.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "host/posix/log_line.h"
+#include "host/posix/quoted_argument.h"
+#include "host/posix/signals.h"
 #include "host/wayland/wayland_input.h"
+#include "host/wayland/wayland_round_trip.h"
 #include "host/wayland/wayland_surfaces.h"
 #include "wlr_layer_shell_client.h"
 #include "xdg_shell_client.h"
@@ -16,7 +20,8 @@ constexpr uint32_t kCompositorVersion = 4;
 constexpr uint32_t kLayerShellVersion = 4;
 constexpr uint32_t kWmBaseVersion = 2;
 constexpr uint32_t kSeatVersion = 7;
-constexpr uint32_t kOutputVersion = 3;
+constexpr uint32_t kOutputVersion = 4;
+constexpr uint32_t kShmVersion = 1;
 
 uint32_t Lower(uint32_t a, uint32_t b) { return a < b ? a : b; }
 
@@ -43,20 +48,25 @@ void OutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t h
 }
 
 // A new scale counts once the output's description is complete; a running saver
-// follows it at once.
+// follows it at once, and so does the window shown on it.
 void OutputDone(void* data, wl_output*)
 {
     WaylandOutput* output = static_cast<WaylandOutput*>(data);
     if (output->scale == output->pendingScale) return;
     output->scale = output->pendingScale;
     FollowOutputScale(output->host, output);
+    if (output->host->windowed) FollowWindowOutput(output->host, output->output);
 }
 
 void OutputScale(void* data, wl_output*, int32_t factor)
 {
     static_cast<WaylandOutput*>(data)->pendingScale = factor > 1 ? factor : 1;
 }
-void OutputName(void*, wl_output*, const char*) {}
+void OutputName(void* data, wl_output*, const char* name)
+{
+    WaylandOutput* output = static_cast<WaylandOutput*>(data);
+    std::snprintf(output->name, sizeof output->name, "%s", name);
+}
 void OutputDescription(void*, wl_output*, const char*) {}
 
 const wl_output_listener kOutputListener = {
@@ -91,13 +101,19 @@ void AddOutput(WaylandHost* host, uint32_t name, uint32_t version)
     }
 }
 
+// The output's surface and saver, then the output; the window forgets it was shown there.
 void ReleaseOutput(WaylandHost* host, WaylandOutput* output)
 {
     DestroyOutputSurface(host, output);
-    if (wl_output_get_version(output->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
-        wl_output_release(output->output);
-    } else {
-        wl_output_destroy(output->output);
+    if (output->output != nullptr) {
+        for (WaylandOutput& window : host->outputs) {
+            if (window.enteredOutput == output->output) window.enteredOutput = nullptr;
+        }
+        if (wl_output_get_version(output->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+            wl_output_release(output->output);
+        } else {
+            wl_output_destroy(output->output);
+        }
     }
     *output = WaylandOutput{};
 }
@@ -125,6 +141,8 @@ void RegistryGlobal(void* data, wl_registry* registry, uint32_t name, const char
         host->wmBase =
             Bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, kWmBaseVersion);
         xdg_wm_base_add_listener(host->wmBase, &kWmBaseListener, host);
+    } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && host->shm == nullptr) {
+        host->shm = Bind<wl_shm>(registry, name, &wl_shm_interface, version, kShmVersion);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && host->seat == nullptr) {
         host->seat = Bind<wl_seat>(registry, name, &wl_seat_interface, version, kSeatVersion);
         WatchSeat(host);
@@ -138,7 +156,9 @@ void RegistryGlobalRemove(void* data, wl_registry*, uint32_t name)
 {
     WaylandHost* host = static_cast<WaylandHost*>(data);
     for (WaylandOutput& output : host->outputs) {
-        if (output.used && output.globalName == name) ReleaseOutput(host, &output);
+        if (output.used && output.output != nullptr && output.globalName == name) {
+            ReleaseOutput(host, &output);
+        }
     }
 }
 
@@ -154,12 +174,20 @@ int32_t BindWaylandGlobals(WaylandHost* host)
     host->registry = wl_display_get_registry(host->display);
     wl_registry_add_listener(host->registry, &kRegistryListener, host);
     // The globals, then the outputs' modes and the seat's capabilities.
-    if (wl_display_roundtrip(host->display) < 0 || wl_display_roundtrip(host->display) < 0) {
-        LogLine("the Wayland compositor does not answer");
+    RoundTripResult result = RoundTripWithin(host->display, kPeerDeadlineMs);
+    if (result == RoundTripAnswered) result = RoundTripWithin(host->display, kPeerDeadlineMs);
+    if (result == RoundTripSignalled) return 0;  // the saver ends before it starts
+    if (result != RoundTripAnswered) {
+        LogLine("the Wayland compositor \"%s\" does not answer",
+                QuoteArgument(WaylandDisplayName()).text);
         return 1;
     }
     if (host->compositor == nullptr) {
         LogLine("the Wayland compositor offers no wl_compositor");
+        return 1;
+    }
+    if (host->windowed && host->wmBase == nullptr) {
+        LogLine("the Wayland compositor offers no xdg-shell for a window");
         return 1;
     }
     if (host->layerShell == nullptr && host->wmBase == nullptr) {
@@ -184,10 +212,12 @@ void ReleaseWaylandGlobals(WaylandHost* host)
         }
     }
     if (host->wmBase != nullptr) xdg_wm_base_destroy(host->wmBase);
+    if (host->shm != nullptr) wl_shm_destroy(host->shm);
     if (host->compositor != nullptr) wl_compositor_destroy(host->compositor);
     if (host->registry != nullptr) wl_registry_destroy(host->registry);
     host->layerShell = nullptr;
     host->wmBase = nullptr;
     host->compositor = nullptr;
+    host->shm = nullptr;
     host->registry = nullptr;
 }

@@ -1,7 +1,7 @@
 // The Wayland saver host's records: the connection and its globals, one saver surface
 // per output (a layer-shell overlay, or a fullscreen xdg_toplevel where the compositor
-// has no layer shell), each with its own EGL context and its own running saver, and the
-// loop's frame schedule and closing state.
+// has no layer shell) or, for -window, one ordinary xdg_toplevel; each surface with its
+// own EGL context, its own running saver and its own pace; and the closing state.
 #pragma once
 
 #include <EGL/egl.h>
@@ -12,6 +12,8 @@
 
 #include "host/posix/frame_rate_overlay.h"
 #include "host/posix/frame_statistics.h"
+#include "host/posix/power_state.h"
+#include "host/wayland/wayland_keymap.h"
 #include "shell/saver_state.h"
 
 struct zwlr_layer_shell_v1;
@@ -24,17 +26,18 @@ struct WaylandHost;
 // Outputs beyond this many are left uncovered (one line on stderr says so).
 constexpr int32_t kMaxWaylandOutputs = 16;
 
-// A surface whose frame callback has been pending this long is hidden (its output off,
-// another workspace shown): the ticks go on but it is not drawn, so no swap can wait on
-// a compositor that will not show it.
-constexpr uint64_t kHiddenAfterNs = 500000000u;
+// A new size is taken once it has held this long, so that a window dragged larger
+// rebuilds its saver once, not at every step of the drag.
+constexpr uint64_t kResizeSettleNs = 100000000u;
 
-// One output and the saver surface that covers it.
+// One output and the saver surface that covers it; or, with -window, the one slot
+// without an output (output null) that holds the window's surface.
 struct WaylandOutput {
     WaylandHost* host;
-    bool used;            // this slot holds an output
+    bool used;            // this slot holds an output (or the window)
     uint32_t globalName;  // the registry's name of the wl_output
     wl_output* output;
+    char name[32];      // wl_output.name, for the frame report; empty until told
     int32_t modeWidth;  // the output's current mode, 0 until known
     int32_t modeHeight;
     int32_t pendingScale;  // wl_output.scale, taken at the next wl_output.done
@@ -46,6 +49,10 @@ struct WaylandOutput {
     xdg_toplevel* toplevel;
     int32_t pendingWidth;  // from the latest xdg_toplevel configure
     int32_t pendingHeight;
+    // A new size told by the compositor while a saver runs, taken at resizeDueNs (0: none).
+    int32_t wantedWidth;
+    int32_t wantedHeight;
+    uint64_t resizeDueNs;
     int32_t logicalWidth;  // the surface's size in surface coordinates, from configure
     int32_t logicalHeight;
     int32_t bufferScale;  // the surface's buffer scale: its buffers are this many times larger
@@ -55,22 +62,32 @@ struct WaylandOutput {
     wl_egl_window* eglWindow;
     EGLSurface eglSurface;
     EGLContext context;
+    wl_buffer* blackBuffer;  // shown instead of frames without OpenGL
     bool saverRunning;
     SaverState saver;
+    // The surface's own pace: its next frame waits for the compositor's frame callback
+    // of the last one (none comes while the surface is hidden), and for its slot on the
+    // host's schedule (the least period between two frames).
     wl_callback* frameCallback;  // pending frame callback, or null
-    uint64_t frameRequestedNs;   // when it was asked for
+    uint64_t nextFrameNs;        // the earliest time of the next frame
+    FrameStatistics statistics;  // this surface's frames, for the report
+    FrameRateMeter meter;        // -fps, measured on this surface
+    wl_output* enteredOutput;    // the window: the output it was last shown on
 };
 
 struct WaylandHost {
     wl_display* display;
     wl_registry* registry;
     wl_compositor* compositor;
+    wl_shm* shm;  // for the black buffers of a saver without OpenGL
     zwlr_layer_shell_v1* layerShell;
     xdg_wm_base* wmBase;
-    bool ignoreLayerShell;  // GLIMMERWING_NO_LAYER_SHELL=1: the xdg_toplevel path
+    bool ignoreLayerShell;  // GLIMMERWING_NO_LAYER_SHELL=1 or -window: the xdg_toplevel path
+    bool windowed;          // -window: one ordinary toplevel, no surface per output
     wl_seat* seat;
     wl_keyboard* keyboard;
     wl_pointer* pointer;
+    WaylandKeymap keymap;  // the keyboard's, to read a key as a symbol
     WaylandOutput outputs[kMaxWaylandOutputs];
     bool surfacesWanted;  // after the start-up: outputs added later get a surface at once
     bool tooManyOutputsTold;
@@ -78,7 +95,8 @@ struct WaylandHost {
     EGLDisplay eglDisplay;
     EGLConfig eglConfig;
     bool haveConfig;
-    Settings settings;  // every output's saver starts from these
+    bool withoutOpenGL;  // EGL unusable: every surface shows black, nothing is drawn
+    Settings settings;   // every output's saver starts from these
     // Closing: where the pointer entered (surface coordinates of that surface), and
     // whether the closing rule has ended the saver.
     wl_surface* pointerSurface;
@@ -86,11 +104,12 @@ struct WaylandHost {
     double pointerStartY;
     bool closing;
     bool connectionLost;
-    // Frame timer: a fixed schedule in CLOCK_MONOTONIC nanoseconds (-delay sets it).
+    // The least period between two frames of a surface, in CLOCK_MONOTONIC nanoseconds
+    // (-delay sets it, the pace keeps it at each wakeup); each surface keeps its own
+    // slots on it.
     uint64_t tickIntervalNs;
-    uint64_t nextTickNs;
-    // A frame is a tick that drew at least one surface.
+    FramePace pace;  // the requested interval and the power state it follows
+    // Every frame of every surface; each surface counts its own too.
     FrameStatistics statistics;  // the report of GLIMMERWING_FRAME_REPORT=1
-    bool showFrameRate;          // -fps: drawn on every output
-    FrameRateMeter meter;
+    bool showFrameRate;          // -fps: drawn on every surface, its own rate
 };

@@ -1,8 +1,9 @@
-// Keyboard and pointer of the seat, as closing inputs. Keys need no keymap: in full
-// screen every press ends the saver, whatever it means.
+// Keyboard and pointer of the seat, as closing inputs. In full screen every key press
+// ends the saver, whatever it means; the window's quitting keys (Escape, q) are read
+// through the keyboard's keymap.
 #include "host/wayland/wayland_input.h"
 
-#include <unistd.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 namespace {
 
@@ -20,15 +21,35 @@ bool IsSaverSurface(const WaylandHost* host, const wl_surface* surface)
 
 // --- keyboard ------------------------------------------------------------------------
 
-void KeyboardKeymap(void*, wl_keyboard*, uint32_t, int32_t fd, uint32_t) { close(fd); }
+void KeyboardKeymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size)
+{
+    TakeKeymap(&HostOf(data)->keymap, format, fd, size);
+}
+
+// The quitting keys: Escape, q or Q; without a keymap, the keys of those names on a
+// standard layout (evdev codes).
+bool IsQuitKey(const WaylandHost* host, uint32_t key)
+{
+    constexpr uint32_t kEvdevEscape = 1;
+    constexpr uint32_t kEvdevQ = 16;
+    uint32_t sym = KeySymOf(&host->keymap, key);
+    if (sym == 0) return key == kEvdevEscape || key == kEvdevQ;
+    return sym == XKB_KEY_Escape || sym == XKB_KEY_q || sym == XKB_KEY_Q;
+}
+
 // Keys already down when the focus came are not presses.
 void KeyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
 void KeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {}
-void KeyboardKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t state)
+void KeyboardKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state)
 {
-    if (state == WL_KEYBOARD_KEY_STATE_PRESSED) Note(data, ClosingInputKey);
+    if (state != WL_KEYBOARD_KEY_STATE_PRESSED) return;
+    Note(data, IsQuitKey(HostOf(data), key) ? ClosingInputQuitKey : ClosingInputKey);
 }
-void KeyboardModifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
+void KeyboardModifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched,
+                       uint32_t locked, uint32_t group)
+{
+    TakeKeyModifiers(&HostOf(data)->keymap, depressed, latched, locked, group);
+}
 void KeyboardRepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
 
 const wl_keyboard_listener kKeyboardListener = {
@@ -42,11 +63,13 @@ const wl_keyboard_listener kKeyboardListener = {
 
 // --- pointer -------------------------------------------------------------------------
 
-// The cursor is hidden over the saver, and the motion rule measures from here.
+// The cursor is hidden over the full-screen saver, and the motion rule measures from
+// here; the pointer never closes the window.
 void PointerEnter(void* data, wl_pointer* pointer, uint32_t serial, wl_surface* surface,
                   wl_fixed_t x, wl_fixed_t y)
 {
     WaylandHost* host = HostOf(data);
+    if (host->windowed) return;
     wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
     host->pointerSurface = IsSaverSurface(host, surface) ? surface : nullptr;
     host->pointerStartX = wl_fixed_to_double(x);
@@ -152,7 +175,8 @@ const wl_seat_listener kSeatListener = {
 
 void NoteClosingInput(WaylandHost* host, ClosingInput input)
 {
-    if (JudgeClosingInput(ClosingFullScreen, input) == ClosingEndSaver) host->closing = true;
+    ClosingWindowKind kind = host->windowed ? ClosingStandalone : ClosingFullScreen;
+    if (JudgeClosingInput(kind, input) == ClosingEndSaver) host->closing = true;
 }
 
 void WatchSeat(WaylandHost* host)
@@ -164,6 +188,7 @@ void ReleaseSeat(WaylandHost* host)
 {
     ReleaseKeyboard(host);
     ReleasePointer(host);
+    ReleaseKeymap(&host->keymap);
     if (host->seat == nullptr) return;
     if (wl_seat_get_version(host->seat) >= WL_SEAT_RELEASE_SINCE_VERSION) {
         wl_seat_release(host->seat);

@@ -1,19 +1,27 @@
-// The loop over the Wayland connection, the frame ticks and the signal pipe; each tick
-// draws every output whose surface is shown and commits it with a frame callback.
+// The loop over the Wayland connection, the surfaces' frames and the signal pipe: each
+// surface draws when the compositor has answered its last frame and its slot on the
+// host's schedule has come, and commits with a frame callback for the next.
 #include "host/wayland/wayland_loop.h"
 
 #include <poll.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 
 #include "host/posix/frame_rate_overlay.h"
 #include "host/posix/frame_schedule.h"
+#include "host/posix/log_line.h"
+#include "host/posix/monotonic_clock.h"
 #include "host/posix/signals.h"
 #include "host/wayland/wayland_egl.h"
+#include "host/wayland/wayland_surfaces.h"
 #include "shell/frame_driver.h"
 
 namespace {
+
+// No deadline: the loop sleeps until the compositor or a signal wakes it.
+constexpr uint64_t kNoDeadline = UINT64_MAX;
 
 void FrameDone(void* data, wl_callback* callback, uint32_t)
 {
@@ -26,45 +34,67 @@ const wl_callback_listener kFrameListener = {
     .done = FrameDone,
 };
 
-// Shown, as far as the compositor tells: no frame callback has been waiting for long.
-bool SurfaceShown(const WaylandOutput* output, uint64_t now)
+// When the surface's next frame may start: at its slot, once the compositor has
+// answered the frame callback of its last frame; a hidden surface gets no answer, so
+// it draws nothing until it shows again (its clock measures the gap, so the flock has
+// flown on). kNoDeadline while it waits for the compositor or runs no saver.
+uint64_t FrameDueAt(const WaylandOutput* output)
 {
-    return output->frameCallback == nullptr || now - output->frameRequestedNs < kHiddenAfterNs;
+    if (!output->used || !output->saverRunning || output->frameCallback != nullptr) {
+        return kNoDeadline;
+    }
+    return output->nextFrameNs;
 }
 
-// One frame on the output and its commit; a frame callback is asked for when none is
-// pending, so that a hidden surface shows itself by never answering.
-bool DrawOutput(WaylandHost* host, WaylandOutput* output, uint64_t now)
+// One frame on the surface and its commit, with a frame callback that paces the next.
+// Returns when the frame ended.
+uint64_t DrawOutput(WaylandHost* host, WaylandOutput* output, uint64_t now)
 {
-    if (!output->saverRunning || !SurfaceShown(output, now)) return false;
-    if (!MakeOutputCurrent(host, output)) return false;
-    RunSaverFrame(&output->saver);
-    if (host->showFrameRate) DrawFrameRate(&host->meter, output->width, output->height);
-    if (output->frameCallback == nullptr) {
+    bool drawn = MakeOutputCurrent(host, output);
+    if (drawn) {
+        NoteFrameStart(&host->statistics, now);
+        NoteFrameStart(&output->statistics, now);
+        RunSaverFrame(&output->saver);
+        if (host->showFrameRate) DrawFrameRate(&output->meter, output->width, output->height);
         output->frameCallback = wl_surface_frame(output->surface);
         wl_callback_add_listener(output->frameCallback, &kFrameListener, output);
-        output->frameRequestedNs = now;
-    }
-    eglSwapBuffers(host->eglDisplay, output->eglSurface);
-    return true;
-}
-
-void RunDueTick(WaylandHost* host, uint64_t now)
-{
-    uint64_t due = host->nextTickNs;
-    FrameStatistics started = host->statistics;
-    NoteFrameStart(&started, now);
-    bool drew = false;
-    for (WaylandOutput& output : host->outputs) {
-        if (output.used && DrawOutput(host, &output, now)) drew = true;
+        eglSwapBuffers(host->eglDisplay, output->eglSurface);
     }
     uint64_t after = MonotonicNs();
-    if (drew) {  // a tick that drew nothing (every surface hidden) is no frame
-        host->statistics = started;
+    if (drawn) {
         NoteFrameEnd(&host->statistics, after);
-        if (host->showFrameRate) CountFrame(&host->meter, after);
+        NoteFrameEnd(&output->statistics, after);
+        if (host->showFrameRate) CountFrame(&output->meter, after);
     }
-    host->nextTickNs = NextTickTime(due, host->tickIntervalNs, now, after);
+    // A context that cannot be made current waits for its next slot, not at once again.
+    output->nextFrameNs = NextTickTime(output->nextFrameNs, host->tickIntervalNs, now, after);
+    return after;
+}
+
+// Every surface whose frame is due, and every size that has settled; each surface on
+// its own pace, so one that waits holds back no other.
+void RunDueFrames(WaylandHost* host)
+{
+    uint64_t now = MonotonicNs();
+    for (WaylandOutput& output : host->outputs) {
+        if (!output.used) continue;
+        TakeSettledSize(host, &output, now);
+        if (FrameDueAt(&output) <= now) now = DrawOutput(host, &output, now);
+    }
+}
+
+// The earliest time something is due: a surface's frame or a settled size.
+uint64_t NextDeadline(const WaylandHost* host)
+{
+    uint64_t next = kNoDeadline;
+    for (const WaylandOutput& output : host->outputs) {
+        uint64_t frame = FrameDueAt(&output);
+        if (frame < next) next = frame;
+        if (output.used && output.resizeDueNs != 0 && output.resizeDueNs < next) {
+            next = output.resizeDueNs;
+        }
+    }
+    return next;
 }
 
 // Reads what the compositor sent, without blocking, and dispatches it.
@@ -80,11 +110,7 @@ void ServeConnection(WaylandHost* host, bool readable)
 
 timespec TimeUntil(uint64_t now, uint64_t then)
 {
-    uint64_t left = then > now ? then - now : 0;
-    timespec timeout{};
-    timeout.tv_sec = static_cast<time_t>(left / 1000000000u);
-    timeout.tv_nsec = static_cast<long>(left % 1000000000u);
-    return timeout;
+    return TimespecOfNs(then > now ? then - now : 0);
 }
 
 bool Ending(const WaylandHost* host)
@@ -96,10 +122,10 @@ bool Ending(const WaylandHost* host)
 
 void RunWaylandLoop(WaylandHost* host)
 {
-    host->nextTickNs = MonotonicNs() + host->tickIntervalNs;
     const int fd = wl_display_get_fd(host->display);
     const int signalFd = SignalWakeFd();
     while (!Ending(host)) {
+        host->tickIntervalNs = ServeFramePace(&host->pace);
         while (wl_display_prepare_read(host->display) != 0) {
             if (wl_display_dispatch_pending(host->display) < 0) host->connectionLost = true;
             if (host->connectionLost) return;
@@ -109,10 +135,12 @@ void RunWaylandLoop(WaylandHost* host)
             wl_display_cancel_read(host->display);
             break;
         }
-        timespec timeout = TimeUntil(MonotonicNs(), host->nextTickNs);
+        uint64_t deadline = NextDeadline(host);
+        timespec timeout = TimeUntil(MonotonicNs(), deadline);
         pollfd fds[2] = {{fd, static_cast<short>(POLLIN | (flushBlocked ? POLLOUT : 0)), 0},
                          {signalFd, POLLIN, 0}};
-        int ready = ppoll(fds, signalFd >= 0 ? 2 : 1, &timeout, nullptr);
+        int ready = ppoll(fds, signalFd >= 0 ? 2 : 1, deadline == kNoDeadline ? nullptr : &timeout,
+                          nullptr);
         bool broken = (ready < 0 && errno != EINTR) ||
                       (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR)) != 0);
         if (broken) {
@@ -122,7 +150,23 @@ void RunWaylandLoop(WaylandHost* host)
         }
         ServeConnection(host, ready > 0 && (fds[0].revents & POLLIN) != 0);
         if (Ending(host)) break;
-        uint64_t now = MonotonicNs();
-        if (now >= host->nextTickNs) RunDueTick(host, now);
+        RunDueFrames(host);
+    }
+}
+
+void ReportSurfaceFrames(const WaylandHost* host)
+{
+    if (!FrameReportWanted() || host->withoutOpenGL) return;  // no surface draws then
+    int32_t index = 0;
+    for (const WaylandOutput& output : host->outputs) {
+        if (!output.used || output.surface == nullptr) continue;
+        ++index;
+        const FrameStatistics* counted = &output.statistics;
+        double seconds = static_cast<double>(counted->lastEndNs - counted->firstStartNs) / 1e9;
+        double frames = static_cast<double>(counted->frames);
+        const char* name = output.output == nullptr ? "window" : output.name;
+        LogLine("surface %d (%s): %llu frames, %.1f per second", static_cast<int>(index),
+                name[0] != '\0' ? name : "output", static_cast<unsigned long long>(counted->frames),
+                seconds > 0 ? frames / seconds : 0.0);
     }
 }

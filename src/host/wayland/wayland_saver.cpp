@@ -1,16 +1,19 @@
-// The Wayland saver's life: settings, connect, bind, EGL, a surface per output, the
-// loop, and everything released again before the status is returned.
+// The Wayland saver's life: settings, connect, bind, EGL, a surface per output (or the
+// one window), the loop, and everything released again before the status is returned.
+#include "host/wayland/wayland_saver.h"
+
 #include <cstdlib>
 #include <cstring>
 
-#include "host/posix/display_host.h"
 #include "host/posix/frame_schedule.h"
 #include "host/posix/frame_statistics.h"
 #include "host/posix/log_line.h"
+#include "host/posix/signals.h"
 #include "host/wayland/wayland_egl.h"
 #include "host/wayland/wayland_globals.h"
 #include "host/wayland/wayland_host.h"
 #include "host/wayland/wayland_loop.h"
+#include "host/wayland/wayland_round_trip.h"
 #include "host/wayland/wayland_surfaces.h"
 
 namespace {
@@ -33,6 +36,22 @@ void CloseHost(WaylandHost* host)
     wl_display_flush(host->display);
 }
 
+// The renderer is prepared for the largest output known by now (each output has a
+// context of its own, and all share the renderer's settings).
+void PrepareRendererForOutputs(const WaylandHost* host, const SaverRequest* request)
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    for (const WaylandOutput& output : host->outputs) {
+        if (output.used &&
+            int64_t{output.modeWidth} * output.modeHeight > int64_t{width} * height) {
+            width = output.modeWidth;
+            height = output.modeHeight;
+        }
+    }
+    request->prepareRenderer(&host->settings, width, height);
+}
+
 }  // namespace
 
 bool WaylandCompositorAnswers()
@@ -41,7 +60,8 @@ bool WaylandCompositorAnswers()
     if (name == nullptr || name[0] == '\0') return false;
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) return false;
-    bool answers = wl_display_roundtrip(display) >= 0;
+    // A compositor that does not answer in time is taken for none, like a dead socket.
+    bool answers = RoundTripWithin(display, kPeerDeadlineMs) == RoundTripAnswered;
     wl_display_disconnect(display);
     return answers;
 }
@@ -50,27 +70,51 @@ int RunWaylandSaver(const SaverRequest* request, const Settings* settings)
 {
     WaylandHost* host = &gHost;
     *host = WaylandHost{};
-    host->settings = *settings;  // full screen: from the store
-    host->tickIntervalNs = FrameIntervalNs(request->frameIntervalUs);
+    host->settings = *settings;  // from the store and the command line
     host->showFrameRate = request->showFrameRate;
-    host->ignoreLayerShell = EnvironmentSays("GLIMMERWING_NO_LAYER_SHELL", "1");
+    host->windowed = request->kind == SaverWindowStandalone;
+    host->ignoreLayerShell = host->windowed || EnvironmentSays("GLIMMERWING_NO_LAYER_SHELL", "1");
+    if (host->windowed) {
+        // The window's slot, before the outputs take the others: it has no output.
+        WaylandOutput* window = &host->outputs[0];
+        window->used = true;
+        window->host = host;
+        window->pendingScale = 1;
+        window->scale = 1;
+    }
     host->display = wl_display_connect(nullptr);
     if (host->display == nullptr) {
         LogLine("cannot connect to a Wayland compositor");
         return 1;
     }
-    if (BindWaylandGlobals(host) != 0 || OpenWaylandEgl(host) != 0) {
+    if (BindWaylandGlobals(host) != 0) {
         CloseHost(host);
         return 1;
     }
-    host->surfacesWanted = true;
-    for (WaylandOutput& output : host->outputs) {
-        if (output.used) CreateOutputSurface(host, &output);
+    if (SignalArrived()) {  // before the compositor answered: nothing to undo there
+        ReleaseWaylandGlobals(host);
+        return 0;
     }
+    if (request->prepareRenderer != nullptr) PrepareRendererForOutputs(host, request);
+    // Without OpenGL the saver runs on, black, and closes as usual.
+    host->withoutOpenGL = OpenWaylandEgl(host) != 0;
+    if (host->windowed) {
+        CreateOutputSurface(host, &host->outputs[0]);
+    } else {
+        host->surfacesWanted = true;
+        for (WaylandOutput& output : host->outputs) {
+            if (output.used) CreateOutputSurface(host, &output);
+        }
+    }
+    WatchFrameStatistics(&host->statistics);  // an early end reports it too
+    StartFramePace(&host->pace, request->frameIntervalUs, request->frameIntervalGiven);
+    host->tickIntervalNs = ServeFramePace(&host->pace);
     RunWaylandLoop(host);
+    StopFramePace(&host->pace);
     bool lost = host->connectionLost && !host->closing;
     if (lost) LogLine("lost the connection to the Wayland compositor");
     ReportFrameStatistics(&host->statistics);
+    ReportSurfaceFrames(host);
     CloseHost(host);
     return lost ? 1 : 0;
 }

@@ -1,7 +1,11 @@
-// Saver surfaces: creation per output, the configure events of the layer shell and of
-// xdg-shell, and the saver's start, restart at a new size, and end on each.
+// Saver surfaces: creation per output (or the one window), the configure events of the
+// layer shell and of xdg-shell, and the saver's start, restart at a new size once the
+// size has settled, and end on each.
 #include "host/wayland/wayland_surfaces.h"
 
+#include "host/posix/frame_statistics.h"
+#include "host/posix/monotonic_clock.h"
+#include "host/wayland/wayland_black_buffer.h"
 #include "host/wayland/wayland_egl.h"
 #include "host/wayland/wayland_input.h"
 #include "shell/frame_driver.h"
@@ -58,6 +62,10 @@ void RunSaverAtSize(WaylandHost* host, WaylandOutput* output, int32_t width, int
 {
     output->logicalWidth = width;
     output->logicalHeight = height;
+    if (host->withoutOpenGL) {
+        ShowBlackBuffer(host, output, width, height);
+        return;
+    }
     int32_t scale = ScaleFor(output, width, height);
     int32_t bufferWidth = width * scale;
     int32_t bufferHeight = height * scale;
@@ -69,7 +77,11 @@ void RunSaverAtSize(WaylandHost* host, WaylandOutput* output, int32_t width, int
     if (scale != output->bufferScale) wl_surface_set_buffer_scale(output->surface, scale);
     output->bufferScale = scale;
     if (output->eglWindow == nullptr) {
-        if (CreateOutputContext(host, output, bufferWidth, bufferHeight) != 0) return;
+        if (CreateOutputContext(host, output, bufferWidth, bufferHeight) != 0) {
+            host->withoutOpenGL = true;  // said once; this output and later ones show black
+            ShowBlackBuffer(host, output, width, height);
+            return;
+        }
     } else {
         StopSaver(host, output);
         wl_egl_window_resize(output->eglWindow, bufferWidth, bufferHeight, 0, 0);
@@ -81,6 +93,24 @@ void RunSaverAtSize(WaylandHost* host, WaylandOutput* output, int32_t width, int
     output->saver.settings = host->settings;
     CreateSaver(&output->saver, bufferWidth, bufferHeight);
     output->saverRunning = true;  // the next tick draws and commits its first buffer
+}
+
+// The size the compositor asks for: the first starts the saver at once; a later one is
+// taken once it has held for kResizeSettleNs (the loop calls TakeSettledSize).
+void ConfigureSize(WaylandHost* host, WaylandOutput* output, int32_t width, int32_t height)
+{
+    if (!output->saverRunning) {
+        output->resizeDueNs = 0;
+        RunSaverAtSize(host, output, width, height);
+        return;
+    }
+    if (width == output->logicalWidth && height == output->logicalHeight) {
+        output->resizeDueNs = 0;  // back to the size it runs at
+        return;
+    }
+    output->wantedWidth = width;
+    output->wantedHeight = height;
+    output->resizeDueNs = MonotonicNs() + kResizeSettleNs;
 }
 
 // The compositor's size, or where it gives 0 (the client's choice), the output's mode
@@ -99,9 +129,9 @@ void LayerConfigure(void* data, zwlr_layer_surface_v1* surface, uint32_t serial,
 {
     WaylandOutput* output = static_cast<WaylandOutput*>(data);
     zwlr_layer_surface_v1_ack_configure(surface, serial);
-    RunSaverAtSize(output->host, output,
-                   SizeOr(width, output->modeWidth, output->scale, kFallbackWidth),
-                   SizeOr(height, output->modeHeight, output->scale, kFallbackHeight));
+    ConfigureSize(output->host, output,
+                  SizeOr(width, output->modeWidth, output->scale, kFallbackWidth),
+                  SizeOr(height, output->modeHeight, output->scale, kFallbackHeight));
 }
 
 // The compositor will not show the surface again: its window is gone.
@@ -157,13 +187,13 @@ const xdg_toplevel_listener kToplevelListener = {
     .wm_capabilities = ToplevelWmCapabilities,
 };
 
-// The toplevel's size comes with xdg_surface.configure; a first 0x0 leaves it to the
-// client, which takes the output's mode.
+// The toplevel's size comes with xdg_surface.configure; a 0x0 leaves it to the client,
+// which takes the output's mode (the window, which has none, 1280x720).
 void XdgSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial)
 {
     WaylandOutput* output = static_cast<WaylandOutput*>(data);
     xdg_surface_ack_configure(surface, serial);
-    RunSaverAtSize(
+    ConfigureSize(
         output->host, output,
         SizeOr(output->pendingWidth, output->modeWidth, output->scale, kFallbackWidth),
         SizeOr(output->pendingHeight, output->modeHeight, output->scale, kFallbackHeight));
@@ -173,6 +203,7 @@ const xdg_surface_listener kXdgSurfaceListener = {
     .configure = XdgSurfaceConfigure,
 };
 
+// The fullscreen toplevel on its output, or the window (no output), an ordinary one.
 void CreateToplevel(WaylandHost* host, WaylandOutput* output)
 {
     output->xdgSurface = xdg_wm_base_get_xdg_surface(host->wmBase, output->surface);
@@ -181,8 +212,25 @@ void CreateToplevel(WaylandHost* host, WaylandOutput* output)
     xdg_toplevel_add_listener(output->toplevel, &kToplevelListener, output);
     xdg_toplevel_set_title(output->toplevel, "Glimmerwing");
     xdg_toplevel_set_app_id(output->toplevel, "glimmerwing");
-    xdg_toplevel_set_fullscreen(output->toplevel, output->output);
+    if (output->output != nullptr) xdg_toplevel_set_fullscreen(output->toplevel, output->output);
 }
+
+// --- the window's output -------------------------------------------------------------
+
+// The window takes the scale of the output it was last shown on.
+void WindowEnter(void* data, wl_surface*, wl_output* shown)
+{
+    WaylandOutput* window = static_cast<WaylandOutput*>(data);
+    window->enteredOutput = shown;
+    FollowWindowOutput(window->host, shown);
+}
+
+void WindowLeave(void*, wl_surface*, wl_output*) {}
+
+const wl_surface_listener kWindowSurfaceListener = {
+    .enter = WindowEnter,
+    .leave = WindowLeave,
+};
 
 }  // namespace
 
@@ -197,7 +245,10 @@ void CreateOutputSurface(WaylandHost* host, WaylandOutput* output)
     wl_region_add(opaque, 0, 0, INT32_MAX, INT32_MAX);
     wl_surface_set_opaque_region(output->surface, opaque);
     wl_region_destroy(opaque);
-    if (host->layerShell != nullptr) {
+    if (output->output == nullptr) {
+        wl_surface_add_listener(output->surface, &kWindowSurfaceListener, output);
+        CreateToplevel(host, output);
+    } else if (host->layerShell != nullptr) {
         CreateLayerSurface(host, output);
     } else {
         CreateToplevel(host, output);
@@ -209,6 +260,7 @@ void DestroyOutputSurface(WaylandHost* host, WaylandOutput* output)
 {
     StopSaver(host, output);
     ReleaseOutputContext(host, output);
+    ReleaseBlackBuffer(output);
     if (output->frameCallback != nullptr) wl_callback_destroy(output->frameCallback);
     if (output->layerSurface != nullptr) zwlr_layer_surface_v1_destroy(output->layerSurface);
     if (output->toplevel != nullptr) xdg_toplevel_destroy(output->toplevel);
@@ -224,10 +276,29 @@ void DestroyOutputSurface(WaylandHost* host, WaylandOutput* output)
     output->bufferScale = 1;
     output->width = 0;
     output->height = 0;
+    output->resizeDueNs = 0;
 }
 
 void FollowOutputScale(WaylandHost* host, WaylandOutput* output)
 {
     if (!output->saverRunning) return;
     RunSaverAtSize(host, output, output->logicalWidth, output->logicalHeight);
+}
+
+void FollowWindowOutput(WaylandHost* host, wl_output* changed)
+{
+    for (WaylandOutput& window : host->outputs) {
+        if (!window.used || window.output != nullptr || window.enteredOutput != changed) continue;
+        for (const WaylandOutput& output : host->outputs) {
+            if (output.used && output.output == changed) window.scale = output.scale;
+        }
+        FollowOutputScale(host, &window);
+    }
+}
+
+void TakeSettledSize(WaylandHost* host, WaylandOutput* output, uint64_t now)
+{
+    if (output->resizeDueNs == 0 || now < output->resizeDueNs) return;
+    output->resizeDueNs = 0;
+    RunSaverAtSize(host, output, output->wantedWidth, output->wantedHeight);
 }

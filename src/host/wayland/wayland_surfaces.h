@@ -1,14 +1,15 @@
 // The saver surface of each output: a layer-shell overlay anchored to every edge (exclusive
 // zone -1, exclusive keyboard), or a fullscreen xdg_toplevel where there is no layer
-// shell; its configure events start, resize and stop the saver that draws on it.
+// shell; or -window's ordinary xdg_toplevel. Configure events start, resize and stop the
+// saver that draws on it.
 #pragma once
 
 #include <cstdint>
 
 #include "host/wayland/wayland_host.h"
 
-// Creates the surface that covers the output and commits it without a buffer; the
-// compositor's configure starts the saver on it.
+// Creates the surface that covers the output (the window, for the slot without an
+// output) and commits it without a buffer; the compositor's configure starts the saver.
 void CreateOutputSurface(WaylandHost* host, WaylandOutput* output);
 // Stops the output's saver (its simulation given back), then releases its context and
 // its surface; the wl_output itself stays.
@@ -16,3 +17,8 @@ void DestroyOutputSurface(WaylandHost* host, WaylandOutput* output);
 // Runs the output's saver again at its surface's size times the output's new scale,
 // when a saver runs there.
 void FollowOutputScale(WaylandHost* host, WaylandOutput* output);
+// The window, when it was last shown on this output, takes the output's scale anew.
+void FollowWindowOutput(WaylandHost* host, wl_output* changed);
+// Runs the saver at the size the compositor asked for, once that size has settled (its
+// resizeDueNs has passed).
+void TakeSettledSize(WaylandHost* host, WaylandOutput* output, uint64_t now);

@@ -1,12 +1,16 @@
 // The saver window's OpenGL context on WGL: its own device context, the pixel format
-// chosen by scoring every format the device describes, the context made current; and
-// its release at window destruction. Results are not examined: without a context the
-// saver simply draws nothing.
+// chosen by scoring every format the device describes, the context made current with a
+// swap interval of 1 where the driver offers WGL_EXT_swap_control; and its release at
+// window destruction. Results are not examined: without a context the saver simply
+// draws nothing.
 #include <windows.h>
+#include <GL/gl.h>
 
 #include <new>
 
+#include "frame_report.h"
 #include "platform.h"
+#include "render/extension_list.h"
 #include "shell/pixel_format.h"
 
 namespace {
@@ -30,6 +34,36 @@ PixelFormatDescription DescribeFormat(HDC deviceContext, int index)
     format.colorBits = descriptor.cColorBits;
     format.depthBits = descriptor.cDepthBits;
     return format;
+}
+
+template <typename Function>
+Function WglFunction(const char* name)
+{
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(wglGetProcAddress(name)));
+}
+
+// The WGL extensions of the current context: from WGL_ARB_extensions_string or
+// WGL_EXT_extensions_string, else the GL list, where older drivers put them too.
+bool OffersWglExtension(HDC deviceContext, const char* name)
+{
+    using GetStringArb = const char*(WINAPI*)(HDC);
+    using GetStringExt = const char*(WINAPI*)();
+    if (auto arb = WglFunction<GetStringArb>("wglGetExtensionsStringARB")) {
+        if (ExtensionListHas(arb(deviceContext), name)) return true;
+    }
+    if (auto ext = WglFunction<GetStringExt>("wglGetExtensionsStringEXT")) {
+        if (ExtensionListHas(ext(), name)) return true;
+    }
+    return ExtensionListHas(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), name);
+}
+
+// One frame per vertical blank where the driver can pace the swap, so nothing tears
+// and no frame is drawn beyond the display's rate; elsewhere nothing changes.
+void RequestSwapIntervalOne(HDC deviceContext)
+{
+    if (!OffersWglExtension(deviceContext, "WGL_EXT_swap_control")) return;
+    using SwapInterval = BOOL(WINAPI*)(int);
+    if (auto swapInterval = WglFunction<SwapInterval>("wglSwapIntervalEXT")) swapInterval(1);
 }
 
 }  // namespace
@@ -69,7 +103,8 @@ void PlatformCreateRenderingContext(PlatformWindow* window, PlatformDrawable** d
         kSaverPixelFormatWishes.wantedDoubleBuffer, kSaverPixelFormatWishes.wantedAcceleration);
     SetPixelFormat(dc, index, &descriptor);
     HGLRC context = wglCreateContext(dc);
-    wglMakeCurrent(dc, context);
+    BOOL current = wglMakeCurrent(dc, context);
+    if (context != nullptr && current) RequestSwapIntervalOne(dc);
     *drawable = reinterpret_cast<PlatformDrawable*>(dc);
     *renderContext = reinterpret_cast<PlatformRenderContext*>(context);
 }
@@ -84,5 +119,7 @@ void PlatformReleaseRenderingContext(PlatformWindow* window, PlatformDrawable* d
 
 void PlatformSwapBuffers(PlatformDrawable* drawable)
 {
-    SwapBuffers(reinterpret_cast<HDC>(drawable));
+    HDC dc = reinterpret_cast<HDC>(drawable);
+    SwapBuffers(dc);
+    NoteDrawnFrame(WindowFromDC(dc));
 }

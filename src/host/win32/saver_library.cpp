@@ -2,12 +2,18 @@
 // line parser and runs it. Full screen and preview share one window class whose
 // procedure hands every message to the program's ScreenSaverProc, after the library's
 // own bookkeeping: input is judged by the closing rule, the preview ends when its parent
-// goes, however it goes, and no frame runs once the saver is closing.
+// goes, however it goes, no frame runs once the saver is closing, and the preview only
+// advances its flock, undrawn, while its parent is hidden or minimised.
 #include "saver_library.h"
 
+#include <cstdlib>
+
+#include "frame_report.h"
+#include "power_state.h"
 #include "resource_ids.h"
 #include "shell/closing_rule.h"
 #include "shell/command_line.h"
+#include "shell/frame_driver.h"
 #include "shell/saver_window.h"
 
 namespace {
@@ -55,6 +61,14 @@ ClosingInput PointerMotion(LPARAM lParam)
     return PointerMotionInput(gLibrary.pointer.x, gLibrary.pointer.y, at.x, at.y);
 }
 
+// Whether anyone can see the preview: its parent and the parent's own parents shown
+// (IsWindowVisible looks up the whole chain), and their top-level window not minimised,
+// which leaves them visible.
+bool PreviewSeen()
+{
+    return IsWindowVisible(gLibrary.parent) && !IsIconic(GetAncestor(gLibrary.parent, GA_ROOT));
+}
+
 // The message as a closing input.
 ClosingInput InputOfMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -93,11 +107,20 @@ LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
             return 0;
         }
         if (gLibrary.closing) return 0;
+        if (gLibrary.preview && !PreviewSeen()) {
+            AdvanceSaverFrame(&gSaverState);  // the flock flies on; nothing is drawn
+            NoteUndrawnFrame(window);
+            return 0;
+        }
         Sleep(0);  // give the rest of the time slice to others before each frame
+        break;
+    case WM_POWERBROADCAST:  // the power source or the battery saver may have changed
+        FollowPowerState();
         break;
     case WM_DESTROY: {
         LRESULT result =
             ScreenSaverProc(reinterpret_cast<PlatformWindow*>(window), message, wParam, lParam);
+        EndFrameReport(window);
         PostQuitMessage(0);
         return result;
     }

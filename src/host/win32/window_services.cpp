@@ -1,8 +1,10 @@
-// The saver window's services for the frame driver: client size, the frame timer, and
-// the default message handling, which is the library's DefScreenSaverProc.
+// The saver window's services for the frame driver: client size, the frame timer (its
+// period following the power state), and the default message handling, which is the
+// library's DefScreenSaverProc.
 #include <windows.h>
 
 #include "platform.h"
+#include "power_state.h"
 #include "saver_library.h"
 
 namespace {
@@ -19,12 +21,12 @@ void PlatformGetClientSize(PlatformWindow* window, int32_t* width, int32_t* heig
 
 void PlatformStartTimer(PlatformWindow* window, uint32_t timerId, uint32_t intervalMs)
 {
-    SetTimer(WindowOf(window), timerId, intervalMs, nullptr);
+    StartFrameTimer(WindowOf(window), timerId, intervalMs);
 }
 
 void PlatformKillTimer(PlatformWindow* window, uint32_t timerId)
 {
-    KillTimer(WindowOf(window), timerId);
+    StopFrameTimer(WindowOf(window), timerId);
 }
 
 intptr_t PlatformDefaultSaverProc(PlatformWindow* window, uint32_t message, uintptr_t wParam,

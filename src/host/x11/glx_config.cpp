@@ -76,8 +76,16 @@ PixelFormatDescription DescribeGlxConfig(Display* display, int screen, GLXFBConf
     return format;
 }
 
+bool HasGlxExtension(Display* display)
+{
+    int opcode = 0, event = 0, error = 0;  // asked of the server alone: Xlib stays silent
+    return XQueryExtension(display, "GLX", &opcode, &event, &error) != 0;
+}
+
 bool ChooseGlxConfig(Display* display, int screen, const GlxConfigFilter* filter, GlxChoice* choice)
 {
+    // GLX on a server without it has Xlib print a line of its own for every call.
+    if (!HasGlxExtension(display)) return false;
     int count = 0;
     GLXFBConfig* configs = glXGetFBConfigs(display, screen, &count);
     if (configs == nullptr || count <= 0) {

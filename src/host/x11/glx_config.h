@@ -25,9 +25,11 @@ struct GlxChoice {
     XVisualInfo* visual;  // of config; freed with XFree by the window's owner
 };
 
+// Whether the X server has the GLX extension at all.
+bool HasGlxExtension(Display* display);
 // The properties the pixel-format scoring knows of one configuration.
 PixelFormatDescription DescribeGlxConfig(Display* display, int screen, GLXFBConfig config);
 // The best-scoring configuration that passes the filter; false (choice untouched) when
-// there is none or its visual cannot be had.
+// there is none, its visual cannot be had, or the server has no GLX.
 bool ChooseGlxConfig(Display* display, int screen, const GlxConfigFilter* filter,
                      GlxChoice* choice);

@@ -1,23 +1,23 @@
-// The GLX context of the saver's window.
+// The GLX context of the saver's window, or the one line that says why there is none.
 #include "host/x11/glx_context.h"
 
-#include <cstring>
-
+#include "host/posix/log_line.h"
+#include "host/posix/quoted_argument.h"
 #include "host/x11/x11_display.h"
+#include "render/extension_list.h"
 
 namespace {
 
-// Whether the space-separated list names the extension exactly.
-bool NamesExtension(const char* list, const char* name)
+bool gToldNoOpenGL = false;
+
+// Without OpenGL the saver runs on and draws nothing; this says why, once for all the
+// windows of the run.
+void SayNoOpenGL(Display* display, const char* missing)
 {
-    size_t length = std::strlen(name);
-    for (const char* at = list; at != nullptr && *at != '\0';) {
-        const char* end = std::strchr(at, ' ');
-        size_t word = end != nullptr ? static_cast<size_t>(end - at) : std::strlen(at);
-        if (word == length && std::strncmp(at, name, length) == 0) return true;
-        at = end != nullptr ? end + 1 : nullptr;
-    }
-    return false;
+    if (gToldNoOpenGL) return;
+    gToldNoOpenGL = true;
+    LogLine("no usable OpenGL on display \"%s\": %s; the saver runs and draws nothing",
+            QuoteArgument(DisplayString(display)).text, missing);
 }
 
 using SwapIntervalExt = void (*)(Display*, GLXDrawable, int);
@@ -34,13 +34,13 @@ Function Lookup(const char* name)
 void AskForSwapInterval(Display* display, int screen, GLXDrawable drawable)
 {
     const char* extensions = glXQueryExtensionsString(display, screen);
-    if (NamesExtension(extensions, "GLX_EXT_swap_control")) {
+    if (ExtensionListHas(extensions, "GLX_EXT_swap_control")) {
         SwapIntervalExt set = Lookup<SwapIntervalExt>("glXSwapIntervalEXT");
         if (set != nullptr) set(display, drawable, 1);
-    } else if (NamesExtension(extensions, "GLX_MESA_swap_control")) {
+    } else if (ExtensionListHas(extensions, "GLX_MESA_swap_control")) {
         SwapIntervalInt set = Lookup<SwapIntervalInt>("glXSwapIntervalMESA");
         if (set != nullptr) set(1);
-    } else if (NamesExtension(extensions, "GLX_SGI_swap_control")) {
+    } else if (ExtensionListHas(extensions, "GLX_SGI_swap_control")) {
         SwapIntervalInt set = Lookup<SwapIntervalInt>("glXSwapIntervalSGI");
         if (set != nullptr) set(1);
     }
@@ -51,19 +51,35 @@ void AskForSwapInterval(Display* display, int screen, GLXDrawable drawable)
 
 GLXContext CreateGlxContext(const X11Window* window)
 {
-    if (!window->haveConfig) return nullptr;  // no usable configuration: the saver draws nothing
     Display* display = window->display;
+    if (!HasGlxExtension(display)) {
+        SayNoOpenGL(display, "the X server has no GLX extension");
+        return nullptr;
+    }
+    if (!window->haveConfig) {
+        SayNoOpenGL(display, "no OpenGL configuration for a window on this screen");
+        return nullptr;
+    }
     int configRenderType = 0;
     glXGetFBConfigAttrib(display, window->glx.config, GLX_RENDER_TYPE, &configRenderType);
     int renderType = (configRenderType & GLX_RGBA_BIT) != 0 ? GLX_RGBA_TYPE : GLX_COLOR_INDEX_TYPE;
     GLXContext context =
         glXCreateNewContext(display, window->glx.config, renderType, nullptr, True);
-    if (TakeXErrorCount(display) != 0 || context == nullptr) return nullptr;
+    if (TakeXErrorCount(display) != 0 || context == nullptr) {
+        SayNoOpenGL(display, "the OpenGL context cannot be created");
+        return nullptr;
+    }
     WatchSaverWindows(window->window,
                       window->kind == X11WindowFullScreen || window->kind == X11WindowStandalone
                           ? None
                           : window->parent);
-    glXMakeCurrent(display, window->window, context);
+    if (!glXMakeCurrent(display, window->window, context)) {
+        SayNoOpenGL(display, "the OpenGL context cannot be made current");
+        glXMakeCurrent(display, None, nullptr);
+        glXDestroyContext(display, context);
+        StopWatchingSaverWindows();
+        return nullptr;
+    }
     AskForSwapInterval(display, window->screen, window->window);
     return context;
 }

@@ -6,8 +6,9 @@
 
 #include "host/x11/x11_window.h"
 
-// The context, current on the window; null without a configuration or on an X error,
-// and the saver then draws nothing. The window is watched from then on (x11_display.h).
+// The context, current on the window; null, after one line that names the display and
+// what is missing, without GLX, a configuration or a context, and the saver then draws
+// nothing. The window is watched from then on (x11_display.h).
 GLXContext CreateGlxContext(const X11Window* window);
 // No context current, the context destroyed, the window no longer watched.
 void ReleaseGlxContext(const X11Window* window, GLXContext context);

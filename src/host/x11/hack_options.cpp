@@ -8,6 +8,7 @@
 #include "color/color_scheme.h"
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
+#include "host/x11/x11_saver.h"
 #include "shell/command_line.h"
 
 namespace {
@@ -141,6 +142,7 @@ int32_t ApplyOption(OptionWord word, const char* value, SaverRequest* request)
         return 0;
     case WordDelay:
         if (ParseWholeNumber(value, kMaxFrameIntervalUs, &request->frameIntervalUs) != 0) return 1;
+        request->frameIntervalGiven = true;
         return 0;
     case WordFps:
         request->showFrameRate = true;

@@ -2,13 +2,13 @@
 // -window-id), the settings for one run (-quantity, -colors, -glow, -no-glow), and the
 // standard hack options (-delay, -fps, -display, -visual, -install, -noinstall, -mono).
 // Each word after "-" or "--", in any case, its value as the next argument or after "=".
-// TakeX11Options (host/posix/display_host.h) is their entry from the program's main.
+// TakeX11Options (host/x11/x11_saver.h) is their entry from the program's main.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "host/posix/display_host.h"
+#include "host/posix/saver_request.h"
 
 // The largest -delay: ten seconds between frames.
 constexpr uint32_t kMaxFrameIntervalUs = 10000000;

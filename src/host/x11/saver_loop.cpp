@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "host/posix/frame_schedule.h"
+#include "host/posix/monotonic_clock.h"
 #include "host/posix/signals.h"
 #include "host/x11/closing_rules.h"
 
@@ -73,6 +74,7 @@ void RunSaverLoop(SaverLoop* loop)
     const int xFd = ConnectionNumber(display);
     loop->nextTickNs = MonotonicNs() + loop->intervalNs;
     while (!Over(loop)) {
+        loop->intervalNs = ServeFramePace(&loop->pace);
         ServePendingEvents(loop);
         if (Over(loop)) break;
         uint64_t now = MonotonicNs();
@@ -90,8 +92,7 @@ void RunSaverLoop(SaverLoop* loop)
         XFlush(display);
         pollfd fds[2] = {{xFd, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
         uint64_t left = loop->nextTickNs - now;
-        timespec timeout{static_cast<time_t>(left / 1000000000u),
-                         static_cast<long>(left % 1000000000u)};
+        timespec timeout = TimespecOfNs(left);
         nfds_t count = SignalWakeFd() >= 0 ? 2 : 1;
         if (ppoll(fds, count, &timeout, nullptr) < 0 && errno != EINTR) break;
         if ((fds[0].revents & (POLLHUP | POLLERR)) != 0) break;  // the server went away

@@ -8,6 +8,7 @@
 
 #include "host/posix/frame_rate_overlay.h"
 #include "host/posix/frame_statistics.h"
+#include "host/posix/power_state.h"
 #include "host/x11/full_screen.h"
 #include "host/x11/saver_view.h"
 
@@ -15,7 +16,8 @@ struct SaverLoop {
     Display* display;
     SaverViews* views;    // started before the loop starts
     FullScreen* full;     // the full screen's monitors and grab, else null
-    uint64_t intervalNs;  // the frame timer's interval
+    uint64_t intervalNs;  // the frame timer's interval, as the pace says at each wakeup
+    FramePace pace;       // the requested interval and the power state it follows
     uint64_t nextTickNs;  // when the next tick is due, CLOCK_MONOTONIC
     bool ending;          // set by the closing rules
     bool showFrameRate;   // -fps

@@ -36,15 +36,18 @@ void StartView(SaverView* view, const Settings* settings)
     view->saver = SaverState{};
     view->saver.settings = *settings;
     view->context = CreateGlxContext(&view->window);
-    CreateSaver(&view->saver, attributes.width, attributes.height);
+    // Without OpenGL the ticks come and nothing runs: the window stays black.
+    if (view->context != nullptr) CreateSaver(&view->saver, attributes.width, attributes.height);
     StartFollowingSize(&view->size, attributes.width, attributes.height);
 }
 
 void StopView(SaverView* view)
 {
-    MakeViewCurrent(view);
-    DestroySaver(&view->saver);
-    ReleaseSaverSimulation(&view->saver);
+    if (view->context != nullptr) {
+        MakeViewCurrent(view);
+        DestroySaver(&view->saver);
+        ReleaseSaverSimulation(&view->saver);
+    }
     ReleaseGlxContext(&view->window, view->context);
     view->context = nullptr;
     DestroyX11Window(&view->window);
@@ -70,18 +73,19 @@ void NoteViewEvent(SaverView* view, const XEvent* event, uint64_t nowNs)
 
 bool RunViewTick(SaverView* view, uint64_t nowNs, const FrameRateMeter* meter)
 {
+    if (view->context == nullptr) return false;  // no OpenGL: nothing runs, nothing is drawn
     int32_t width = 0, height = 0;
     bool rebuild = TakeSettledSize(&view->size, nowNs, &width, &height);
     bool draw = DrawsFrames(&view->showing);
     if (rebuild || draw) MakeViewCurrent(view);
     if (rebuild) RebuildSaver(view, width, height);
     if (!draw) {
-        AdvanceSaver(&view->saver);
+        AdvanceSaverFrame(&view->saver);
         return false;
     }
     RunSaverFrame(&view->saver);
     if (meter != nullptr) DrawFrameRate(meter, view->saver.windowWidth, view->saver.windowHeight);
-    if (view->context != nullptr) glXSwapBuffers(view->window.display, view->window.window);
+    glXSwapBuffers(view->window.display, view->window.window);
     return true;
 }
 

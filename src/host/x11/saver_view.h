@@ -17,7 +17,7 @@
 
 struct SaverView {
     X11Window window;    // made or borrowed by the caller before StartView
-    GLXContext context;  // null: the ticks run, nothing is swapped
+    GLXContext context;  // null (no usable OpenGL): the ticks come, nothing runs
     SaverState saver;
     SizeFollower size;
     ViewShowing showing;

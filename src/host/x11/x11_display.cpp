@@ -1,10 +1,13 @@
 // The X connection and its error handlers.
 #include "host/x11/x11_display.h"
 
+#include <cstdio>
 #include <cstdlib>
 
+#include "host/posix/frame_statistics.h"
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
+#include "host/posix/signals.h"
 
 namespace {
 
@@ -27,6 +30,7 @@ int CountXError(Display*, XErrorEvent* error)
     bool vanished = error->error_code == BadWindow || error->error_code == BadDrawable;
     if (vanished && error->resourceid != None &&
         (error->resourceid == gWatchedWindow || error->resourceid == gWatchedParent)) {
+        ReportWatchedFrameStatistics();
         std::_Exit(0);
     }
     ++gXErrorCount;
@@ -36,6 +40,7 @@ int CountXError(Display*, XErrorEvent* error)
 [[noreturn]] int LoseXConnection(Display*)
 {
     LogLine("lost the connection to the X server");
+    ReportWatchedFrameStatistics();
     std::_Exit(1);
 }
 
@@ -43,11 +48,18 @@ int CountXError(Display*, XErrorEvent* error)
 
 Display* OpenX11Display(const char* name)
 {
+    const char* shown = name != nullptr ? name : std::getenv("DISPLAY");
+    bool named = shown != nullptr && shown[0] != '\0';
+    // Xlib waits for ever on a server that accepts the connection and never answers.
+    char line[512];
+    std::snprintf(line, sizeof line, "cannot open display \"%s\": the X server does not answer",
+                  named ? QuoteArgument(shown).text : "");
+    BeginDeadline(line);
     Display* display = XOpenDisplay(name);
+    EndDeadline();
     gDisplay = display;
     if (display == nullptr) {
-        const char* shown = name != nullptr ? name : std::getenv("DISPLAY");
-        if (shown == nullptr || shown[0] == '\0') {
+        if (!named) {
             LogLine("cannot open display: DISPLAY is not set (or give -display NAME)");
         } else {
             LogLine("cannot open display \"%s\"", QuoteArgument(shown).text);

@@ -1,11 +1,12 @@
 // The one runner of the X11 host, for every mode that draws: the display, the views of
 // the mode (one window, or one per monitor for the full screen), the loop, and all of
-// it released again. Entered from the program's main (host/posix/display_host.h).
+// it released again. Entered from the program's main (src/program).
+#include "host/x11/x11_saver.h"
+
 #include <X11/Xlib.h>
 
 #include <cstdlib>
 
-#include "host/posix/display_host.h"
 #include "host/posix/frame_schedule.h"
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
@@ -22,8 +23,9 @@ namespace {
 SaverViews gViews{};
 FullScreen gFullScreen{};
 
-// -root: the window the daemon made for the hack, else the screen's root window.
-int32_t FindRootTarget(Display* display, Window* target)
+// -root: the window the daemon made for the hack, else the screen's root window; 1
+// (with a line when `say`) when XSCREENSAVER_WINDOW is no window id.
+int32_t FindRootTarget(Display* display, Window* target, bool say = true)
 {
     const char* given = std::getenv("XSCREENSAVER_WINDOW");
     if (given == nullptr || given[0] == '\0') {
@@ -32,7 +34,8 @@ int32_t FindRootTarget(Display* display, Window* target)
     }
     uint32_t id = 0;
     if (ParseWindowHandle(given, &id) != 0) {
-        LogLine("XSCREENSAVER_WINDOW is not a window id: \"%s\"", QuoteArgument(given).text);
+        if (say)
+            LogLine("XSCREENSAVER_WINDOW is not a window id: \"%s\"", QuoteArgument(given).text);
         return 1;
     }
     *target = static_cast<Window>(id);
@@ -59,6 +62,38 @@ int32_t OpenWindowOfRequest(X11Window* window, Display* display, const SaverRequ
     return 1;
 }
 
+// The size the request's window will have, read before any GL is loaded: the screen's
+// for a window of our own that covers it, the given window's (or the root's) otherwise;
+// 0 by 0 when the window cannot be read (opening it reports that).
+void ReadDrawingSize(Display* display, const SaverRequest* request, int32_t* width, int32_t* height)
+{
+    *width = 0;
+    *height = 0;
+    Window target = static_cast<Window>(request->window);
+    switch (request->kind) {
+    case SaverWindowFullScreen:
+        *width = DisplayWidth(display, DefaultScreen(display));
+        *height = DisplayHeight(display, DefaultScreen(display));
+        return;
+    case SaverWindowStandalone:
+        *width = kStandaloneWidth;
+        *height = kStandaloneHeight;
+        return;
+    case SaverWindowHackRoot:
+        if (FindRootTarget(display, &target, false) != 0) return;
+        break;
+    case SaverWindowPreview:
+    case SaverWindowHackGiven:
+        break;
+    }
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, target, &attributes) != 0 && TakeXErrorCount(display) == 0) {
+        *width = attributes.width;
+        *height = attributes.height;
+    }
+    TakeXErrorCount(display);
+}
+
 int32_t OpenViews(Display* display, const SaverRequest* request)
 {
     if (request->kind == SaverWindowFullScreen) {
@@ -80,18 +115,28 @@ int RunX11Saver(const SaverRequest* request, const Settings* settings)
 {
     Display* display = OpenX11Display(request->displayName);
     if (display == nullptr) return 1;
+    if (request->prepareRenderer != nullptr) {
+        int32_t width = 0;
+        int32_t height = 0;
+        ReadDrawingSize(display, request, &width, &height);
+        request->prepareRenderer(settings, width, height);
+    }
     gViews.settings = *settings;
     if (OpenViews(display, request) != 0) return 1;
     SaverLoop loop{};
     loop.display = display;
     loop.views = &gViews;
     loop.full = request->kind == SaverWindowFullScreen ? &gFullScreen : nullptr;
-    loop.intervalNs = FrameIntervalNs(request->frameIntervalUs);
+    StartFramePace(&loop.pace, request->frameIntervalUs, request->frameIntervalGiven);
+    loop.intervalNs = ServeFramePace(&loop.pace);
     loop.showFrameRate = request->showFrameRate;
+    WatchFrameStatistics(&loop.statistics);  // an early end reports it too
     RunSaverLoop(&loop);
+    StopFramePace(&loop.pace);
+    ReportFrameStatistics(&loop.statistics);
     if (loop.full != nullptr) CloseFullScreen(loop.full);
     for (int32_t i = 0; i < gViews.count; ++i) StopView(&gViews.view[i]);
     gViews.count = 0;
-    ReportFrameStatistics(&loop.statistics);
+    WatchFrameStatistics(nullptr);
     return 0;
 }

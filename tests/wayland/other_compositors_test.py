@@ -1,0 +1,124 @@
+"""End-to-end tests of the Wayland saver beyond wlroots, where there is no layer shell:
+GNOME's compositor (mutter, headless, on a private session bus) and weston (its
+headless backend). -s covers every output with a fullscreen xdg_toplevel, follows a
+size the compositor changes (mutter: a monitor turned by 90 degrees; weston's headless
+output cannot change), draws, and ends with 0 on SIGTERM; -window is an ordinary
+toplevel that draws. What was drawn is read from the protocol (WAYLAND_DEBUG=1: the
+configured sizes and the buffers' sizes), the frame report and, on weston, a
+screenshot.
+
+    other_compositors_test.py --binary SAVER [CASE]"""
+
+import os
+import re
+import signal
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import cases  # noqa: E402
+from compositor_harness import Mutter, Weston, check, finish, wait_for  # noqa: E402
+
+RUN_SECONDS = 3
+START_SECONDS = 20
+CLOSE_SECONDS = 5
+LEAST_FRAMES = 5  # each surface drew, at any load
+
+
+def run_saver(compositor, *args, during=None):
+    """The saver with the protocol log and the frame report for RUN_SECONDS after its
+    first frame (and `during()` then), ended by SIGTERM; its log."""
+    saver = compositor.start_logged_saver(*args, WAYLAND_DEBUG="1", GLIMMERWING_FRAME_REPORT="1")
+    wait_for(lambda: saver.poll() is not None or "create_buffer" in compositor.saver_log(), START_SECONDS)
+    check(saver.poll() is None, f"{' '.join(args)} runs ({compositor.saver_log()[-2000:]})")
+    time.sleep(RUN_SECONDS)
+    if during is not None:
+        during()
+    saver.send_signal(signal.SIGTERM)
+    code = finish(saver, CLOSE_SECONDS)
+    log = compositor.saver_log()
+    check(code == 0, f"{' '.join(args)}: SIGTERM ends it with 0 (status {code}) {log[-1500:]}")
+    return log
+
+
+def configured_sizes(log):
+    return [(int(w), int(h)) for w, h in re.findall(r"xdg_toplevel@\d+\.configure\((\d+), (\d+),", log)]
+
+
+def buffer_sizes(log):
+    return [(int(w), int(h)) for w, h in
+            re.findall(r"create_buffer\(new id wl_buffer@\d+, \d+, (\d+), (\d+),", log)]
+
+
+def surface_frames(log):
+    return [int(n) for n in re.findall(r"surface \d+ \([^)]*\): (\d+) frames", log)]
+
+
+def check_fullscreen_surfaces(log, sizes):
+    """One fullscreen toplevel per output, no layer shell, each drawn at its output's size."""
+    check("zwlr_layer_shell" not in log, "no layer shell: the fullscreen fallback")
+    check(log.count(".set_fullscreen(wl_output@") == len(sizes), f"{len(sizes)} fullscreen toplevels")
+    configured, buffers = configured_sizes(log), buffer_sizes(log)
+    for size in sizes:
+        check(size in configured and size in buffers,
+              f"configured at {size[0]}x{size[1]} and drawn so ({configured}, {sorted(set(buffers))})")
+    frames = surface_frames(log)
+    check(len(frames) == len(sizes) and min(frames) >= LEAST_FRAMES, f"every surface drew frames {frames}")
+
+
+def check_window(log):
+    """An ordinary toplevel titled Glimmerwing that drew at the size it chose or was given."""
+    check('.set_title("Glimmerwing")' in log and '.set_app_id("glimmerwing")' in log,
+          "titled Glimmerwing, app id glimmerwing")
+    check(".set_fullscreen(" not in log, "not fullscreen")
+    sizes = [s for s in configured_sizes(log) if s != (0, 0)] or [(1280, 720)]
+    check(sizes[-1] in buffer_sizes(log), f"drawn at {sizes[-1]} ({sorted(set(buffer_sizes(log)))})")
+    frames = surface_frames(log)
+    check(len(frames) == 1 and frames[0] >= LEAST_FRAMES, f"the window drew frames {frames}")
+
+
+# --- cases ----------------------------------------------------------------------------
+
+def test_mutter_fullscreen(args):
+    """Two virtual monitors, each covered at its own size; the first turned to 720x1280
+    while the saver runs is drawn at its new size."""
+    with Mutter(args.binary, monitors=((1280, 720), (800, 600))) as mutter:
+        log = run_saver(mutter, "-s", during=lambda: (mutter.rotate_first_monitor(), time.sleep(2)))
+        check_fullscreen_surfaces(log, [(1280, 720), (800, 600)])
+        turned = log.rfind("configure(720, 1280,")
+        check(turned >= 0 and (720, 1280) in buffer_sizes(log[turned:]),
+              "the turned monitor is configured at 720x1280 and drawn so")
+
+
+def test_mutter_window(args):
+    """-window under GNOME's compositor, chosen without -wayland ($DISPLAY unset)."""
+    with Mutter(args.binary, monitors=((1920, 1080),)) as mutter:
+        check_window(run_saver(mutter, "-window"))
+
+
+def test_weston_fullscreen(args):
+    """weston's one headless output covered with a flock (its screenshot)."""
+    with Weston(args.binary) as weston:
+        shares = []
+
+        def look():
+            shares.append(weston.screenshot().lit_fraction())
+
+        log = run_saver(weston, "-s", during=look)
+        check_fullscreen_surfaces(log, [(weston.width, weston.height)])
+        check(0.002 < shares[0] < 0.6, f"butterflies on black in the screenshot (lit share {shares[0]:.4f})")
+
+
+def test_weston_window(args):
+    """-window under weston, on an output larger than the window."""
+    with Weston(args.binary, 1920, 1080) as weston:
+        check_window(run_saver(weston, "-window"))
+
+
+def add_options(parser):
+    parser.add_argument("--binary", required=True)
+
+
+if __name__ == "__main__":
+    cases.main(cases.collect(globals(), "test_"), add_options)
