@@ -9,7 +9,6 @@
 #include "host/wayland/wayland_egl.h"
 #include "host/wayland/wayland_input.h"
 #include "shell/frame_driver.h"
-#include "swarm/swarm_storage.h"
 #include "wlr_layer_shell_client.h"
 #include "xdg_shell_client.h"
 
@@ -20,25 +19,14 @@ namespace {
 constexpr int32_t kFallbackWidth = 1280;
 constexpr int32_t kFallbackHeight = 720;
 
-// The simulation the core built for this saver, given back: a new one is built when
-// the saver starts again (at another size), and an output that went away leaves none.
-void ReleaseSimulation(SaverState* saver)
-{
-    if (saver->swarm != nullptr) {
-        ReleaseSwarm(saver->swarm);
-        delete saver->swarm;
-    }
-    delete saver->frameClock;
-    saver->swarm = nullptr;
-    saver->frameClock = nullptr;
-}
-
 void StopSaver(WaylandHost* host, WaylandOutput* output)
 {
     if (!output->saverRunning) return;
     MakeOutputCurrent(host, output);  // GL names go with the context if this fails
     DestroySaver(&output->saver);
-    ReleaseSimulation(&output->saver);
+    // A new simulation is built when the saver starts again (at another size); an output
+    // that went away leaves none.
+    ReleaseSaverSimulation(&output->saver);
     output->saverRunning = false;
 }
 
