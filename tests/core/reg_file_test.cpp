@@ -5,6 +5,7 @@
 #include <string>
 
 #include "settings/reg_file.h"
+#include "support/utf16_text.h"
 
 namespace {
 
@@ -197,17 +198,6 @@ TEST(RegFile, ANulByteSpoilsOnlyItsOwnLine)
     }
     EXPECT_EQ(Set(text, "Quantity", 0x35), head + glow + "\"Quantity\"=dword:00000035\n" + tail);
     EXPECT_EQ(Set(text, "Glow", 1), head + "\"Glow\"=dword:00000001\n" + quantity + tail);
-}
-
-// ASCII text as UTF-16LE with its byte-order mark, as regedit exports.
-std::string Utf16(const std::string& ascii)
-{
-    std::string bytes = "\xFF\xFE";
-    for (char c : ascii) {
-        bytes += c;
-        bytes += '\0';
-    }
-    return bytes;
 }
 
 std::string Decode(const std::string& bytes, RegFileForm* form)

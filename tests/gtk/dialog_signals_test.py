@@ -78,26 +78,6 @@ def check_options_warning(saver, display):
                 f"settings options with -c: one warning ({err.strip()!r}), status {status}")
 
 
-def server_of(display):
-    """The pid of the X server listening on the display's socket (the one this test
-    started), found through the socket's inode in /proc."""
-    path = "/tmp/.X11-unix/X" + display.lstrip(":")
-    inodes = set()
-    with open("/proc/net/unix") as table:
-        for line in table.readlines()[1:]:
-            fields = line.split()
-            if len(fields) >= 8 and fields[7].lstrip("@") == path:
-                inodes.add("socket:[" + fields[6] + "]")
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            if any(os.readlink(f"/proc/{pid}/fd/{fd}") in inodes
-                   for fd in os.listdir(f"/proc/{pid}/fd")):
-                return int(pid)
-        except OSError:
-            continue
-    xtest.fail("no process listens on " + path)
-
-
 def check_display_option(saver, display):
     # -display wins over a $DISPLAY of no server, for the dialog as for the saver.
     dialog = Dialog(saver, display, ["-display", display], env_display=":31999")
@@ -112,7 +92,7 @@ def check_server_gone(saver):
     with xtest.xvfb(640, 480) as display:
         dialog = Dialog(saver, display)
         xtest.check(dialog.window is not None, "the dialog is shown before the server goes")
-        os.kill(server_of(display), signal.SIGKILL)
+        os.kill(xtest.server_pid(display), signal.SIGKILL)
         status, err, untouched = dialog.end()
     lines = err.splitlines()
     xtest.check(status == 1 and len(lines) == 1 and "lost the connection to the X server" in lines[0]

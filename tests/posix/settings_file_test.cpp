@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "settings/settings.h"
+#include "support/utf16_text.h"
 #include "temp_files.h"
 
 namespace {
@@ -27,17 +28,6 @@ const char kHeader[] = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Glim
 const char kExportHeader[] =
     "Windows Registry Editor Version 5.00\r\n\r\n"
     "[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\r\n";
-
-// ASCII text as UTF-16LE with its byte-order mark, as regedit exports.
-std::string Utf16(const std::string& ascii)
-{
-    std::string bytes = "\xFF\xFE";
-    for (char c : ascii) {
-        bytes += c;
-        bytes += '\0';
-    }
-    return bytes;
-}
 
 std::string CrOnly(std::string text)
 {

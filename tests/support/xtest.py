@@ -84,6 +84,26 @@ def xvfb(width=640, height=480, depth=24, extra=()):
             server.kill()
 
 
+def server_pid(display):
+    """The pid of the X server listening on the display's socket (the one the test
+    started), found through the socket's inode in /proc."""
+    path = "/tmp/.X11-unix/X" + display.lstrip(":")
+    inodes = set()
+    with open("/proc/net/unix") as table:
+        for line in table.readlines()[1:]:
+            fields = line.split()
+            if len(fields) >= 8 and fields[7].lstrip("@") == path:
+                inodes.add("socket:[" + fields[6] + "]")
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if any(os.readlink(f"/proc/{pid}/fd/{fd}") in inodes
+                   for fd in os.listdir(f"/proc/{pid}/fd")):
+                return int(pid)
+        except OSError:
+            continue
+    fail("no process listens on " + path)
+
+
 def xvfb_case(check, width=640, height=480):
     """A suite's case (tests/support/cases.py) that runs check(binary, display, xlib)
     with the suite's --binary in a private Xvfb of its own."""

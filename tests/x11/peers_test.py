@@ -73,32 +73,13 @@ def case_mute_server_sigterm(args):
     cases.check_all(rows)
 
 
-def server_pid(display):
-    """The pid of the Xvfb that listens on the display (the one this test started)."""
-    path = "/tmp/.X11-unix/X" + display.lstrip(":")
-    inodes = set()
-    with open("/proc/net/unix") as table:
-        for line in table.readlines()[1:]:
-            fields = line.split()
-            if len(fields) >= 8 and fields[7].lstrip("@") == path:
-                inodes.add("socket:[" + fields[6] + "]")
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            if any(os.readlink(f"/proc/{pid}/fd/{fd}") in inodes
-                   for fd in os.listdir(f"/proc/{pid}/fd")):
-                return int(pid)
-        except OSError:
-            continue
-    xtest.fail("no process listens on " + path)
-
-
 def case_frozen_server_sigterm(args):
     """An X server that stops while the saver draws holds it in Xlib; SIGTERM still ends
     it within a second, with 0."""
     rows = []
     for mode in (["-window", "-glow"], ["-s"]):
         with xtest.xvfb(640, 480) as display:
-            server = server_pid(display)
+            server = xtest.server_pid(display)
             saver = start(args.binary, display, mode)
             lit = xtest.wait_for(
                 lambda: saver.poll() is not None
