@@ -9,12 +9,18 @@ Rows: the saver as XScreenSaver runs it (-root, full screen, 150 butterflies) wi
 without glow, XScreenSaver's glblur and glschool at their defaults (Debian's
 xscreensaver-gl), and the saver without glow in the power-saver profile (python-dbusmock
 playing power-profiles-daemon on a private system bus, DBUS_SYSTEM_BUS_ADDRESS; give
---power-env NAME=VALUE to add a variable to that row), in Xvfb at 1920x1080 and
-3840x2160; then the saver full screen (-wayland -s) in a headless sway with a 60 Hz
+--power-env NAME=VALUE to add a variable to that row), and the saver with and without
+glow in a full-screen window given as XScreenSaver gives it ($XSCREENSAVER_WINDOW) and
+then fully covered by another window (its swaps counted by the tests' live swap counter,
+tests/support/swap_count.c, and its CPU read from /proc, over the same stretch once the
+cover is up), in Xvfb at 1920x1080 and 3840x2160; then the saver full screen (-wayland -s) in a headless sway with a 60 Hz
 output, where the hacks, X11 programs, have no Xwayland to run in. Each round runs every
-row once, the rounds alternate, the mean is printed with the load.
+row once, the rounds alternate, the mean is printed with the load. --also DIR adds the
+saver's plain rows from another build (an older commit, say) to every table, for a
+comparison in the same run.
 
-    bench/cost_per_second.py [--seconds 5] [--rounds 2] [--build build] [--no-wayland]"""
+    bench/cost_per_second.py [--seconds 5] [--rounds 2] [--build build] [--also DIR]
+                             [--sizes 1920x1080,3840x2160] [--no-wayland]"""
 
 import argparse
 import os
@@ -22,28 +28,65 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "wayland"))
-from bench_runs import HACKS, ROOT, Xvfb, counted_run, counter_library, load, machine, x_environment  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "support"))
+from bench_runs import HACKS, ROOT, Count, Xvfb, counted_run, counter_library, load, machine, x_environment  # noqa: E402
 
 SAVER_ARGS = ["-quantity", "100"]
 
 
-def power_saver_bus():
-    """A private system bus with power-profiles-daemon in the power-saver profile: its
-    address and the processes to end."""
-    from dbusmock import DBusTestCase
-    saved = os.environ.get("DBUS_SYSTEM_BUS_ADDRESS")
-    DBusTestCase.start_system_bus()
-    address = os.environ["DBUS_SYSTEM_BUS_ADDRESS"]
-    service, _ = DBusTestCase.spawn_server_template(
-        "power_profiles_daemon", {"ActiveProfile": "power-saver"}, stdout=subprocess.DEVNULL)
-    if saved is None:
-        del os.environ["DBUS_SYSTEM_BUS_ADDRESS"]
-    else:
-        os.environ["DBUS_SYSTEM_BUS_ADDRESS"] = saved
-    return address, service, DBusTestCase
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:dir={folder}</listen>
+  <policy context="default">
+    <allow user="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+class PowerSaverBus:
+    """A private system bus with power-profiles-daemon (python-dbusmock's template) in
+    the power-saver profile. Open to every user with an account: the compositor's
+    clients run as the compositor's unprivileged user, whom a bus of dbusmock's own
+    would turn away."""
+
+    def __init__(self):
+        from dbusmock import DBusTestCase
+        self.folder = tempfile.mkdtemp(prefix="glimmerwing-bench-bus-")
+        os.chmod(self.folder, 0o755)
+        config = os.path.join(self.folder, "system.conf")
+        with open(config, "w") as f:
+            f.write(BUS_CONFIG.format(folder=self.folder))
+        self.daemon = subprocess.Popen(["dbus-daemon", "--nofork", "--print-address=1", "--config-file=" + config],
+                                       stdout=subprocess.PIPE, text=True)
+        self.address = self.daemon.stdout.readline().strip()
+        if not self.address:
+            raise SystemExit("dbus-daemon gave no address")
+        saved = os.environ.get("DBUS_SYSTEM_BUS_ADDRESS")
+        os.environ["DBUS_SYSTEM_BUS_ADDRESS"] = self.address  # for dbusmock's launcher
+        try:
+            self.service, _ = DBusTestCase.spawn_server_template(
+                "power_profiles_daemon", {"ActiveProfile": "power-saver"}, stdout=subprocess.DEVNULL)
+        finally:
+            if saved is None:
+                del os.environ["DBUS_SYSTEM_BUS_ADDRESS"]
+            else:
+                os.environ["DBUS_SYSTEM_BUS_ADDRESS"] = saved
+
+    def close(self):
+        for process in (self.service, self.daemon):
+            process.terminate()
+            process.wait(10)
+        shutil.rmtree(self.folder, ignore_errors=True)
 
 
 def follows_power_profiles(binary):
@@ -52,8 +95,8 @@ def follows_power_profiles(binary):
 
 
 class Row:
-    def __init__(self, name, argv, env=None):
-        self.name, self.argv, self.env = name, argv, env or {}
+    def __init__(self, name, argv, env=None, covered=False):
+        self.name, self.argv, self.env, self.covered = name, argv, env or {}, covered
         self.fps = self.cores = 0.0
         self.runs = 0
 
@@ -65,43 +108,132 @@ class Row:
 
     def cells(self):
         if self.runs == 0:
-            return f"{'no frames':>9} {'':>6}"
-        return f"{self.fps / self.runs:9.1f} {self.cores / self.runs:6.2f}"
+            return f"{'no frames':>9} {'':>6} {'':>12}"
+        fps, cores = self.fps / self.runs, self.cores / self.runs
+        per_frame = f"{1000.0 * cores / fps:12.1f}" if fps > 0 else f"{'-':>12}"
+        return f"{fps:9.1f} {cores:6.2f} {per_frame}"
 
 
 def print_table(title, rows, note):
     print(f"\n{title}; load {load()}")
-    print(f"  {'program':<34} {'frames/s':>9} {'cores':>6}")
+    print(f"  {'program':<40} {'frames/s':>9} {'cores':>6} {'CPU-ms/frame':>12}")
     for row in rows:
-        print(f"  {row.name:<34} {row.cells()}{note.get(row.name, '')}", flush=True)
+        print(f"  {row.name:<40} {row.cells()}{note.get(row.name, '')}", flush=True)
 
 
-def x_rows(saver, power_env):
-    return [Row("glimmerwing -root -glow", [saver, "-root", *SAVER_ARGS, "-glow"]),
-            Row("glimmerwing -root -no-glow", [saver, "-root", *SAVER_ARGS, "-no-glow"]),
+def build_label(build):
+    """The short commit of the sources a build folder was made from, else its path."""
+    source = None
+    try:
+        with open(os.path.join(build, "CMakeCache.txt")) as f:
+            for line in f:
+                if line.startswith("CMAKE_HOME_DIRECTORY:"):
+                    source = line.split("=", 1)[1].strip()
+    except FileNotFoundError:
+        pass
+    done = subprocess.run(["git", "-C", source or build, "rev-parse", "--short", "HEAD"],
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    return done.stdout.strip() if done.returncode == 0 and done.stdout.strip() else build
+
+
+def x_rows(saver, power_env, covered, others):
+    rows = [Row("glimmerwing -root -glow", [saver, "-root", *SAVER_ARGS, "-glow"]),
+            Row("glimmerwing -root -no-glow", [saver, "-root", *SAVER_ARGS, "-no-glow"])]
+    for label, binary in others:
+        rows += [Row(f"{label} glimmerwing -root -glow", [binary, "-root", *SAVER_ARGS, "-glow"]),
+                 Row(f"{label} glimmerwing -root -no-glow", [binary, "-root", *SAVER_ARGS, "-no-glow"])]
+    rows += [
             Row("glblur -root", [os.path.join(HACKS, "glblur"), "-root"]),
             Row("glschool -root", [os.path.join(HACKS, "glschool"), "-root"]),
             Row("glimmerwing -no-glow, power-saver", [saver, "-root", *SAVER_ARGS, "-no-glow"], power_env)]
+    if covered:
+        rows += [Row("glimmerwing -root -glow, covered", [saver, "-root", *SAVER_ARGS, "-glow"], covered=True),
+                 Row("glimmerwing -root -no-glow, covered", [saver, "-root", *SAVER_ARGS, "-no-glow"],
+                     covered=True)]
+    return rows
 
 
-def measure_x(size, rows, counter, seconds, rounds):
+def process_cpu_ms(pid):
+    """The process's user and system time, all its threads, from /proc (clock ticks)."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) * 1000.0 / os.sysconf("SC_CLK_TCK")
+
+
+def covered_run(argv, env, swap_counter, size, seconds, warmup=20):
+    """argv drawing in a full-screen window of its own ($XSCREENSAVER_WINDOW), then
+    covered by a second full-screen window: the Count of its swaps and CPU over
+    `seconds` from half a second after the cover went up (the event reaches the saver,
+    a frame under way may still swap), or None when it never drew `warmup` frames."""
+    import xtest
+    width, height = (int(n) for n in size.split("x"))
+    xlib = xtest.Xlib(env["DISPLAY"])
+    work = tempfile.mkdtemp(prefix="glimmerwing-bench-")
+    out = os.path.join(work, "swaps")
+    window = xlib.make_window(width, height)
+    cover = None
+    env = dict(env, XSCREENSAVER_WINDOW=hex(window), LD_PRELOAD=swap_counter, SWAP_COUNT_OUT=out)
+    process = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def swaps():
+        try:
+            with open(out) as f:
+                return int(f.read().strip() or 0)
+        except (FileNotFoundError, ValueError):
+            return 0
+
+    count = None
+    try:
+        if xtest.wait_for(lambda: swaps() >= warmup or process.poll() is not None, 60, 0.05) \
+                and process.poll() is None:
+            cover = xlib.make_window(width, height)  # mapped above the saver's window
+            time.sleep(0.5)
+            frames, cpu, wall = swaps(), process_cpu_ms(process.pid), time.monotonic()
+            time.sleep(seconds)
+            count = Count(swaps() - frames, process_cpu_ms(process.pid) - cpu, (time.monotonic() - wall) * 1e3)
+    finally:
+        xtest.stop(process)
+        for made in (cover, window):
+            if made is not None:
+                xlib.destroy_window(made)
+        xlib.close()
+        shutil.rmtree(work, ignore_errors=True)
+    return count
+
+
+def measure_x(size, rows, counter, swap_counter, seconds, rounds):
     home = tempfile.mkdtemp(prefix="glimmerwing-bench-home-")
     with Xvfb(size) as display:
         for _ in range(rounds):
             for row in rows:
-                row.add(counted_run(row.argv, x_environment(display, home, **row.env), counter, seconds))
+                env = x_environment(display, home, **row.env)
+                if row.covered:
+                    row.add(covered_run(row.argv, env, swap_counter, size, seconds))
+                else:
+                    row.add(counted_run(row.argv, env, counter, seconds))
     shutil.rmtree(home, ignore_errors=True)
 
 
-def measure_sway(saver, counter, seconds, rounds, power_env):
+def measure_sway(saver, counter, seconds, rounds, power_env, others):
     from sway_harness import Sway
-    with Sway(saver) as sway:
+    sway = Sway(saver)
+    if os.geteuid() == 0:
+        # The bus daemon turns away a uid without an account: the compositor and its
+        # clients run as the tests' own user, so the power-saver row reaches its bus.
+        import pwd
+        import xtest
+        sway.uid = pwd.getpwnam(xtest.ensure_test_user()).pw_uid
+    with sway:
         sway.swaymsg("output", "HEADLESS-1", "mode", "1920x1080@60Hz")
-        library = sway._copy(counter, "libframe_counter.so")
+        library = sway.copy(counter, "libframe_counter.so")
         rows = [Row("glimmerwing -s -glow", [sway.binary, "-wayland", "-s", *SAVER_ARGS, "-glow"]),
-                Row("glimmerwing -s -no-glow", [sway.binary, "-wayland", "-s", *SAVER_ARGS, "-no-glow"]),
-                Row("glimmerwing -no-glow, power-saver", [sway.binary, "-wayland", "-s", *SAVER_ARGS, "-no-glow"],
-                    power_env)]
+                Row("glimmerwing -s -no-glow", [sway.binary, "-wayland", "-s", *SAVER_ARGS, "-no-glow"])]
+        for n, (label, binary) in enumerate(others):
+            copied = sway.copy(binary, f"glimmerwing-{n}")  # where the compositor's user may run it
+            rows += [Row(f"{label} glimmerwing -s -glow", [copied, "-wayland", "-s", *SAVER_ARGS, "-glow"]),
+                     Row(f"{label} glimmerwing -s -no-glow", [copied, "-wayland", "-s", *SAVER_ARGS, "-no-glow"])]
+        rows.append(Row("glimmerwing -no-glow, power-saver", [sway.binary, "-wayland", "-s", *SAVER_ARGS, "-no-glow"],
+                        power_env))
         for _ in range(rounds):
             for row in rows:
                 env = sway.environment(**row.env)
@@ -116,34 +248,44 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--sizes", default="1920x1080,3840x2160")
     parser.add_argument("--power-env", action="append", default=[])
+    parser.add_argument("--also", action="append", default=[], metavar="DIR",
+                        help="another build folder whose saver gets its plain rows too")
     parser.add_argument("--no-wayland", action="store_true")
     args = parser.parse_args()
     counter = counter_library(args.build)
+    swap_counter = os.path.abspath(os.path.join(args.build, "tests", "support", "libglimmerwing_swap_count.so"))
+    if not os.path.exists(swap_counter):
+        print(f"{swap_counter} is missing (a build without the tests): no covered rows", file=sys.stderr)
+        swap_counter = None
     saver = os.path.abspath(os.path.join(args.build, "bin", "glimmerwing"))
     for hack in ("glblur", "glschool"):
         if not os.path.exists(os.path.join(HACKS, hack)):
             raise SystemExit(f"{HACKS}/{hack} is missing (Debian's xscreensaver-gl)")
-    address, service, bus = power_saver_bus()
-    power_env = dict(DBUS_SYSTEM_BUS_ADDRESS=address, **dict(v.split("=", 1) for v in args.power_env))
+    others = []
+    for build in args.also:
+        binary = os.path.abspath(os.path.join(build, "bin", "glimmerwing"))
+        if not os.path.exists(binary):
+            raise SystemExit(f"{binary} is missing: build first (scripts/build {build})")
+        others.append((build_label(build), binary))
+    bus = PowerSaverBus()
+    power_env = dict(DBUS_SYSTEM_BUS_ADDRESS=bus.address, **dict(v.split("=", 1) for v in args.power_env))
     note = {}
     if not follows_power_profiles(saver) and not args.power_env:
         note["glimmerwing -no-glow, power-saver"] = "  (this build does not follow the profile)"
-    print(f"cost per second of screen time: {machine()}")
+    print(f"cost per second of screen time: {machine()}; {build_label(args.build)}")
     print(f"150 butterflies; {args.seconds} s a run after 20 frames, {args.rounds} rounds alternating; "
           f"load {load()} at the start")
     try:
         for size in args.sizes.split(","):
-            rows = x_rows(saver, power_env)
-            measure_x(size, rows, counter, args.seconds, args.rounds)
+            rows = x_rows(saver, power_env, swap_counter is not None, others)
+            measure_x(size, rows, counter, swap_counter, args.seconds, args.rounds)
             print_table(f"Xvfb {size}", rows, note)
         if not args.no_wayland:
-            rows = measure_sway(saver, counter, args.seconds, args.rounds, power_env)
+            rows = measure_sway(saver, counter, args.seconds, args.rounds, power_env, others)
             print_table("headless sway, one 1920x1080 output at 60 Hz (glblur, glschool: X11 only, no Xwayland)",
                         rows, note)
     finally:
-        service.terminate()
-        service.wait()
-        bus.stop_dbus(bus.system_bus_pid)
+        bus.close()
     print(f"\nload {load()} at the end")
 
 
