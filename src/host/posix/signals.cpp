@@ -30,10 +30,10 @@ char gDeadlineLine[512];
 void ArmTimer(uint64_t ns)
 {
     if (!gHaveTimer) return;
-    itimerspec spec{};
-    spec.it_value.tv_sec = static_cast<time_t>(ns / kNsPerSecond);
-    spec.it_value.tv_nsec = static_cast<long>(ns % kNsPerSecond);
-    timer_settime(gTimer, 0, &spec, nullptr);
+    itimerspec due{};
+    due.it_value.tv_sec = static_cast<time_t>(ns / kNsPerSecond);
+    due.it_value.tv_nsec = static_cast<long>(ns % kNsPerSecond);
+    timer_settime(gTimer, 0, &due, nullptr);
 }
 
 void NoteSignal(int)
