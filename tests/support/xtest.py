@@ -54,15 +54,13 @@ def find_window(env, *query, seconds=20):
 # --- X server -------------------------------------------------------------------------
 
 @contextlib.contextmanager
-def xvfb(width=640, height=480, depth=24, extra=()):
-    """A private Xvfb on a free display (-displayfd), open to every local user (-ac),
-    with a black root window (-br) so that only what is drawn lights up; extra are more
-    of the server's options (-extension GLX turns GLX off)."""
+def x_server(argv, env=None):
+    """An X server started with argv (which takes "-displayfd FD" in place of FD) on the
+    free display it picks; yields ":N" once it takes clients, and ends it after."""
     read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x{depth}",
-         "-ac", "-br", "-nolisten", "tcp", "-noreset", *extra],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    argv = [str(write_end) if word == "FD" else word for word in argv]
+    server = subprocess.Popen(argv, env=env, pass_fds=(write_end,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""
     deadline = time.monotonic() + 20
@@ -71,7 +69,7 @@ def xvfb(width=640, height=480, depth=24, extra=()):
         chunk = os.read(read_end, 16) if ready else b""
         if not chunk:
             server.kill()
-            fail("Xvfb did not report a display")
+            fail(f"{argv[0]} did not report a display")
         number += chunk
     os.close(read_end)
     try:
@@ -82,6 +80,14 @@ def xvfb(width=640, height=480, depth=24, extra=()):
             server.wait(5)
         except subprocess.TimeoutExpired:
             server.kill()
+
+
+def xvfb(width=640, height=480, depth=24, extra=()):
+    """A private Xvfb on a free display (-displayfd), open to every local user (-ac),
+    with a black root window (-br) so that only what is drawn lights up; extra are more
+    of the server's options (-extension GLX turns GLX off)."""
+    return x_server(["Xvfb", "-displayfd", "FD", "-screen", "0", f"{width}x{height}x{depth}",
+                     "-ac", "-br", "-nolisten", "tcp", "-noreset", *extra])
 
 
 def server_pid(display):

@@ -8,13 +8,10 @@ window and a flock of its own, follows monitors set, moved and deleted while it 
 and still ends on input; -window is an ordinary
 window, named, with its process and icon, that can be resized."""
 
-import contextlib
 import os
 import re
-import select
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
@@ -246,31 +243,12 @@ def check_monitors_follow(args, display, xlib):
                 f"pointer motion still ends it ({saver.process.returncode})")
 
 
-@contextlib.contextmanager
 def xephyr_heads(display):
     """Xephyr in the given server, with two 640 by 480 screens joined by Xinerama: its
     RandR sees only the first screen, its Xinerama both heads side by side."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xephyr", "-displayfd", str(write_end), "-screen", "640x480", "-screen", "640x480",
-         "+xinerama", "-ac", "-br", "-noreset", "-nolisten", "tcp"],
-        env=dict(os.environ, DISPLAY=display), pass_fds=(write_end,),
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + 20
-    while not number.endswith(b"\n"):
-        ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
-        chunk = os.read(read_end, 16) if ready else b""
-        if not chunk:
-            server.kill()
-            xtest.fail("Xephyr did not report a display")
-        number += chunk
-    os.close(read_end)
-    try:
-        yield ":" + number.decode().strip()
-    finally:
-        xtest.stop(server)
+    return xtest.x_server(["Xephyr", "-displayfd", "FD", "-screen", "640x480", "-screen",
+                           "640x480", "+xinerama", "-ac", "-br", "-noreset", "-nolisten", "tcp"],
+                          env=dict(os.environ, DISPLAY=display))
 
 
 def check_xinerama_heads(args, display, xlib):
