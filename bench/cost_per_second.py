@@ -33,24 +33,12 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "wayland"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "support"))
+from system_bus import start_system_bus  # noqa: E402
 from bench_runs import HACKS, ROOT, Count, Xvfb, counted_run, counter_library, load, machine, x_environment  # noqa: E402
 
 SAVER_ARGS = ["-quantity", "100"]
 
 
-BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:dir={folder}</listen>
-  <policy context="default">
-    <allow user="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
 
 
 class PowerSaverBus:
@@ -63,14 +51,7 @@ class PowerSaverBus:
         from dbusmock import DBusTestCase
         self.folder = tempfile.mkdtemp(prefix="glimmerwing-bench-bus-")
         os.chmod(self.folder, 0o755)
-        config = os.path.join(self.folder, "system.conf")
-        with open(config, "w") as f:
-            f.write(BUS_CONFIG.format(folder=self.folder))
-        self.daemon = subprocess.Popen(["dbus-daemon", "--nofork", "--print-address=1", "--config-file=" + config],
-                                       stdout=subprocess.PIPE, text=True)
-        self.address = self.daemon.stdout.readline().strip()
-        if not self.address:
-            raise SystemExit("dbus-daemon gave no address")
+        self.daemon, self.address = start_system_bus(self.folder, every_user=True)
         saved = os.environ.get("DBUS_SYSTEM_BUS_ADDRESS")
         os.environ["DBUS_SYSTEM_BUS_ADDRESS"] = self.address  # for dbusmock's launcher
         try:

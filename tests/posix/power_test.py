@@ -10,7 +10,6 @@ the saver's window.
 
     power_test.py --binary SAVER CASE"""
 
-import argparse
 import contextlib
 import ctypes
 import json
@@ -28,6 +27,7 @@ import dbus
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import cases  # noqa: E402
 import xtest  # noqa: E402  (the shared X test helpers, in tests/support)
+from system_bus import start_system_bus  # noqa: E402
 
 SAVING_MOST = 51.0      # frames per second at most while saving power (20 ms a frame)
 FULL_LEAST = 70.0       # and at least at the full rate (10 ms, less the machine's noise)
@@ -40,18 +40,6 @@ OLD_PROFILES = ("net.hadess.PowerProfiles", "/net/hadess/PowerProfiles")
 PROFILES = ("org.freedesktop.UPower.PowerProfiles", "/org/freedesktop/UPower/PowerProfiles")
 UPOWER = ("org.freedesktop.UPower", "/org/freedesktop/UPower")
 
-BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:dir={folder}</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
 
 
 # --- the private system bus and its services -----------------------------------------
@@ -61,15 +49,10 @@ class SystemBus:
     the power services on it."""
 
     def __init__(self, folder):
-        config = os.path.join(folder, "system.conf")
-        with open(config, "w") as out:
-            out.write(BUS_CONFIG.format(folder=folder))
-        self.daemon = subprocess.Popen(["dbus-daemon", "--nofork", "--print-address=1",
-                                        "--config-file=" + config],
-                                       stdout=subprocess.PIPE, text=True)
-        self.address = self.daemon.stdout.readline().strip()
-        if not self.address:
-            xtest.fail("dbus-daemon gave no address")
+        try:
+            self.daemon, self.address = start_system_bus(folder)
+        except RuntimeError as error:
+            xtest.fail(str(error))
         os.environ["DBUS_SYSTEM_BUS_ADDRESS"] = self.address  # for the services and the saver
         self.mocks = {}
 
