@@ -262,8 +262,9 @@ def check_xinerama_heads(args, display, xlib):
         xtest.check(xtest.wait_for(both_lit, 20, 0.3), "each head shows a flock")
         run_xdotool(nested, "click", "1")
         ended = xtest.wait_for(lambda: not saver.running(), 10, 0.05)
+        err = saver.process.communicate()[1] if ended else ""
         xtest.check(ended and saver.process.returncode == 0,
-                    f"a click ends both ({saver.process.returncode})")
+                    f"a click ends both ({saver.process.returncode}) {err.strip()}")
 
 
 def case_xinerama_heads(args):
