@@ -54,6 +54,20 @@ TEST(SizeFollower, RebuildsOnceAtTheSizeThatHeld)
     }
 }
 
+// The loop's tick time is taken before it serves the events, so a size may be newer
+// than the tick that looks at it: that size has not held at all.
+TEST(SizeFollower, ASizeNewerThanTheTickHasNotHeld)
+{
+    SizeFollower follower{};
+    StartFollowingSize(&follower, 400, 300);
+    NoteWindowSize(&follower, 800, 300, 1000 * kMs);
+    int32_t width = -1, height = -1;
+    EXPECT_FALSE(TakeSettledSize(&follower, 999 * kMs, &width, &height));
+    EXPECT_FALSE(TakeSettledSize(&follower, 1149 * kMs, &width, &height));
+    EXPECT_TRUE(TakeSettledSize(&follower, 1150 * kMs, &width, &height));
+    EXPECT_EQ(width, 800);
+}
+
 XEvent Visibility(int state)
 {
     XEvent e{};

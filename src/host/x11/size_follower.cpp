@@ -20,7 +20,9 @@ bool TakeSettledSize(SizeFollower* follower, uint64_t nowNs, int32_t* width, int
         follower->seenHeight == follower->builtHeight) {
         return false;
     }
-    if (nowNs - follower->seenAtNs < kSizeSettleNs) return false;
+    // A tick's time may be older than the latest event's (taken before the events were
+    // served): the size has not held at all then.
+    if (nowNs < follower->seenAtNs + kSizeSettleNs) return false;
     follower->builtWidth = follower->seenWidth;
     follower->builtHeight = follower->seenHeight;
     *width = follower->builtWidth;
