@@ -53,13 +53,15 @@ void ServePendingEvents(SaverLoop* loop)
 void RunDueTick(SaverLoop* loop, uint64_t now)
 {
     const FrameRateMeter* meter = loop->showFrameRate ? &loop->meter : nullptr;
-    NoteFrameStart(&loop->statistics, now);  // kept only once a tick has drawn
+    FrameStatistics started = loop->statistics;  // kept only once a tick has drawn
+    NoteFrameStart(&started, now);
     bool drew = false;
     for (int32_t i = 0; i < loop->views->count; ++i) {
         if (RunViewTick(&loop->views->view[i], now, meter)) drew = true;
     }
     uint64_t after = MonotonicNs();
     if (drew) {
+        loop->statistics = started;
         NoteFrameEnd(&loop->statistics, after);
         if (loop->showFrameRate) CountFrame(&loop->meter, after);
     }
