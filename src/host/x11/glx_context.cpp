@@ -77,7 +77,7 @@ GLXContext CreateGlxContext(const X11Window* window)
         SayNoOpenGL(display, "the OpenGL context cannot be made current");
         glXMakeCurrent(display, None, nullptr);
         glXDestroyContext(display, context);
-        StopWatchingSaverWindows();
+        StopWatchingSaverWindows(window->window);
         return nullptr;
     }
     AskForSwapInterval(display, window->screen, window->window);
@@ -89,5 +89,5 @@ void ReleaseGlxContext(const X11Window* window, GLXContext context)
     glXMakeCurrent(window->display, None, nullptr);
     if (context != nullptr) glXDestroyContext(window->display, context);
     TakeXErrorCount(window->display);
-    StopWatchingSaverWindows();  // no frame can touch the window any more
+    StopWatchingSaverWindows(window->window);  // no frame can touch the window any more
 }

@@ -12,9 +12,25 @@
 namespace {
 
 int32_t gXErrorCount = 0;
-// While the rendering context exists: the saver's window and the window it lives in.
-Window gWatchedWindow = None;
-Window gWatchedParent = None;
+// While their rendering contexts exist: the windows the saver draws in (one per monitor
+// for the full screen) and the windows they live in.
+struct WatchedWindow {
+    Window window;
+    Window parent;
+};
+constexpr int32_t kMaxWatchedWindows = 32;
+WatchedWindow gWatched[kMaxWatchedWindows] = {};
+
+bool IsWatched(XID resource)
+{
+    if (resource == None) return false;
+    for (const WatchedWindow& watched : gWatched) {
+        if (watched.window != None && (resource == watched.window || resource == watched.parent)) {
+            return true;
+        }
+    }
+    return false;
+}
 // The one connection, open until the process ends: closing it would unload Mesa's
 // driver, whose remaining allocations then show up as leaks in the sanitizer builds.
 Display* gDisplay = nullptr;
@@ -28,8 +44,7 @@ int CountXError(Display*, XErrorEvent* error)
     // drawable that no longer exists. Nothing is left to draw into or to release on
     // the server, so this is the end the saver would have reached a moment later.
     bool vanished = error->error_code == BadWindow || error->error_code == BadDrawable;
-    if (vanished && error->resourceid != None &&
-        (error->resourceid == gWatchedWindow || error->resourceid == gWatchedParent)) {
+    if (vanished && IsWatched(error->resourceid)) {
         ReportWatchedFrameStatistics();
         std::_Exit(0);
     }
@@ -92,12 +107,17 @@ int32_t ReadGivenWindow(Display* display, Window window, XWindowAttributes* attr
 
 void WatchSaverWindows(Window window, Window parent)
 {
-    gWatchedWindow = window;
-    gWatchedParent = parent;
+    for (WatchedWindow& watched : gWatched) {
+        if (watched.window == None || watched.window == window) {
+            watched = WatchedWindow{window, parent};
+            return;
+        }
+    }
 }
 
-void StopWatchingSaverWindows()
+void StopWatchingSaverWindows(Window window)
 {
-    gWatchedWindow = None;
-    gWatchedParent = None;
+    for (WatchedWindow& watched : gWatched) {
+        if (watched.window == window) watched = WatchedWindow{None, None};
+    }
 }

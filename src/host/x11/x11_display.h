@@ -18,6 +18,7 @@ int32_t ReadGivenWindow(Display* display, Window window, XWindowAttributes* attr
 
 // From now on, an error saying that one of these windows no longer exists ends the
 // process at once with status 0: a frame may be under way on it, and a frame on a
-// vanished drawable is not survivable. parent may be None.
+// vanished drawable is not survivable. parent may be None. Each window the saver draws
+// in is watched on its own (the full screen has one per monitor) until it is let go.
 void WatchSaverWindows(Window window, Window parent);
-void StopWatchingSaverWindows();
+void StopWatchingSaverWindows(Window window);
