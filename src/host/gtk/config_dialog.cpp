@@ -287,6 +287,7 @@ gboolean CloseOnSignal(gint, GIOCondition, gpointer data)
         dialog->outcome = DialogEndsWithCancel;
         gtk_widget_hide(dialog->window);
     }
+    dialog->signalWatch = 0;  // removed by returning so
     return G_SOURCE_REMOVE;
 }
 
@@ -504,11 +505,13 @@ int RunConfigDialog(unsigned long parentWindow)
     if (CreateConfigDialog(&dialog) != 0) {
         return 1;
     }
-    g_unix_fd_add(SignalWakeFd(), G_IO_IN, CloseOnSignal, &dialog);
+    // The watch points at this dialog, so it goes with it.
+    dialog.signalWatch = g_unix_fd_add(SignalWakeFd(), G_IO_IN, CloseOnSignal, &dialog);
     ShowConfigDialog(&dialog, parentWindow);
     while (dialog.outcome == DialogStaysOpen) {
         gtk_main_iteration();
     }
+    if (dialog.signalWatch != 0) g_source_remove(dialog.signalWatch);
     DestroyConfigDialog(&dialog);
     return 0;
 }

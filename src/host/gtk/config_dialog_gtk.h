@@ -19,6 +19,7 @@ struct ConfigDialog {
     GtkWidget* list;
     Settings settings;
     DialogOutcome outcome;  // DialogStaysOpen until OK or Cancel ends it
+    guint signalWatch;      // the GLib source of the signal pipe, 0 once it has fired
     int32_t charWidth;      // the dialog font's average character width, pixels
     int32_t charHeight;     // and its height: the base of the dialog units
 };
