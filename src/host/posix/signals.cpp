@@ -12,12 +12,12 @@
 
 #include "host/posix/frame_statistics.h"
 #include "host/posix/log_line.h"
+#include "host/posix/monotonic_clock.h"
 
 namespace {
 
 // How long the loop has to end by itself after a signal.
 constexpr uint64_t kWatchdogNs = 500000000u;
-constexpr uint64_t kNsPerSecond = 1000000000u;
 
 int gSignalPipe[2] = {-1, -1};
 volatile sig_atomic_t gSignalled = 0;
@@ -31,8 +31,7 @@ void ArmTimer(uint64_t ns)
 {
     if (!gHaveTimer) return;
     itimerspec due{};
-    due.it_value.tv_sec = static_cast<time_t>(ns / kNsPerSecond);
-    due.it_value.tv_nsec = static_cast<long>(ns % kNsPerSecond);
+    due.it_value = TimespecOfNs(ns);  // plain arithmetic: safe in a handler
     timer_settime(gTimer, 0, &due, nullptr);
 }
 

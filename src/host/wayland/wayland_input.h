@@ -1,7 +1,7 @@
 // The seat: keyboard and pointer as the seat's capabilities come and go, their events
-// translated into the closing rule's inputs (shell/closing_rule.h) for the full-screen
-// saver, the only kind this host has: any key, any button or wheel turn, pointer motion
-// from where the pointer entered.
+// translated into the closing rule's inputs (shell/closing_rule.h): for the full screen
+// any key, any button or wheel turn, pointer motion from where the pointer entered; for
+// -window's toplevel the quitting keys (Escape, q), read through the keymap.
 #pragma once
 
 #include "host/wayland/wayland_host.h"

@@ -91,7 +91,7 @@ int RunWaylandSaver(const SaverRequest* request, const Settings* settings)
         CloseHost(host);
         return 1;
     }
-    if (SignalArrived()) {  // before the compositor answered: nothing to undo there
+    if (SignalArrived()) {  // before any surface or EGL: only the globals to give back
         ReleaseWaylandGlobals(host);
         return 0;
     }

@@ -7,7 +7,7 @@
 
 // Whether $WAYLAND_DISPLAY names a compositor that answers.
 bool WaylandCompositorAnswers();
-// The full-screen saver (the only kind it has) on every output, with the request's
-// settings (the store and its overrides), interval and -fps, the signal handlers already
-// installed; returns the exit status.
+// The full-screen saver on every output, or -window's ordinary toplevel, with the
+// request's settings (the store and its overrides), interval and -fps, the signal
+// handlers already installed; returns the exit status.
 int RunWaylandSaver(const SaverRequest* request, const Settings* settings);
