@@ -194,7 +194,8 @@ dialog()  # runs /c and presses the given keys once the dialog is up
     wine_run 90 "$scr" /c &
     local pid=$! status=0
     wait_until 45 has_focus 'Glimmerwing Setup' || fail "/c showed no dialog with the focus"
-    dialog_centred || fail "/c did not open centred on the screen ($placed)"
+    # Under load the X window may show before Wine has placed it: give it a moment.
+    wait_until 5 dialog_centred || fail "/c did not open centred on the screen ($placed)"
     xdotool key --delay 50 "$@"
     wine_wait_pid 30 "$pid" || status=$?
     [[ $status == 0 ]] || fail "/c ended with status $status"
