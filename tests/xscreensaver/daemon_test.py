@@ -166,6 +166,19 @@ def window_size(display, window):
     return tuple(found) if len(found) == 2 else None
 
 
+def look_at_preview(display, seen, preview, window_of):
+    """The running preview's window as an xwd image, its pid and window noted in seen;
+    None while no preview runs or its window has just gone (xwd gives no image)."""
+    current = preview()
+    if current is None or not alive(current[0]):
+        return None
+    seen["pid"], seen["window"] = current[0], window_of(current[1])
+    dump = subprocess.run(["xwd", "-silent", "-display", display, "-id", str(seen["window"])],
+                          capture_output=True, timeout=20).stdout
+    image = xtest.read_xwd(dump)
+    return None if isinstance(image, str) else image
+
+
 def check_enlarged_pane(display, seen, preview, window_of):
     """The settings window enlarged: its preview pane grows, and the preview follows it,
     drawing in the pane's new part too."""
@@ -184,14 +197,8 @@ def check_enlarged_pane(display, seen, preview, window_of):
     grown = {}
 
     def pane_grown_and_filled():
-        current = preview()
-        if current is None or not alive(current[0]):
-            return False
-        seen["pid"], seen["window"] = current[0], window_of(current[1])
-        dump = subprocess.run(["xwd", "-silent", "-display", display, "-id", str(seen["window"])],
-                              capture_output=True, timeout=20).stdout
-        image = xtest.read_xwd(dump)
-        if isinstance(image, str) or before is None:
+        image = look_at_preview(display, seen, preview, window_of)
+        if image is None or before is None:
             return False
         size = (image.width, image.height)
         if size[0] <= before[0] or size[1] <= before[1]:
@@ -241,14 +248,8 @@ def check_settings_preview(user, env, display, home):
         seen = {"window": window_of(words), "lit": 0.0}
 
         def preview_draws():
-            current = preview()
-            if current is None or not alive(current[0]):
-                return False
-            seen["pid"], seen["window"] = current[0], window_of(current[1])
-            dump = subprocess.run(["xwd", "-silent", "-display", display, "-id", str(seen["window"])],
-                                  capture_output=True, timeout=20).stdout
-            image = xtest.read_xwd(dump)
-            seen["lit"] = 0.0 if isinstance(image, str) else image.lit_fraction()
+            image = look_at_preview(display, seen, preview, window_of)
+            seen["lit"] = 0.0 if image is None else image.lit_fraction()
             return seen["lit"] > 0.005
         xtest.check(xtest.wait_for(preview_draws, 30, 0.5),
                     f"the preview draws into the pane's window 0x{seen['window']:x} "
