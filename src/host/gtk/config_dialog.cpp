@@ -1,22 +1,18 @@
 // The configuration dialog in GTK 3: the layout table placed on a GtkFixed in pixels
 // of the dialog font (dialog units, as the platform defines them), the template order
 // as the tab order, OK as the default button, Cancel on Escape and on the close
-// button. What the buttons do is the shared dialog logic.
+// button. What the buttons do is the shared dialog logic; RunConfigDialog runs it
+// under the watches of dialog_watches.h.
 #include "host/gtk/config_dialog.h"
 
 #include <gdk/gdkx.h>
-#include <glib-unix.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 #include "color/color_scheme.h"
 #include "host/gtk/config_dialog_gtk.h"
+#include "host/gtk/dialog_watches.h"
 #include "host/posix/log_line.h"
-#include "host/posix/quoted_argument.h"
 #include "host/posix/signals.h"
 
 #include "glimmerwing_build_info.h"  // generated: the contact line
@@ -52,6 +48,13 @@ int32_t MulDivRounded(int32_t value, int32_t numerator, int32_t denominator)
     return static_cast<int32_t>(std::lround(static_cast<double>(value) * numerator / denominator));
 }
 
+// The run's end: the window hidden, the run loop destroys it.
+void EndWith(ConfigDialog* dialog, DialogOutcome outcome)
+{
+    dialog->outcome = outcome;
+    gtk_widget_hide(dialog->window);
+}
+
 void RunCommand(ConfigDialog* dialog, int32_t id)
 {
     if (dialog->outcome != DialogStaysOpen) {
@@ -62,8 +65,7 @@ void RunCommand(ConfigDialog* dialog, int32_t id)
     if (outcome == DialogStaysOpen) {
         ShowDialogControls(dialog, &controls);
     } else if (outcome != DialogIgnored) {
-        dialog->outcome = outcome;
-        gtk_widget_hide(dialog->window);
+        EndWith(dialog, outcome);
     }
 }
 
@@ -262,6 +264,65 @@ void RememberControl(ConfigDialog* dialog, int32_t id, GtkWidget* widget)
     }
 }
 
+// The top-level window with a dialog's title, size and font, holding the GtkFixed the
+// controls go on. Returns 0, or 1 when GTK gives no window.
+int32_t MakeWindow(ConfigDialog* dialog)
+{
+    dialog->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (dialog->window == nullptr) {
+        return 1;
+    }
+    GtkWindow* window = GTK_WINDOW(dialog->window);
+    gtk_window_set_title(window, kDialogTitle);
+    gtk_window_set_resizable(window, FALSE);
+    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    MeasureDialogFont(dialog->window, &dialog->charWidth, &dialog->charHeight);
+
+    dialog->layout = gtk_fixed_new();
+    gtk_widget_set_size_request(dialog->layout, DialogUnitsToPixelsX(dialog, kDialogWidth),
+                                DialogUnitsToPixelsY(dialog, kDialogHeight));
+    gtk_container_add(GTK_CONTAINER(window), dialog->layout);
+    return 0;
+}
+
+// Every control of the template made and put at its place, in template order.
+void PlaceControls(ConfigDialog* dialog)
+{
+    for (int32_t i = 0; i < kDialogControlCount; ++i) {
+        const DialogControlTemplate& control = kDialogControls[i];
+        GtkWidget* widget = MakeControl(control);
+        dialog->controls[i] = widget;
+        RememberControl(dialog, control.id, widget);
+        // A drop-down list's height is that of its open list; closed, it takes the
+        // height of one line.
+        int32_t height =
+            control.kind == DialogDropDownList ? -1 : DialogUnitsToPixelsY(dialog, control.height);
+        gtk_widget_set_size_request(widget, DialogUnitsToPixelsX(dialog, control.width), height);
+        gtk_fixed_put(GTK_FIXED(dialog->layout), widget, DialogUnitsToPixelsX(dialog, control.x),
+                      DialogUnitsToPixelsY(dialog, control.y));
+        gtk_widget_set_can_focus(widget, control.tabStop);
+    }
+}
+
+void MakeOkTheDefault(ConfigDialog* dialog)
+{
+    GtkWindow* window = GTK_WINDOW(dialog->window);
+    gtk_widget_set_can_default(dialog->ok, TRUE);
+    gtk_window_set_default(window, dialog->ok);
+    gtk_window_set_focus(window, dialog->ok);
+}
+
+// The buttons, the window's close button and the keys run the dialog's commands.
+void ConnectCommands(ConfigDialog* dialog)
+{
+    g_signal_connect(dialog->ok, "clicked", G_CALLBACK(OnOk), dialog);
+    g_signal_connect(dialog->cancel, "clicked", G_CALLBACK(OnCancel), dialog);
+    g_signal_connect(dialog->reset, "clicked", G_CALLBACK(OnReset), dialog);
+    g_signal_connect(dialog->window, "delete-event", G_CALLBACK(OnDelete), dialog);
+    g_signal_connect(dialog->window, "key-press-event", G_CALLBACK(OnKeyPress), dialog);
+}
+
 // The dialog transient for a window of another program, when that window exists.
 void SetForeignParent(ConfigDialog* dialog, unsigned long parentWindow)
 {
@@ -276,88 +337,6 @@ void SetForeignParent(ConfigDialog* dialog, unsigned long parentWindow)
     }
     gdk_window_set_transient_for(gtk_widget_get_window(dialog->window), parent);
     g_object_unref(parent);
-}
-
-// The signal pipe became readable: closed like Cancel. The pipe stays readable, so the
-// watch ends here.
-gboolean CloseOnSignal(gint, GIOCondition, gpointer data)
-{
-    ConfigDialog* dialog = static_cast<ConfigDialog*>(data);
-    if (dialog->outcome == DialogStaysOpen) {
-        dialog->outcome = DialogEndsWithCancel;
-        gtk_widget_hide(dialog->window);
-    }
-    dialog->signalWatch = 0;  // removed by returning so
-    return G_SOURCE_REMOVE;
-}
-
-// GDK's own handler of a lost X connection ends the process without a word of ours.
-[[noreturn]] int LoseXConnection(Display*)
-{
-    LogLine("lost the connection to the X server; the settings dialog closed, nothing stored");
-    _exit(1);
-}
-
-void WatchXConnection()
-{
-    if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
-        XSetIOErrorHandler(LoseXConnection);
-    }
-}
-
-// GDK's Wayland backend ends the process on a lost compositor after a message of its
-// own ("Error reading events from display: ...", "Lost connection to Wayland
-// compositor."); the dialog says it in its own words instead, as for X. GDK logs it
-// structured, so the hook is the log's writer.
-GLogWriterOutput SayLostCompositor(GLogLevelFlags level, const GLogField* fields, gsize count,
-                                   gpointer data)
-{
-    const char* domain = nullptr;
-    const char* message = nullptr;
-    for (gsize i = 0; i < count; ++i) {
-        if (fields[i].length >= 0) continue;  // text fields only
-        if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0) {
-            domain = static_cast<const char*>(fields[i].value);
-        } else if (std::strcmp(fields[i].key, "MESSAGE") == 0) {
-            message = static_cast<const char*>(fields[i].value);
-        }
-    }
-    GdkDisplay* display = gdk_display_get_default();
-    bool wayland = display != nullptr && !GDK_IS_X11_DISPLAY(display);
-    if (wayland && domain != nullptr && std::strcmp(domain, "Gdk") == 0 && message != nullptr &&
-        (std::strstr(message, "display") != nullptr ||
-         std::strstr(message, "compositor") != nullptr)) {
-        LogLine(
-            "lost the connection to the Wayland compositor; the settings dialog closed, "
-            "nothing stored");
-        _exit(1);
-    }
-    return g_log_writer_default(level, fields, count, data);
-}
-
-void WatchWaylandConnection()
-{
-    static bool watching = false;  // the writer can be set once a process
-    if (!watching) g_log_set_writer_func(SayLostCompositor, nullptr, nullptr);
-    watching = true;
-}
-
-// gtk_init waits for ever on a display that accepts the connection and never answers.
-void BeginOpeningDeadline()
-{
-    const char* wayland = g_getenv("WAYLAND_DISPLAY");
-    const char* x11 = g_getenv("DISPLAY");
-    char line[512];
-    if (wayland != nullptr && wayland[0] != '\0') {
-        std::snprintf(line, sizeof line,
-                      "cannot open a display for the settings dialog: \"%s\" does not answer",
-                      QuoteArgument(wayland).text);
-    } else {
-        std::snprintf(line, sizeof line,
-                      "cannot open display \"%s\" for the settings dialog: it does not answer",
-                      x11 != nullptr ? QuoteArgument(x11).text : "");
-    }
-    BeginDeadline(line);
 }
 
 }  // namespace
@@ -402,48 +381,13 @@ int32_t CreateConfigDialog(ConfigDialog* dialog)
     dialog->outcome = DialogStaysOpen;
     DialogControls controls{};
     OpenSettingsDialog(&dialog->settings, &controls);
-
-    dialog->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    if (dialog->window == nullptr) {
+    if (MakeWindow(dialog) != 0) {
         return 1;
     }
-    GtkWindow* window = GTK_WINDOW(dialog->window);
-    gtk_window_set_title(window, kDialogTitle);
-    gtk_window_set_resizable(window, FALSE);
-    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
-    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-    MeasureDialogFont(dialog->window, &dialog->charWidth, &dialog->charHeight);
-
-    dialog->layout = gtk_fixed_new();
-    gtk_widget_set_size_request(dialog->layout, DialogUnitsToPixelsX(dialog, kDialogWidth),
-                                DialogUnitsToPixelsY(dialog, kDialogHeight));
-    gtk_container_add(GTK_CONTAINER(window), dialog->layout);
-
-    for (int32_t i = 0; i < kDialogControlCount; ++i) {
-        const DialogControlTemplate& control = kDialogControls[i];
-        GtkWidget* widget = MakeControl(control);
-        dialog->controls[i] = widget;
-        RememberControl(dialog, control.id, widget);
-        // A drop-down list's height is that of its open list; closed, it takes the
-        // height of one line.
-        int32_t height =
-            control.kind == DialogDropDownList ? -1 : DialogUnitsToPixelsY(dialog, control.height);
-        gtk_widget_set_size_request(widget, DialogUnitsToPixelsX(dialog, control.width), height);
-        gtk_fixed_put(GTK_FIXED(dialog->layout), widget, DialogUnitsToPixelsX(dialog, control.x),
-                      DialogUnitsToPixelsY(dialog, control.y));
-        gtk_widget_set_can_focus(widget, control.tabStop);
-    }
-
-    gtk_widget_set_can_default(dialog->ok, TRUE);
-    gtk_window_set_default(window, dialog->ok);
-    gtk_window_set_focus(window, dialog->ok);
+    PlaceControls(dialog);
+    MakeOkTheDefault(dialog);
     ShowDialogControls(dialog, &controls);
-
-    g_signal_connect(dialog->ok, "clicked", G_CALLBACK(OnOk), dialog);
-    g_signal_connect(dialog->cancel, "clicked", G_CALLBACK(OnCancel), dialog);
-    g_signal_connect(dialog->reset, "clicked", G_CALLBACK(OnReset), dialog);
-    g_signal_connect(dialog->window, "delete-event", G_CALLBACK(OnDelete), dialog);
-    g_signal_connect(dialog->window, "key-press-event", G_CALLBACK(OnKeyPress), dialog);
+    ConnectCommands(dialog);
     return 0;
 }
 
@@ -477,41 +421,35 @@ void DestroyConfigDialog(ConfigDialog* dialog)
     }
 }
 
+void CancelConfigDialog(ConfigDialog* dialog)
+{
+    if (dialog->outcome == DialogStaysOpen) {
+        EndWith(dialog, DialogEndsWithCancel);
+    }
+}
+
 int RunConfigDialog(unsigned long parentWindow)
 {
-    // SIGTERM, SIGINT and SIGHUP close it like Cancel: nothing stored, status 0; from the
-    // start, so that one during the opening of the display is not lost either.
+    // SIGTERM, SIGINT and SIGHUP end it like Cancel: nothing stored, status 0; handled
+    // from the start, so that one during the opening of the display is not lost either.
     if (InstallSignalHandlers() != 0) {
         LogLine("cannot install the signal handlers");
         return 1;
     }
-    WatchWaylandConnection();
-    BeginOpeningDeadline();
-    bool opened = gtk_init_check(nullptr, nullptr);
-    EndDeadline();
-    if (!opened) {
-        const char* display = g_getenv("DISPLAY");
-        if (display == nullptr) {
-            LogLine("cannot open a display for the settings dialog: DISPLAY is not set");
-        } else {
-            LogLine("cannot open display \"%s\" for the settings dialog",
-                    QuoteArgument(display).text);
-        }
+    if (ConnectToDisplay() != 0) {
         return 1;
     }
-    WatchXConnection();
-    if (SignalArrived()) return 0;  // closed before it was shown
+    if (SignalArrived()) return 0;  // cancelled before it was shown
     ConfigDialog dialog{};
     if (CreateConfigDialog(&dialog) != 0) {
         return 1;
     }
-    // The watch points at this dialog, so it goes with it.
-    dialog.signalWatch = g_unix_fd_add(SignalWakeFd(), G_IO_IN, CloseOnSignal, &dialog);
+    CreateSignalWatch(&dialog);
     ShowConfigDialog(&dialog, parentWindow);
     while (dialog.outcome == DialogStaysOpen) {
         gtk_main_iteration();
     }
-    if (dialog.signalWatch != 0) g_source_remove(dialog.signalWatch);
+    DestroySignalWatch(&dialog);
     DestroyConfigDialog(&dialog);
     return 0;
 }

@@ -1,5 +1,5 @@
 // The GTK side of the configuration dialog: the window and its widgets, for
-// RunConfigDialog and for the tests that drive the real widgets.
+// RunConfigDialog, its watches and the tests that drive the real widgets.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -30,6 +30,8 @@ int32_t CreateConfigDialog(ConfigDialog* dialog);
 // Shows the window with the focus on OK, transient for parentWindow unless it is 0.
 void ShowConfigDialog(ConfigDialog* dialog, unsigned long parentWindow);
 void DestroyConfigDialog(ConfigDialog* dialog);
+// Ends the dialog like Cancel, storing nothing, unless it has already ended.
+void CancelConfigDialog(ConfigDialog* dialog);
 
 // The dialog-unit rectangle of a template control, in pixels of this dialog's font.
 int32_t DialogUnitsToPixelsX(const ConfigDialog* dialog, int32_t x);
