@@ -19,7 +19,7 @@
 namespace {
 
 // GDK's own handler of a lost X connection ends the process without a word of ours.
-[[noreturn]] int SayLostXServer(Display*)
+[[noreturn]] int LoseXConnection(Display*)
 {
     LogLine("lost the connection to the X server; the settings dialog closed, nothing stored");
     _exit(1);
@@ -28,7 +28,7 @@ namespace {
 void WatchXConnection()
 {
     if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
-        XSetIOErrorHandler(SayLostXServer);
+        XSetIOErrorHandler(LoseXConnection);
     }
 }
 
