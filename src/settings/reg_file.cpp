@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "color/ascii_case.h"
+#include "text/ascii_case.h"
 
 const char kRegFreshText[] = "REGEDIT4\n\n";
 
