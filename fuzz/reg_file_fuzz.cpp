@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "settings/reg_file.h"
+#include "settings/reg_text_encoding.h"
 
 namespace {
 

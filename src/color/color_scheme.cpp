@@ -2,7 +2,7 @@
 // glow-off and a glow-on variant).
 #include "color/color_scheme.h"
 
-#include "color/ascii_case.h"
+#include "text/ascii_case.h"
 
 const char* const kColorSchemeNames[kColorChoiceCount] = {
     "Emerald", "Lapis", "Amber", "Amethyst", "Ruby", "Random", "Cycle",

@@ -1,7 +1,7 @@
 // The choice between the X11 and the Wayland host.
 #include "program/display_choice.h"
 
-#include "color/ascii_case.h"
+#include "text/ascii_case.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "color/ascii_case.h"
 #include "host/gtk/config_dialog.h"
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
@@ -16,6 +15,7 @@
 #include "program/heap_retention.h"
 #include "program/renderer_threads.h"
 #include "shell/command_line.h"
+#include "text/ascii_case.h"
 
 namespace {
 

@@ -1,15 +1,12 @@
 // The configuration dialog's behaviour over a record of its controls (dialog_logic.h).
 #include "settings/dialog_logic.h"
 
-#include <cmath>
-
 #include "color/color_scheme.h"
 
 DialogControls DialogControlsFor(const Settings* settings)
 {
     DialogControls controls{};
-    controls.trackbarPosition =
-        static_cast<int32_t>(std::lround(static_cast<double>(settings->quantity) * 100.0));
+    controls.trackbarPosition = PercentFromQuantity(settings->quantity);
     controls.listSelection = settings->colorScheme;
     controls.checkState = settings->glow ? kChecked : kUnchecked;
     return controls;
@@ -23,14 +20,9 @@ DialogControls DefaultDialogControls()
 
 void ReadDialogControls(const DialogControls* controls, Settings* settings)
 {
-    // A position above 100 or no selection stands for the default.
+    // A position outside 0..100 or no selection stands for the default.
     const Settings defaults = DefaultSettings();
-    uint32_t position = static_cast<uint32_t>(controls->trackbarPosition);
-    if (position > static_cast<uint32_t>(kTrackbarMax)) {
-        settings->quantity = defaults.quantity;
-    } else {
-        settings->quantity = static_cast<float>(position / 100.0);
-    }
+    settings->quantity = QuantityFromPercent(controls->trackbarPosition);
     uint32_t selection = static_cast<uint32_t>(controls->listSelection);
     settings->colorScheme = selection >= static_cast<uint32_t>(kColorChoiceCount)
                                 ? defaults.colorScheme

@@ -23,7 +23,7 @@ constexpr int32_t kIdColorList = GLIMMERWING_CONTROL_COLORS;
 
 // Trackbar range and tick spacing.
 constexpr int32_t kTrackbarMin = 0;
-constexpr int32_t kTrackbarMax = 100;
+constexpr int32_t kTrackbarMax = kQuantityPercentMax;
 constexpr int32_t kTrackbarTickEvery = 10;
 
 // Check box states, as the platform reports them.

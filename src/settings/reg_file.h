@@ -1,10 +1,7 @@
-// The registry's export format (.reg text), as the Linux settings store keeps it:
-// finding one value of one key, and rewriting one value while every other byte of the
-// text stays as it was. Pure functions over bytes, no files, so they can be fuzzed.
-//
-// A file's bytes are first turned into text (RegDecodeFile): UTF-8, with or without a
-// byte-order mark, or UTF-16LE with its mark (as regedit exports), with line ends LF,
-// CRLF or CR alone; RegEncodeFile writes the text back in the same form.
+// The .reg grammar (the registry's export format), as the Linux settings store keeps
+// it: finding one value of one key, and rewriting one value while every other byte of
+// the text stays as it was. It works on the text RegDecodeFile gives from a file's
+// bytes (reg_text_encoding.h); pure functions over bytes, no files, so they can be fuzzed.
 //
 // What is understood: a header line "REGEDIT4" or "Windows Registry Editor Version
 // 5.00" (an optional UTF-8 byte-order mark before it), sections "[KEY\PATH]" (compared without
@@ -18,37 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// A growable byte buffer on the heap; all zero is an empty buffer.
-struct RegBuffer {
-    char* data;
-    size_t size;
-    size_t capacity;
-};
-// Returns 0, or 1 when the storage cannot be allocated (the buffer is then unchanged).
-int32_t RegBufferAppend(RegBuffer* buffer, const char* bytes, size_t count);
-void RegBufferFree(RegBuffer* buffer);
-
-// The form a file's text was read in, so that a save writes it back the same way.
-enum RegEncoding : int32_t {
-    RegUtf8 = 0,     // no byte-order mark
-    RegUtf8Bom = 1,  // EF BB BF first
-    RegUtf16Le = 2,  // FF FE first, then 16-bit little-endian units
-};
-struct RegFileForm {
-    RegEncoding encoding;
-    bool crLineEnds;  // lines end in CR alone (the text has LF in their place)
-};
-
-// Appends to *text the file's bytes as text: without the byte-order mark, UTF-16LE as
-// UTF-8 (a lone surrogate as its own three bytes, so that nothing is lost), and with LF
-// for each CR when the file has CR and no LF at all. *form says how the bytes were.
-// UTF-16LE of an odd number of bytes is kept as it is (form RegUtf8: it is not a .reg
-// text). Returns 0, or 1 when storage cannot be allocated.
-int32_t RegDecodeFile(const char* bytes, size_t size, RegFileForm* form, RegBuffer* text);
-// Appends to *bytes the text in the given form: for a text that RegDecodeFile gave,
-// exactly the bytes it was given, and the same for any text edited with RegSetDword.
-// Returns 0, or 1 when storage cannot be allocated.
-int32_t RegEncodeFile(const char* text, size_t size, RegFileForm form, RegBuffer* bytes);
+#include "settings/reg_buffer.h"
 
 // True when the text starts with a .reg header line.
 bool RegIsParsable(const char* text, size_t size);

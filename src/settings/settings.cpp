@@ -2,29 +2,10 @@
 #include "settings/settings.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "color/color_scheme.h"
 #include "platform.h"
-
-namespace {
-
-// quantity x 100 rounded to the nearest integer, so that a loaded 0..100 is written
-// back unchanged. Values no dialog produces (NaN, far out of range) are pinned rather
-// than converted with undefined results; NaN is written as the default.
-uint32_t QuantityPercent(float quantity)
-{
-    if (std::isnan(quantity)) quantity = DefaultSettings().quantity;
-    double percent = std::round(static_cast<double>(quantity) * 100.0);
-    if (percent < -2147483648.0) {
-        return 0x80000000u;
-    }
-    if (percent > 2147483647.0) {
-        return 0x7fffffffu;
-    }
-    return static_cast<uint32_t>(static_cast<int32_t>(percent));
-}
-
-}  // namespace
 
 Settings DefaultSettings()
 {
@@ -37,13 +18,33 @@ Settings DefaultSettings()
     return settings;
 }
 
+int32_t PercentFromQuantity(float quantity)
+{
+    if (std::isnan(quantity)) quantity = DefaultSettings().quantity;
+    double percent = std::round(static_cast<double>(quantity) * 100.0);
+    if (percent < -2147483648.0) {
+        return INT32_MIN;
+    }
+    if (percent > 2147483647.0) {
+        return INT32_MAX;
+    }
+    return static_cast<int32_t>(percent);
+}
+
+float QuantityFromPercent(int64_t percent)
+{
+    if (percent < 0 || percent > kQuantityPercentMax) {
+        return DefaultSettings().quantity;
+    }
+    return static_cast<float>(static_cast<double>(percent) / 100.0);
+}
+
 void LoadSettings(Settings* settings)
 {
     // What the store lacks, or holds out of range, keeps the default.
     const Settings defaults = DefaultSettings();
-    const uint32_t defaultQuantity = QuantityPercent(defaults.quantity);
     const uint32_t defaultColor = static_cast<uint32_t>(defaults.colorScheme);
-    uint32_t quantity = defaultQuantity;
+    uint32_t quantity = static_cast<uint32_t>(PercentFromQuantity(defaults.quantity));
     uint32_t color = defaultColor;
     uint32_t glow = defaults.glow ? 1u : 0u;
     PlatformStoreKey* key = nullptr;
@@ -53,14 +54,11 @@ void LoadSettings(Settings* settings)
         PlatformStoreQueryDword(key, "Glow", &glow);
         PlatformStoreClose(key);
     }
-    if (quantity > 100) {
-        quantity = defaultQuantity;
-    }
     if (color >= static_cast<uint32_t>(kColorChoiceCount)) {
         color = defaultColor;
     }
     *settings = defaults;  // size and speed are not stored
-    settings->quantity = static_cast<float>(quantity / 100.0);
+    settings->quantity = QuantityFromPercent(quantity);
     settings->colorScheme = static_cast<int8_t>(color & 0xffu);
     settings->glow = (glow & 0xffu) != 0;
 }
@@ -71,7 +69,8 @@ void SaveSettings(const Settings* settings)
     if (PlatformStoreOpenForWrite(&key) != 0) {
         return;  // nothing is written; the host has said why
     }
-    PlatformStoreSetDword(key, "Quantity", QuantityPercent(settings->quantity));
+    PlatformStoreSetDword(key, "Quantity",
+                          static_cast<uint32_t>(PercentFromQuantity(settings->quantity)));
     PlatformStoreSetDword(key, "Color",
                           static_cast<uint32_t>(static_cast<int32_t>(settings->colorScheme)));
     PlatformStoreSetDword(key, "Glow", settings->glow ? 1u : 0u);

@@ -4,8 +4,7 @@
 void ApplySettingsOverrides(const SettingsOverrides* overrides, Settings* settings)
 {
     if (overrides->hasQuantity) {
-        // The same conversion as a stored "Quantity": percent / 100 in double, then float.
-        settings->quantity = static_cast<float>(overrides->quantityPercent / 100.0);
+        settings->quantity = QuantityFromPercent(overrides->quantityPercent);
     }
     if (overrides->hasColorScheme) settings->colorScheme = overrides->colorScheme;
     if (overrides->hasGlow) settings->glow = overrides->glow;

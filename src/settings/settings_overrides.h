@@ -11,7 +11,7 @@ struct SettingsOverrides {
     bool hasQuantity;
     bool hasColorScheme;
     bool hasGlow;
-    int32_t quantityPercent;  // 0..100, the dialog's trackbar scale
+    int32_t quantityPercent;  // 0..100 (QuantityFromPercent); outside it, the default
     int8_t colorScheme;       // ColorScheme 0..6
     bool glow;
 };

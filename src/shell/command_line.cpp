@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "color/ascii_case.h"
+#include "text/ascii_case.h"
 
 namespace {
 

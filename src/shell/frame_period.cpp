@@ -1,7 +1,7 @@
 // The frame period's choice: pure, so that both hosts share it and a table tests it.
 #include "shell/frame_period.h"
 
-#include "color/ascii_case.h"
+#include "text/ascii_case.h"
 
 const char* const kPowerSavingVariable = "GLIMMERWING_POWER_SAVING";
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "color/ascii_case.h"
+#include "text/ascii_case.h"
 
 namespace {
 

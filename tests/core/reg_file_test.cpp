@@ -1,10 +1,12 @@
-// The .reg reader and editor over bytes: what each data form reads as, which lines
-// belong to the key, and that an edit changes only the lines it must.
+// The .reg reader and editor: what each data form reads as, which lines belong to the
+// key, that an edit changes only the lines it must, and that a file in each of its
+// forms (encoding, line ends) reads as text and is written back in that form.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "settings/reg_file.h"
+#include "settings/reg_text_encoding.h"
 #include "support/utf16_text.h"
 
 namespace {

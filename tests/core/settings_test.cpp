@@ -1,8 +1,9 @@
-// LoadSettings and SaveSettings over the in-memory store: defaults, ranges, the byte
-// rules for odd values, the read and write order, and the round trip; and the one-run
-// overrides laid over loaded settings.
+// The quantity's percent scale; LoadSettings and SaveSettings over the in-memory store:
+// defaults, ranges, the byte rules for odd values, the read and write order, and the
+// round trip; and the one-run overrides laid over loaded settings.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 
 #include "color/color_scheme.h"
@@ -11,6 +12,42 @@
 #include "support/fake_store.h"
 
 namespace {
+
+// The one conversion the store, the dialog and the command line share, at its edges.
+TEST(QuantityPercent, EdgesOfBothDirections)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct ToPercent {
+        float quantity;
+        int32_t percent;
+    } toPercent[] = {
+        {0.0f, 0},         {1.0f, 100},
+        {0.53f, 53},       {0.125f, 13},  // 12.5: halves away from zero, not to even
+        {-0.125f, -13},    {0.004f, 0},
+        {0.996f, 100},     {1.5f, 150},  // above 1: kept, for the reader to refuse
+        {-0.5f, -50},      {nan, 50},    // NaN: the default's
+        {inf, INT32_MAX},  {-inf, INT32_MIN},
+        {3e7f, INT32_MAX}, {-3e7f, INT32_MIN},
+    };
+    for (const ToPercent& c : toPercent) {
+        EXPECT_EQ(PercentFromQuantity(c.quantity), c.percent) << c.quantity;
+    }
+    struct FromPercent {
+        int64_t percent;
+        float quantity;
+    } fromPercent[] = {
+        {0, 0.0f},         {100, 1.0f},       {7, static_cast<float>(7 / 100.0)},
+        {-1, 0.5f},        {101, 0.5f},       {0xffffffff, 0.5f},  // a dword of -1
+        {INT32_MIN, 0.5f}, {INT64_MAX, 0.5f},
+    };
+    for (const FromPercent& c : fromPercent) {
+        EXPECT_EQ(QuantityFromPercent(c.percent), c.quantity) << c.percent;
+    }
+    for (int32_t percent = 0; percent <= kQuantityPercentMax; ++percent) {
+        EXPECT_EQ(PercentFromQuantity(QuantityFromPercent(percent)), percent);
+    }
+}
 
 class SettingsStore : public ::testing::Test {
 protected:
@@ -200,6 +237,8 @@ TEST(SettingsOverridesTest, EachGivenValueReplacesOnlyItsField)
     Settings all = glow;
     all.quantity = 1.0f;
     all.colorScheme = Ruby;
+    Settings outOfRange = start;
+    outOfRange.quantity = DefaultSettings().quantity;
     // Values without their has-flag are not applied.
     const Case cases[] = {
         {"none", {false, false, false, 100, Ruby, true}, noChange},
@@ -207,6 +246,7 @@ TEST(SettingsOverridesTest, EachGivenValueReplacesOnlyItsField)
         {"scheme", {false, true, false, 100, Lapis, true}, scheme},
         {"glow", {false, false, true, 100, Ruby, true}, glow},
         {"all", {true, true, true, 100, Ruby, true}, all},
+        {"quantity out of range", {true, false, false, 101, Ruby, true}, outOfRange},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

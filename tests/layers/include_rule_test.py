@@ -8,7 +8,7 @@ import subprocess
 import sys
 import tempfile
 
-FOLDERS = ["math", "color", "swarm", "settings", "render", "shell", "program",
+FOLDERS = ["math", "text", "color", "swarm", "settings", "render", "shell", "program",
            "host/posix", "host/x11", "host/wayland", "host/gtk", "host/egl", "host/win32"]
 
 # (where the planted file goes, its text, whether the check must refuse it: False, True,
@@ -16,6 +16,11 @@ FOLDERS = ["math", "color", "swarm", "settings", "render", "shell", "program",
 CASES = [
     ("shell/a.cpp", '#include "render/r.h"\n#include "settings/s.h"\n', False),
     ("swarm/a.cpp", '#include "color/c.h"\n#include "math/m.h"\n#include "platform.h"\n', False),
+    ("color/a.cpp", '#include "text/t.h"\n#include "math/m.h"\n', False),
+    ("host/x11/a.cpp", '#include "text/t.h"\n', False),
+    ("text/a.h", '#include "math/m.h"\n', "sideways"),
+    ("math/a.h", '#include "text/t.h"\n', "sideways"),
+    ("text/a.h", '#include "color/c.h"\n', "upwards"),
     ("settings/a.cpp", '#include "swarm/w.h"\n#include "color/c.h"\n', False),
     ("color/a.cpp", '#include "swarm/w.h"\n', True),            # upwards
     ("swarm/a.h", '#include "settings/s.h"\n', True),           # upwards
@@ -65,7 +70,7 @@ def make_tree(root):
     src = os.path.join(root, "src")
     for folder in FOLDERS:
         os.makedirs(os.path.join(src, folder))
-    headers = {"math": "m.h", "color": "c.h", "swarm": "w.h", "settings": "s.h",
+    headers = {"math": "m.h", "text": "t.h", "color": "c.h", "swarm": "w.h", "settings": "s.h",
                "render": "r.h", "shell": "h.h", "program": "g.h", "host/posix": "p.h",
                "host/x11": "x.h", "host/wayland": "y.h", "host/gtk": "k.h", "host/egl": "e.h",
                "host/win32": "n.h"}

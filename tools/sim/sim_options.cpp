@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "color/ascii_case.h"
 #include "color/color_scheme.h"
 #include "host/posix/quoted_argument.h"
+#include "text/ascii_case.h"
 
 const char* const kSimUsage =
     "usage: glimmerwing-sim [options]\n"

@@ -27,6 +27,7 @@
 #include "host/posix/safe_file_writer.h"
 #include "platform.h"
 #include "settings/reg_file.h"
+#include "settings/reg_text_encoding.h"
 #include "settings/settings.h"
 
 struct PlatformStoreKey {

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "color/ascii_case.h"
 #include "color/color_scheme.h"
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
 #include "host/x11/x11_saver.h"
 #include "shell/command_line.h"
+#include "text/ascii_case.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Case-insensitive comparison of ASCII text, the one used for every name and option
 // word the program reads (colour names, command-line words, the settings file's keys
-// and value names). It lives in src/color because the colour names are the lowest layer
-// that compares text; the settings and the shell above include it from here.
+// and value names). src/text is a bottom layer beside math, so every layer above may
+// include it.
 #pragma once
 
 #include <cstddef>
