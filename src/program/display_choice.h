@@ -1,21 +1,12 @@
-// Which display system runs the saver: -x11 and -wayland force one; otherwise the full
-// screen and -window go to Wayland when $WAYLAND_DISPLAY names a compositor that answers
-// (a desktop with both runs native Wayland; Xwayland is what -x11 is for), and every
-// other mode to X11 (the preview and XScreenSaver's modes need X windows).
+// Which display system runs the saver: -x11 and -wayland force one (host/posix/
+// run_options.h); otherwise the full screen and -window go to Wayland when
+// $WAYLAND_DISPLAY names a compositor that answers (a desktop with both runs native
+// Wayland; Xwayland is what -x11 is for), and every other mode to X11 (the preview and
+// XScreenSaver's modes need X windows).
 #pragma once
 
-#include <cstdint>
+#include "host/posix/run_options.h"
 
-enum DisplayChoice : int32_t {
-    DisplayChoiceAuto = 0,
-    DisplayChoiceX11 = 1,
-    DisplayChoiceWayland = 2,
-    DisplayChoiceConflict = 3,  // both words given
-};
-
-// Takes -x11 and -wayland (either case, after -, -- or /) out of argv, keeping the rest in
-// order with argv[*argc] set to null.
-DisplayChoice TakeDisplayChoice(int32_t* argc, char** argv);
 // Whether a saver of this kind runs on Wayland: forced, or of a kind with a Wayland form
 // (full screen, -window) with a Wayland compositor there. compositorAnswers is asked
 // only when it matters.

@@ -1,6 +1,6 @@
-// The Linux saver program's main: -help, the display host's option words, the saver's
-// own command line, and the choice of what runs: the settings dialog, the password
-// notice, or the saver through a display host.
+// The Linux saver program's main: -help, the display hosts' run options, the saver's own
+// command line, and the choice of what runs: the settings dialog, the password notice,
+// or the saver through a display host.
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,6 +8,7 @@
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
 #include "host/posix/request_settings.h"
+#include "host/posix/run_options.h"
 #include "host/posix/signals.h"
 #include "host/wayland/wayland_saver.h"
 #include "host/x11/x11_saver.h"
@@ -19,58 +20,10 @@
 
 namespace {
 
-// One line, so that an error is always two lines: what is wrong, and this.
-const char kUsage[] =
-    "usage: glimmerwing [-s | -p WINDOW | -l WINDOW | -c[:WINDOW] | -a WINDOW | -window | "
-    "-root | -window-id WINDOW] [-quantity 0..100] [-colors NAME] [-glow | -no-glow] "
-    "[-delay MICROSECONDS] [-fps] [-display NAME] [-visual ID|default|best] "
-    "[-install | -noinstall] [-mono] [-x11 | -wayland] [-help]\n";
-
-const char kHelp[] =
-    "Modes (one; options in either case, after - or /):\n"
-    "  -s                    full screen; a key, a click or pointer motion ends it\n"
-    "  -p WINDOW, -l WINDOW  preview: a child filling the given window\n"
-    "  -c, -c:WINDOW         the settings dialog (also with no option at all)\n"
-    "  -a WINDOW             nothing: under X11 the session's locker owns the password\n"
-    "  -window               an ordinary window for trying the saver out\n"
-    "  -root                 as an XScreenSaver hack: into $XSCREENSAVER_WINDOW, else\n"
-    "                        the root window\n"
-    "  -window-id WINDOW     as an XScreenSaver hack: into the given window (wins over\n"
-    "                        -root)\n"
-    "Settings for this run only (-root and -window-id start from the defaults, the\n"
-    "other modes from the stored settings; the dialog ignores them):\n"
-    "  -quantity PERCENT     how many butterflies: 0 (20) to 100 (150)\n"
-    "  -colors NAME          Emerald, Lapis, Amber, Amethyst, Ruby, Random or Cycle\n"
-    "  -glow, -no-glow       the glow on or off\n"
-    "XScreenSaver's hack options:\n"
-    "  -delay MICROSECONDS   time between frames, 0 to 10000000 (default 10000, and\n"
-    "                        20000 in the power-saver profile or on battery unless\n"
-    "                        GLIMMERWING_POWER_SAVING=0)\n"
-    "  -fps                  draw the frame rate in the window's corner\n"
-    "  -display NAME         the X display to draw on (default $DISPLAY)\n"
-    "  -visual ID|default|best, -install, -noinstall, -mono\n"
-    "                        accepted and ignored: the saver chooses its own visual\n"
-    "                        and colormap, and always draws in colour\n"
-    "Display system (default: Wayland for -s and -window when $WAYLAND_DISPLAY names a\n"
-    "compositor that answers, else X11):\n"
-    "  -x11, -wayland        use this one; -s and -window have a Wayland form (the\n"
-    "                        preview, -root and -window-id need X11)\n"
-    "  -help, --help         this text\n"
-    "WINDOW is an X window id, decimal or hexadecimal after 0x.\n";
-
-bool AsksForHelp(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (EqualIgnoringCase(argv[i], "-help") || EqualIgnoringCase(argv[i], "--help"))
-            return true;
-    }
-    return false;
-}
-
 int FailWithUsage()
 {
     std::fflush(stdout);
-    std::fputs(kUsage, stderr);
+    std::fputs(kUsageLine, stderr);
     return 255;
 }
 
@@ -128,23 +81,17 @@ int main(int argc, char** argv)
     KeepFreedHeapMemory();  // the renderer's memory of one frame serves the next
     LimitHeapArenas();      // under an address-space limit, before any thread starts
     if (AsksForHelp(argc, argv)) {
-        std::fputs(kUsage, stdout);
-        std::fputs(kHelp, stdout);
+        std::fputs(kUsageLine, stdout);
+        std::fputs(kHelpText, stdout);
         return 0;
     }
 
-    // The display system, then the display host's option words; the rest is the saver's
-    // own command line.
+    // The run options of the display hosts; the rest is the saver's own command line.
     int32_t count = argc;
-    DisplayChoice display = TakeDisplayChoice(&count, argv);
-    if (display == DisplayChoiceConflict) {
-        LogLine("-x11 and -wayland exclude each other");
-        return FailWithUsage();
-    }
-    SaverRequest request{};
-    request.kind = SaverWindowFullScreen;
-    request.frameIntervalUs = kDefaultFrameIntervalUs;
-    if (TakeX11Options(&count, argv, &request) != 0) return FailWithUsage();
+    RunOptions options{};
+    if (TakeRunOptions(&count, argv, &options) != 0) return FailWithUsage();
+    const DisplayChoice display = options.display;
+    SaverRequest& request = options.request;
 
     SaverCommand command{};
     bool hackMode = IsHackKind(request.kind);

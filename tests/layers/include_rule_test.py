@@ -43,6 +43,7 @@ CASES = [
     ("host/x11/a.cpp", '#include "host/wayland/y.h"\n', True),
     ("host/wayland/a.cpp", '#include "host/x11/x.h"\n', True),
     ("host/posix/a.cpp", '#include "host/x11/x.h"\n', True),
+    ("host/posix/a.cpp", 'const char* w = "window-id";\n', False),  # the run options' home
     ("host/egl/a.cpp", '#include "e.h"\n', False),              # beside itself
     # The program above the hosts, the hosts beside each other, posix below them.
     ("program/a.cpp", '#include "host/x11/x.h"\n#include "host/wayland/y.h"\n'

@@ -1,47 +1,10 @@
-// The choice of the display system: the -x11 and -wayland words taken out of the
-// command line, which kinds of saver go to Wayland, and when there is no display at all.
+// The choice of the display system: which kinds of saver go to Wayland, and when there
+// is no display at all. (The -x11 and -wayland words: tests/posix/run_options_test.cpp.)
 #include "program/display_choice.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 namespace {
-
-struct TakeCase {
-    std::vector<std::string> arguments;  // after the program's name
-    DisplayChoice choice;
-    std::vector<std::string> left;
-};
-
-TEST(DisplayChoice, WordsAreTakenOutOfTheCommandLine)
-{
-    const TakeCase cases[] = {
-        {{"-s"}, DisplayChoiceAuto, {"-s"}},
-        {{"-wayland", "-s"}, DisplayChoiceWayland, {"-s"}},
-        {{"/s", "/X11"}, DisplayChoiceX11, {"/s"}},
-        {{"-quantity", "40", "--Wayland", "-s"}, DisplayChoiceWayland, {"-quantity", "40", "-s"}},
-        {{"-x11", "-s", "-wayland"}, DisplayChoiceConflict, {"-s"}},
-        {{"-x11", "-x11"}, DisplayChoiceX11, {}},
-        {{"-waylandx", "x11", "-x1"}, DisplayChoiceAuto, {"-waylandx", "x11", "-x1"}},
-        {{}, DisplayChoiceAuto, {}},
-    };
-    for (const TakeCase& c : cases) {
-        std::vector<std::string> storage = c.arguments;
-        std::vector<char*> argv{const_cast<char*>("glimmerwing")};
-        for (std::string& argument : storage) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        int32_t argc = static_cast<int32_t>(argv.size()) - 1;
-        DisplayChoice choice = TakeDisplayChoice(&argc, argv.data());
-        std::vector<std::string> left;
-        for (int32_t i = 1; i < argc; ++i) left.push_back(argv[i]);
-        std::string what = c.arguments.empty() ? "(nothing)" : c.arguments[0] + "...";
-        EXPECT_EQ(choice, c.choice) << what;
-        EXPECT_EQ(left, c.left) << what;
-        EXPECT_EQ(argv[argc], nullptr) << what;
-    }
-}
 
 int gAsked = 0;
 bool Answers() { return ++gAsked, true; }

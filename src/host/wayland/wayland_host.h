@@ -13,6 +13,7 @@
 #include "host/posix/frame_rate_overlay.h"
 #include "host/posix/frame_statistics.h"
 #include "host/posix/power_state.h"
+#include "host/posix/size_settle.h"
 #include "host/wayland/wayland_keymap.h"
 #include "shell/saver_state.h"
 
@@ -25,10 +26,6 @@ struct WaylandHost;
 
 // Outputs beyond this many are left uncovered (one line on stderr says so).
 constexpr int32_t kMaxWaylandOutputs = 16;
-
-// A new size is taken once it has held this long, so that a window dragged larger
-// rebuilds its saver once, not at every step of the drag.
-constexpr uint64_t kResizeSettleNs = 100000000u;
 
 // One output and the saver surface that covers it; or, with -window, the one slot
 // without an output (output null) that holds the window's surface.
@@ -49,10 +46,9 @@ struct WaylandOutput {
     xdg_toplevel* toplevel;
     int32_t pendingWidth;  // from the latest xdg_toplevel configure
     int32_t pendingHeight;
-    // A new size told by the compositor while a saver runs, taken at resizeDueNs (0: none).
-    int32_t wantedWidth;
-    int32_t wantedHeight;
-    uint64_t resizeDueNs;
+    // The sizes told by the compositor while a saver runs, a new one taken once it has
+    // settled (surface coordinates).
+    SizeFollower size;
     int32_t logicalWidth;  // the surface's size in surface coordinates, from configure
     int32_t logicalHeight;
     int32_t bufferScale;  // the surface's buffer scale: its buffers are this many times larger

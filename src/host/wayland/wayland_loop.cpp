@@ -78,7 +78,7 @@ void RunDueFrames(WaylandHost* host)
     uint64_t now = MonotonicNs();
     for (WaylandOutput& output : host->outputs) {
         if (!output.used) continue;
-        TakeSettledSize(host, &output, now);
+        FollowSettledSize(host, &output, now);
         if (FrameDueAt(&output) <= now) now = DrawOutput(host, &output, now);
     }
 }
@@ -90,9 +90,8 @@ uint64_t NextDeadline(const WaylandHost* host)
     for (const WaylandOutput& output : host->outputs) {
         uint64_t frame = FrameDueAt(&output);
         if (frame < next) next = frame;
-        if (output.used && output.resizeDueNs != 0 && output.resizeDueNs < next) {
-            next = output.resizeDueNs;
-        }
+        uint64_t settles = SizeSettlesAtNs(&output.size);
+        if (output.used && settles < next) next = settles;
     }
     return next;
 }

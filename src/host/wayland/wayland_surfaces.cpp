@@ -84,21 +84,15 @@ void RunSaverAtSize(WaylandHost* host, WaylandOutput* output, int32_t width, int
 }
 
 // The size the compositor asks for: the first starts the saver at once; a later one is
-// taken once it has held for kResizeSettleNs (the loop calls TakeSettledSize).
+// taken once it has settled (the loop calls FollowSettledSize).
 void ConfigureSize(WaylandHost* host, WaylandOutput* output, int32_t width, int32_t height)
 {
     if (!output->saverRunning) {
-        output->resizeDueNs = 0;
+        StartFollowingSize(&output->size, width, height);
         RunSaverAtSize(host, output, width, height);
         return;
     }
-    if (width == output->logicalWidth && height == output->logicalHeight) {
-        output->resizeDueNs = 0;  // back to the size it runs at
-        return;
-    }
-    output->wantedWidth = width;
-    output->wantedHeight = height;
-    output->resizeDueNs = MonotonicNs() + kResizeSettleNs;
+    NoteWindowSize(&output->size, width, height, MonotonicNs());
 }
 
 // The compositor's size, or where it gives 0 (the client's choice), the output's mode
@@ -264,7 +258,7 @@ void DestroyOutputSurface(WaylandHost* host, WaylandOutput* output)
     output->bufferScale = 1;
     output->width = 0;
     output->height = 0;
-    output->resizeDueNs = 0;
+    output->size = SizeFollower{};
 }
 
 void FollowOutputScale(WaylandHost* host, WaylandOutput* output)
@@ -284,9 +278,10 @@ void FollowWindowOutput(WaylandHost* host, wl_output* changed)
     }
 }
 
-void TakeSettledSize(WaylandHost* host, WaylandOutput* output, uint64_t now)
+void FollowSettledSize(WaylandHost* host, WaylandOutput* output, uint64_t now)
 {
-    if (output->resizeDueNs == 0 || now < output->resizeDueNs) return;
-    output->resizeDueNs = 0;
-    RunSaverAtSize(host, output, output->wantedWidth, output->wantedHeight);
+    int32_t width = 0, height = 0;
+    if (TakeSettledSize(&output->size, now, &width, &height)) {
+        RunSaverAtSize(host, output, width, height);
+    }
 }

@@ -19,6 +19,6 @@ void DestroyOutputSurface(WaylandHost* host, WaylandOutput* output);
 void FollowOutputScale(WaylandHost* host, WaylandOutput* output);
 // The window, when it was last shown on this output, takes the output's scale anew.
 void FollowWindowOutput(WaylandHost* host, wl_output* changed);
-// Runs the saver at the size the compositor asked for, once that size has settled (its
-// resizeDueNs has passed).
-void TakeSettledSize(WaylandHost* host, WaylandOutput* output, uint64_t now);
+// Runs the saver at the size the compositor asked for, once that size has settled
+// (host/posix/size_settle.h).
+void FollowSettledSize(WaylandHost* host, WaylandOutput* output, uint64_t now);

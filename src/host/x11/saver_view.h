@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "host/posix/frame_rate_overlay.h"
-#include "host/x11/size_follower.h"
+#include "host/posix/size_settle.h"
 #include "host/x11/view_showing.h"
 #include "host/x11/x11_window.h"
 #include "settings/settings.h"

@@ -1,17 +1,22 @@
-// XScreenSaver's option words: what is taken out of argv into the request, what is left
-// for the saver's own command line, and the values accepted and refused.
+// The run options: what is taken out of argv into the options, what is left for the
+// saver's own command line, the values accepted and refused, and the help that names
+// every word of the table.
+#include "host/posix/run_options.h"
+
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "color/color_scheme.h"
-#include "host/x11/hack_options.h"
 
 namespace {
 
 struct Parsed {
     int32_t result;
+    DisplayChoice displayChoice;
     SaverRequest options;
     std::vector<std::string> rest;  // what is left after argv[0]
     std::string error;
@@ -37,11 +42,12 @@ Parsed Parse(std::vector<std::string> words)
     int32_t argc = static_cast<int32_t>(storage.size());
 
     Parsed p{};
-    p.options.kind = SaverWindowFullScreen;
-    p.options.frameIntervalUs = kDefaultFrameIntervalUs;
+    RunOptions parsed{};
     char error[160];
-    p.result = ParseHackOptions(&argc, argv.data(), &p.options, error, sizeof error);
+    p.result = ParseRunOptions(&argc, argv.data(), &parsed, error, sizeof error);
     p.error = error;
+    p.displayChoice = parsed.display;
+    p.options = parsed.request;
     p.hasDisplay = p.options.displayName != nullptr;
     if (p.hasDisplay) p.display = p.options.displayName;
     p.options.displayName = nullptr;
@@ -53,7 +59,7 @@ Parsed Parse(std::vector<std::string> words)
     return p;
 }
 
-TEST(HackOptions, ModesAndOverridesInEitherDashForm)
+TEST(RunOptions, ModesAndOverridesInEitherDashForm)
 {
     struct Case {
         std::vector<std::string> args;
@@ -107,7 +113,49 @@ TEST(HackOptions, ModesAndOverridesInEitherDashForm)
     }
 }
 
-TEST(HackOptions, BadValuesNameTheOptionAndWhatItAccepts)
+// -x11 and -wayland are taken out before any other word, wherever they stand and after
+// "/" too, as whole words: never another word's value, never with "=".
+TEST(RunOptions, DisplayWordsAreTakenFirstWhereverTheyStand)
+{
+    struct Case {
+        std::vector<std::string> args;
+        DisplayChoice display;
+        std::vector<std::string> rest;
+        const char* error;  // the start of the error line; null: parsed
+    };
+    const Case cases[] = {
+        {{"-s"}, DisplayChoiceAuto, {"-s"}, nullptr},
+        {{"-wayland", "-s"}, DisplayChoiceWayland, {"-s"}, nullptr},
+        {{"/s", "/X11"}, DisplayChoiceX11, {"/s"}, nullptr},
+        {{"-quantity", "40", "--Wayland", "-s"}, DisplayChoiceWayland, {"-s"}, nullptr},
+        {{"-x11", "-x11"}, DisplayChoiceX11, {}, nullptr},
+        {{"-quantity", "-x11", "40"}, DisplayChoiceX11, {}, nullptr},
+        {{"-waylandx", "x11", "-x1", "-x11=1", "/root"},
+         DisplayChoiceAuto,
+         {"-waylandx", "x11", "-x1", "-x11=1", "/root"},
+         nullptr},
+        {{"-display", "-wayland"}, DisplayChoiceWayland, {}, "-display needs"},
+        {{"-x11", "-s", "-wayland"}, DisplayChoiceAuto, {}, "-x11 and -wayland exclude each other"},
+        {{"-quantity", "500", "/wayland", "-x11"},
+         DisplayChoiceAuto,
+         {},
+         "-x11 and -wayland exclude each other"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Joined(c.args));
+        Parsed p = Parse(c.args);
+        if (c.error != nullptr) {
+            EXPECT_EQ(p.result, 1);
+            EXPECT_EQ(p.error.rfind(c.error, 0), 0u) << p.error;
+            continue;
+        }
+        ASSERT_EQ(p.result, 0) << p.error;
+        EXPECT_EQ(p.displayChoice, c.display);
+        EXPECT_EQ(p.rest, c.rest);
+    }
+}
+
+TEST(RunOptions, BadValuesNameTheOptionAndWhatItAccepts)
 {
     struct Case {
         std::vector<std::string> args;
@@ -158,7 +206,7 @@ TEST(HackOptions, BadValuesNameTheOptionAndWhatItAccepts)
     }
 }
 
-TEST(HackOptions, WindowIdWinsOverRootAndIsGivenOnce)
+TEST(RunOptions, WindowIdWinsOverRootAndIsGivenOnce)
 {
     // The settings program's preview runs "-root --window-id W".
     const std::vector<std::string> wins[] = {
@@ -177,7 +225,7 @@ TEST(HackOptions, WindowIdWinsOverRootAndIsGivenOnce)
     EXPECT_NE(twice.error.find("-window-id: give it once"), std::string::npos) << twice.error;
 }
 
-TEST(HackOptions, StandardHackOptions)
+TEST(RunOptions, StandardHackOptions)
 {
     struct Case {
         std::vector<std::string> args;
@@ -215,7 +263,7 @@ TEST(HackOptions, StandardHackOptions)
     }
 }
 
-TEST(HackOptions, ErrorLineShowsTheValueSafelyAndFitsTheBuffer)
+TEST(RunOptions, ErrorLineShowsTheValueSafelyAndFitsTheBuffer)
 {
     Parsed p = Parse({"-colors", std::string("Re\x1b[2Jd") + std::string(200, 'x')});
     ASSERT_EQ(p.result, 1);
@@ -226,10 +274,61 @@ TEST(HackOptions, ErrorLineShowsTheValueSafelyAndFitsTheBuffer)
     char argv0[] = "glimmerwing", word[] = "-quantity", value[] = "500";
     char* argv[] = {argv0, word, value, nullptr};
     int32_t argc = 3;
-    SaverRequest options{};
+    RunOptions options{};
     char tiny[8];
-    EXPECT_EQ(ParseHackOptions(&argc, argv, &options, tiny, sizeof tiny), 1);
+    EXPECT_EQ(ParseRunOptions(&argc, argv, &options, tiny, sizeof tiny), 1);
     EXPECT_STREQ(tiny, "-quanti");
+}
+
+// Whether text names option as a word of its own (not inside -no-glow or -noinstall).
+bool NamesWord(const char* text, const std::string& option)
+{
+    auto wordByte = [](char c) { return c == '-' || std::isalnum(static_cast<unsigned char>(c)); };
+    for (const char* at = std::strstr(text, option.c_str()); at != nullptr;
+         at = std::strstr(at + 1, option.c_str())) {
+        if ((at == text || !wordByte(at[-1])) && !wordByte(at[option.size()])) return true;
+    }
+    return false;
+}
+
+TEST(RunOptions, TheUsageLineAndTheHelpNameEveryWord)
+{
+    int32_t rows = 0;
+    for (const char* word = RunOptionWord(0); word != nullptr; word = RunOptionWord(++rows)) {
+        std::string option = std::string("-") + word;
+        EXPECT_TRUE(NamesWord(kUsageLine, option)) << option;
+        EXPECT_TRUE(NamesWord(kHelpText, option)) << option;
+    }
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(std::strchr(kUsageLine, '\n'), kUsageLine + std::strlen(kUsageLine) - 1);
+}
+
+TEST(RunOptions, HelpWinsWhereverItStands)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool help;
+    };
+    const Case cases[] = {
+        {{"-help"}, true},
+        {{"--HELP"}, true},
+        {{"-root", "-Help"}, true},
+        {{"-display", "-help"}, true},
+        {{"-quantity", "500", "--help"}, true},
+        {{}, false},
+        {{"/help"}, false},
+        {{"-help=1"}, false},
+        {{"-helpme", "help"}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> storage = {"glimmerwing"};
+        storage.insert(storage.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& s : storage) argv.push_back(s.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(AsksForHelp(static_cast<int32_t>(storage.size()), argv.data()), c.help)
+            << Joined(c.args);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The settle rule of a window's size.
-#include "host/x11/size_follower.h"
+#include "host/posix/size_settle.h"
 
 void StartFollowingSize(SizeFollower* follower, int32_t width, int32_t height)
 {
@@ -16,16 +16,22 @@ void NoteWindowSize(SizeFollower* follower, int32_t width, int32_t height, uint6
 
 bool TakeSettledSize(SizeFollower* follower, uint64_t nowNs, int32_t* width, int32_t* height)
 {
-    if (follower->seenWidth == follower->builtWidth &&
-        follower->seenHeight == follower->builtHeight) {
-        return false;
-    }
     // A tick's time may be older than the latest event's (taken before the events were
     // served): the size has not held at all then.
-    if (nowNs < follower->seenAtNs + kSizeSettleNs) return false;
+    uint64_t settlesAtNs = SizeSettlesAtNs(follower);
+    if (settlesAtNs == UINT64_MAX || nowNs < settlesAtNs) return false;
     follower->builtWidth = follower->seenWidth;
     follower->builtHeight = follower->seenHeight;
     *width = follower->builtWidth;
     *height = follower->builtHeight;
     return true;
+}
+
+uint64_t SizeSettlesAtNs(const SizeFollower* follower)
+{
+    if (follower->seenWidth == follower->builtWidth &&
+        follower->seenHeight == follower->builtHeight) {
+        return UINT64_MAX;
+    }
+    return follower->seenAtNs + kSizeSettleNs;
 }
