@@ -51,3 +51,9 @@ void CreateDisplayLists(DisplayListSet* lists)
     CompileWing(lists->leftWing, kLeftWing);
     CompileWing(lists->rightWing, kRightWing);
 }
+
+void ReleaseDisplayLists(DisplayListSet* lists)
+{
+    if (lists->baseList != 0) glDeleteLists(lists->baseList, 3);
+    *lists = DisplayListSet{};
+}

@@ -21,3 +21,6 @@ extern const WingVertex kLeftWing[kWingVertices];
 extern const WingVertex kRightWing[kWingVertices];
 
 void CreateDisplayLists(DisplayListSet* lists);
+// Deletes the three lists in the current context (theirs) and zeroes the names; a set
+// without lists is left alone.
+void ReleaseDisplayLists(DisplayListSet* lists);

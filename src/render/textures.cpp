@@ -78,3 +78,10 @@ void CreateTextures(TextureSet* textures, int32_t windowWidth, int32_t windowHei
     DefineGlowTarget(textures->glowTargetB, q < 1 ? 0 : 2 * q, zeros);
     std::free(zeros);
 }
+
+void ReleaseTextures(TextureSet* textures)
+{
+    const GLuint names[3] = {textures->sprite, textures->glowTargetA, textures->glowTargetB};
+    glDeleteTextures(3, names);  // name 0 is skipped
+    *textures = TextureSet{};
+}

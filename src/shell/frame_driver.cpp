@@ -56,10 +56,7 @@ void RunSaverFrame(SaverState* state)
     DrawFrame(state->swarm, &g->textures, &g->lists, g->coverage);
 }
 
-void DestroySaver(SaverState* state)
-{
-    TearDownWindowGraphics(&state->graphics);  // the GL names go with the context
-}
+void DestroySaver(SaverState* state) { TearDownWindowGraphics(&state->graphics); }
 
 void ReleaseSaverSimulation(SaverState* state)
 {

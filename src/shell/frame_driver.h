@@ -21,8 +21,11 @@ void CreateSaver(SaverState* state, int32_t width, int32_t height);
 void AdvanceSaverFrame(SaverState* state);
 // AdvanceSaverFrame, then the frame drawn with the glow pass; the swap is the host's.
 void RunSaverFrame(SaverState* state);
-// Frees what the saver holds for its window, with the context still current; the GL
-// names go with the context. The clock and the swarm stay in the state: the host gives
+// Frees what the saver holds for its window, with its context current: the textures,
+// the wing lists and the glow coverage (TearDownWindowGraphics), so that a saver rebuilt
+// in the same context leaves nothing behind. A host whose context cannot be made current
+// makes none current first: the calls then touch nothing, and the names go with the
+// context when it is destroyed. The clock and the swarm stay in the state: the host gives
 // them back (ReleaseSaverSimulation) before it builds another saver in the same state,
 // as the X11 host does on a new window size; otherwise they last until the process ends.
 void DestroySaver(SaverState* state);

@@ -15,4 +15,6 @@ void TearDownWindowGraphics(WindowGraphics* graphics)
 {
     ReleaseGlowCoverage(graphics->coverage);
     graphics->coverage = nullptr;
+    ReleaseDisplayLists(&graphics->lists);
+    ReleaseTextures(&graphics->textures);
 }

@@ -18,6 +18,8 @@ struct WindowGraphics {
 // For a client area of width by height, with the context current: the textures, the
 // wing lists, the window's glow coverage, then the fixed rendering state.
 void SetUpWindowGraphics(WindowGraphics* graphics, int32_t width, int32_t height);
-// Frees the glow coverage, with the context still current; the textures and the lists
-// go with the context.
+// Deletes the textures and the wing lists and frees the glow coverage, with the window's
+// context current (the names are the context's: a window rebuilt in the same context
+// would otherwise keep every earlier set alive). Leaves the record zeroed, so a second
+// teardown does nothing.
 void TearDownWindowGraphics(WindowGraphics* graphics);

@@ -1,12 +1,14 @@
 // The frame driver on a real OpenGL context (Mesa, EGL pbuffer; the fake host hands
-// back no context of its own): the fixed state after creation, and what each frame
-// leaves behind with the glow off and on.
+// back no context of its own): the fixed state after creation, what each frame leaves
+// behind with the glow off and on, and the GL names of a saver rebuilt many times.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "offscreen_context.h"
 #include "render/opengl.h"
+#include "settings/settings.h"
+#include "shell/frame_driver.h"
 #include "shell/saver_window.h"
 #include "support/fake_platform.h"
 #include "support/fake_store.h"
@@ -101,6 +103,70 @@ TEST(FrameDriverGl, FixedStateHoldsAcrossFramesWithAndWithoutGlow)
         DestroyOffscreenContext(&context);
         FakeTakeWindowCalls();
     }
+}
+
+// The texture and list names alive in the current context, among the first kNameProbe.
+struct LiveNames {
+    int32_t textures;
+    int32_t lists;
+};
+constexpr GLuint kNameProbe = 4096;
+
+LiveNames CountLiveNames()
+{
+    LiveNames live{0, 0};
+    for (GLuint name = 1; name <= kNameProbe; ++name) {
+        if (glIsTexture(name)) ++live.textures;
+        if (glIsList(name)) ++live.lists;
+    }
+    return live;
+}
+
+// A saver rebuilt in the same context, as the X11 and Wayland hosts rebuild one at every
+// settled size (the glow's textures of no size among them), keeps to one saver's names,
+// and its last teardown leaves none.
+TEST(FrameDriverGl, RebuildsInOneContextKeepOneSaversNames)
+{
+    struct Size {
+        int32_t width, height;
+    };
+    const Size kSizes[] = {{kWidth, kHeight}, {1, 1}, {640, 400}, {2, 1}, {97, 203}};
+    OffscreenContext context{};
+    ASSERT_EQ(CreateOffscreenContext(&context, kWidth, kHeight), 0);
+    FakeSetTickCount(1000);
+    SaverState saver{};
+    saver.settings = DefaultSettings();
+    saver.settings.glow = true;
+    CreateSaver(&saver, kWidth, kHeight);
+    const LiveNames one = CountLiveNames();
+    EXPECT_EQ(one.textures, 3);
+    EXPECT_EQ(one.lists, 3);
+    for (int32_t rebuild = 1; rebuild <= 40; ++rebuild) {
+        const Size size = kSizes[rebuild % 5];
+        DestroySaver(&saver);
+        ReleaseSaverSimulation(&saver);
+        CreateSaver(&saver, size.width, size.height);
+        for (uint32_t frame = 1; frame <= 3; ++frame) {
+            FakeSetTickCount(1000 + rebuild * 100 + frame * 10);
+            RunSaverFrame(&saver);
+        }
+        const LiveNames live = CountLiveNames();
+        ASSERT_EQ(live.textures, one.textures) << "rebuild " << rebuild;
+        ASSERT_EQ(live.lists, one.lists) << "rebuild " << rebuild;
+    }
+    // The last build (kWidth by kHeight) draws as the first did.
+    glFinish();
+    EXPECT_GT(LitPixels(&context), 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    DestroySaver(&saver);
+    const LiveNames left = CountLiveNames();
+    EXPECT_EQ(left.textures, 0);
+    EXPECT_EQ(left.lists, 0);
+    DestroySaver(&saver);  // a second teardown deletes nothing more
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    ReleaseSaverSimulation(&saver);
+    DestroyOffscreenContext(&context);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 """End-to-end tests of the Wayland saver in a private headless sway: it covers every
 output (another client's fullscreen window too) with butterflies, follows outputs
-added and resized, draws a scaled output at its full resolution, draws each output at
+added and resized (200 times with the memory and GL names it started with), draws a
+scaled output at its full resolution, draws each output at
 the pace of that output's frame callbacks, closes on a key, a button or a large
 pointer move but not on a small one, draws nothing while hidden and answers SIGTERM
 then, falls back to a fullscreen xdg_toplevel, runs -window as an ordinary window, and
@@ -8,7 +9,8 @@ is started by swayidle. A compositor that never answers, or stops while the save
 draws, never holds it; without OpenGL it covers the screen in black and closes as
 usual; the dialog says in its own words that its compositor went.
 
-    saver_test.py --binary SAVER --pointer-tool TOOL --window-tool TOOL [CASE]"""
+    saver_test.py --binary SAVER --pointer-tool TOOL --window-tool TOOL
+                  --gl-name-count LIBRARY [CASE]"""
 
 import json
 import os
@@ -165,6 +167,63 @@ def test_output_resize(args):
         sway.keys("a", repeats=3)
         expect_exit(saver, 0, "a key after the resize")
         window.kill()
+
+
+def resident_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        return int(re.search(r"^VmRSS:\s+(\d+) kB", f.read(), re.MULTILINE).group(1))
+
+
+# A rebuild leaking its textures grows the process by a megabyte or more at these sizes.
+REBUILDS = 200
+REBUILDS_SETTLED = 10
+RESIDENT_SLACK_KIB = 8 * 1024
+REBUILD_SIZES = [(1280, 720), (1100, 700), (960, 640), (1200, 600), (800, 720)]
+
+
+def test_output_rebuilds(args):
+    """An output given a new resolution 200 times has the saver rebuilt each time on it,
+    keeping to the same texture and list names and, after the first rebuilds, to the
+    same memory (names counted by tests/support/gl_name_count.c, preloaded)."""
+    with Sway(args.binary, args.pointer_tool, width=1280, height=720) as sway:
+        counter = sway.copy(args.gl_name_count, "gl_name_count.so")
+        names_path = os.path.join(sway.root, "names")
+        sanitizer = os.environ.get("ASAN_OPTIONS")
+        saver = sway.start_saver("-s", "-glow", LD_PRELOAD=counter, GL_NAME_COUNT_OUT=names_path,
+                                 **({"ASAN_OPTIONS": sanitizer + ":verify_asan_link_order=0"}
+                                    if sanitizer is not None else {}))
+
+        def names():
+            """(savers built, live texture names, live list names)."""
+            try:
+                with open(names_path) as f:
+                    built, textures, lists = (int(word) for word in f.read().split())
+                    return built, textures, lists
+            except (OSError, ValueError):
+                return 0, 0, 0
+
+        check(wait_for(lambda: names()[0] >= 1 or saver.poll() is not None, START_SECONDS)
+              and saver.poll() is None, f"the saver is built on the output ({names()})")
+        first = names()
+        settled = None
+        for rebuild in range(1, REBUILDS + 1):
+            width, height = REBUILD_SIZES[rebuild % len(REBUILD_SIZES)]
+            sway.swaymsg("output", "HEADLESS-1", "resolution", f"{width}x{height}")
+            if not wait_for(lambda: names()[0] > rebuild, 10, 0.01):
+                fail(f"resolution {rebuild}, {width}x{height}: no rebuild ({names()})")
+            if rebuild == REBUILDS_SETTLED:
+                settled = resident_kib(saver.pid), names()
+        last = resident_kib(saver.pid), names()
+        cases.check_all([
+            (first[1:] == settled[1][1:] == last[1][1:],
+             f"live texture and list names after 0, {REBUILDS_SETTLED} and {REBUILDS} rebuilds: "
+             f"{first[1:]}, {settled[1][1:]}, {last[1][1:]}"),
+            (last[0] - settled[0] <= RESIDENT_SLACK_KIB,
+             f"resident memory after {REBUILDS_SETTLED} and {REBUILDS} rebuilds: {settled[0]} and "
+             f"{last[0]} KiB"),
+        ])
+        saver.send_signal(signal.SIGTERM)
+        check(finish(saver, CLOSE_SECONDS) == 0, "SIGTERM ends it with 0 after its rebuilds")
 
 
 def uniform_block_share(shot):
@@ -595,6 +654,8 @@ def add_options(parser):
     parser.add_argument("--binary", required=True)
     parser.add_argument("--pointer-tool", required=True)
     parser.add_argument("--window-tool", required=True)
+    parser.add_argument("--gl-name-count", required=True,
+                        help="the preloadable GL name counter (tests/support/gl_name_count.c)")
 
 
 if __name__ == "__main__":

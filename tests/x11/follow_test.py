@@ -23,14 +23,22 @@ class Saver:
     """One run of the binary with a private $HOME and, with a counter, its swaps
     counted into a file."""
 
-    def __init__(self, args, display, args_of_suite, extra_env=None):
+    def __init__(self, args, display, args_of_suite, extra_env=None, count_names=False):
         self.home = xtest.private_home()
         env = xtest.saver_environment(DISPLAY=display, HOME=self.home, **(extra_env or {}))
         self.count_path = None
+        self.names_path = None
+        preload = []
         if args_of_suite.swap_count:
             self.count_path = os.path.join(self.home, "swaps")
             env["SWAP_COUNT_OUT"] = self.count_path
-            env["LD_PRELOAD"] = args_of_suite.swap_count
+            preload.append(args_of_suite.swap_count)
+        if count_names:
+            self.names_path = os.path.join(self.home, "names")
+            env["GL_NAME_COUNT_OUT"] = self.names_path
+            preload.append(args_of_suite.gl_name_count)
+        if preload:
+            env["LD_PRELOAD"] = ":".join(preload)
             # A sanitizer build's runtime would refuse a library loaded before it.
             env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"
         self.process = subprocess.Popen([args_of_suite.binary] + args, env=env,
@@ -46,6 +54,15 @@ class Saver:
                 return int(f.read().strip() or 0)
         except (OSError, ValueError):
             return 0
+
+    def names(self):
+        """(saver builds, live texture names, live list names) from the name counter."""
+        try:
+            with open(self.names_path) as f:
+                made, textures, lists = (int(word) for word in f.read().split())
+                return made, textures, lists
+        except (OSError, ValueError):
+            return 0, 0, 0
 
     def finish(self, what):
         took = xtest.stop(self.process)
@@ -324,6 +341,54 @@ def case_standalone_window(args):
     xtest.xvfb_case(lambda b, d, x: check_standalone(args, d, x), 2600, 800)(args)
 
 
+def resident_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        return int(re.search(r"^VmRSS:\s+(\d+) kB", f.read(), re.MULTILINE).group(1))
+
+
+# A rebuild leaking its textures grows the process by a megabyte or more at these sizes.
+REBUILDS = 200
+REBUILDS_SETTLED = 10
+RESIDENT_SLACK_KIB = 8 * 1024
+REBUILD_SIZES = [(1280, 720), (1100, 700), (960, 640), (1200, 600), (800, 720)]
+
+
+def check_rebuilds(args, display, xlib):
+    """-window -glow resized 200 times is rebuilt each time and keeps to the same texture
+    and list names and, after the first rebuilds, to the same memory."""
+    saver = Saver(["-window", "-glow"], display, args, count_names=True)
+
+    def built(builds, seconds=10):
+        return xtest.wait_for(lambda: saver.names()[0] >= builds, seconds, 0.01)
+
+    window = xtest.find_window(dict(os.environ, DISPLAY=display), "--name", "^Glimmerwing$")
+    xtest.check(window is not None and built(1, 20),
+                f"-window -glow: its window appears and its saver is built ({saver.names()})")
+    first = saver.names()
+    settled = None
+    for rebuild in range(1, REBUILDS + 1):
+        width, height = REBUILD_SIZES[rebuild % len(REBUILD_SIZES)]
+        xlib.resize_window(window, width, height)
+        if not built(rebuild + 1):
+            xtest.fail(f"resize {rebuild} to {width} by {height}: no rebuild ({saver.names()})")
+        if rebuild == REBUILDS_SETTLED:
+            settled = resident_kib(saver.process.pid), saver.names()
+    last = resident_kib(saver.process.pid), saver.names()
+    cases.check_all([
+        (first[1:] == settled[1][1:] == last[1][1:],
+         f"live texture and list names after 0, {REBUILDS_SETTLED} and {REBUILDS} rebuilds: "
+         f"{first[1:]}, {settled[1][1:]}, {last[1][1:]}"),
+        (last[0] - settled[0] <= RESIDENT_SLACK_KIB,
+         f"resident memory after {REBUILDS_SETTLED} and {REBUILDS} rebuilds: {settled[0]} and "
+         f"{last[0]} KiB"),
+    ])
+    saver.finish("-window -glow after its rebuilds")
+
+
+def case_standalone_rebuilds(args):
+    xtest.xvfb_case(lambda b, d, x: check_rebuilds(args, d, x), 1280, 720)(args)
+
+
 CASES = {
     "grown_borrowed_window": case_grown_borrowed_window,
     "grown_borrowed_through_child": case_grown_borrowed_through_child,
@@ -336,6 +401,7 @@ CASES = {
     "monitors_follow": case_monitors_follow,
     "xinerama_heads": case_xinerama_heads,
     "standalone_window": case_standalone_window,
+    "standalone_rebuilds": case_standalone_rebuilds,
 }
 
 
@@ -343,6 +409,8 @@ def add_options(parser):
     parser.add_argument("--binary", required=True)
     parser.add_argument("--swap-count", required=True,
                         help="the preloadable swap counter (tests/support/swap_count.c)")
+    parser.add_argument("--gl-name-count", required=True,
+                        help="the preloadable GL name counter (tests/support/gl_name_count.c)")
 
 
 if __name__ == "__main__":

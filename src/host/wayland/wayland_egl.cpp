@@ -115,8 +115,12 @@ int32_t CreateOutputContext(WaylandHost* host, WaylandOutput* output, int32_t wi
 
 bool MakeOutputCurrent(WaylandHost* host, WaylandOutput* output)
 {
-    return eglMakeCurrent(host->eglDisplay, output->eglSurface, output->eglSurface,
-                          output->context) == EGL_TRUE;
+    if (eglMakeCurrent(host->eglDisplay, output->eglSurface, output->eglSurface, output->context) ==
+        EGL_TRUE) {
+        return true;
+    }
+    eglMakeCurrent(host->eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    return false;
 }
 
 void ReleaseOutputContext(WaylandHost* host, WaylandOutput* output)

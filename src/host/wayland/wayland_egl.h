@@ -14,7 +14,8 @@ int32_t OpenWaylandEgl(WaylandHost* host);
 // and makes them current with swap interval 0. Returns 0, or 1 after one line.
 int32_t CreateOutputContext(WaylandHost* host, WaylandOutput* output, int32_t width,
                             int32_t height);
-// Makes the output's context current on its surface; false when that fails.
+// Makes the output's context current on its surface; false when that fails, and then no
+// context is current, so that no GL call reaches another output's objects.
 bool MakeOutputCurrent(WaylandHost* host, WaylandOutput* output);
 // No context current, then the output's context, surface and wl_egl_window released.
 void ReleaseOutputContext(WaylandHost* host, WaylandOutput* output);

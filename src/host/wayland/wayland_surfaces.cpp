@@ -22,7 +22,9 @@ constexpr int32_t kFallbackHeight = 720;
 void StopSaver(WaylandHost* host, WaylandOutput* output)
 {
     if (!output->saverRunning) return;
-    MakeOutputCurrent(host, output);  // GL names go with the context if this fails
+    // Failing that, none is current: the teardown deletes nothing of another output's,
+    // and this output's names go with its context.
+    MakeOutputCurrent(host, output);
     DestroySaver(&output->saver);
     // A new simulation is built when the saver starts again (at another size); an output
     // that went away leaves none.

@@ -7,13 +7,17 @@
 namespace {
 
 // Another view's context may be current; asking costs no round trip to the server.
-void MakeViewCurrent(const SaverView* view)
+// When the view's own cannot be made current, none is: the GL calls that follow (a
+// teardown deletes names) then touch nothing, never another view's objects.
+bool MakeViewCurrent(const SaverView* view)
 {
-    if (view->context == nullptr) return;
+    if (view->context == nullptr) return false;
     if (glXGetCurrentContext() == view->context && glXGetCurrentDrawable() == view->window.window) {
-        return;
+        return true;
     }
-    glXMakeCurrent(view->window.display, view->window.window, view->context);
+    if (glXMakeCurrent(view->window.display, view->window.window, view->context)) return true;
+    glXMakeCurrent(view->window.display, None, nullptr);
+    return false;
 }
 
 void RebuildSaver(SaverView* view, int32_t width, int32_t height)
@@ -44,7 +48,7 @@ void StartView(SaverView* view, const Settings* settings)
 void StopView(SaverView* view)
 {
     if (view->context != nullptr) {
-        MakeViewCurrent(view);
+        MakeViewCurrent(view);  // failing that, the names go with the context below
         DestroySaver(&view->saver);
         ReleaseSaverSimulation(&view->saver);
     }
@@ -77,7 +81,16 @@ bool RunViewTick(SaverView* view, uint64_t nowNs, const FrameRateMeter* meter)
     int32_t width = 0, height = 0;
     bool rebuild = TakeSettledSize(&view->size, nowNs, &width, &height);
     bool draw = DrawsFrames(&view->showing);
-    if (rebuild || draw) MakeViewCurrent(view);
+    if ((rebuild || draw) && !MakeViewCurrent(view)) {
+        // Nothing is built or drawn without the view's context; the settled size waits
+        // for a tick that has it.
+        if (rebuild) {
+            view->size.builtWidth = view->saver.windowWidth;
+            view->size.builtHeight = view->saver.windowHeight;
+        }
+        AdvanceSaverFrame(&view->saver);
+        return false;
+    }
     if (rebuild) RebuildSaver(view, width, height);
     if (!draw) {
         AdvanceSaverFrame(&view->saver);
