@@ -257,7 +257,8 @@ class Weston(PrivateCompositor):
     """weston's headless backend with the CPU (pixman) renderer, one output, its desktop
     shell, and --debug for its screenshooter. Screenshots come from the project's own
     capture tool (weston_shot.cpp): weston-screenshooter writes the frame's padding
-    byte as alpha, and the saver's XRGB8888 buffers leave that byte unset."""
+    byte as alpha, and in the saver's XRGB8888 buffers that byte holds whatever GL
+    left there, as the format allows."""
 
     name = "weston"
 

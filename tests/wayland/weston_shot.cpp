@@ -1,8 +1,8 @@
 // glimmerwing_weston_shot: weston's first output as a PPM file (the path given), for the
 // end-to-end tests. The frame comes through weston's screenshooter into an XRGB8888
 // buffer and its padding byte is left out, as the format says. (weston's own
-// screenshooter client writes that byte as the PNG's alpha, so a client that leaves it
-// unset, as XRGB8888 allows, comes out in wrong colours there.) Exit status 0, or 1
+// screenshooter client writes that byte as the PNG's alpha, so a client that leaves any
+// value in it, as XRGB8888 allows, comes out in wrong colours there.) Exit status 0, or 1
 // with one line on stderr.
 #include <sys/mman.h>
 #include <unistd.h>
