@@ -1,5 +1,5 @@
-"""Reading the PNG files the tests meet (glimmerwing-render's pictures, compositors'
-screenshots): 8-bit RGB or RGBA, not interlaced. No image library is needed."""
+"""Reading the PNG files the tests meet (glimmerwing-render's pictures): 8-bit RGB or
+RGBA, not interlaced. No image library is needed."""
 
 import struct
 import zlib

@@ -5,8 +5,9 @@ numeric uid through setpriv, since compositors refuse or misbehave as root.
 
 PrivateCompositor holds what they share (the folder, the uid, running clients); Mutter
 (GNOME's compositor, on a private session bus) and Weston (its headless backend) are
-here; Sway is in sway_harness.py. Tests import this after putting this folder on their
-path."""
+here; Sway is in sway_harness.py. Every screenshot is a Picture, and
+check_flock_colour() tells whether one shows a flock of the scheme asked for. Tests
+import this after putting this folder on their path."""
 
 import os
 import pwd
@@ -20,7 +21,6 @@ import time
 # The end-to-end tests' shared reporting and waiting.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import xtest  # noqa: E402
-from png_file import png_rows  # noqa: E402
 from xtest import check, fail, wait_for  # noqa: E402,F401
 
 # The uid and gid the compositor and its clients run as under root; no account needed.
@@ -168,13 +168,17 @@ class PrivateCompositor:
 class Mutter(PrivateCompositor):
     """GNOME's compositor: `mutter --headless --wayland --no-x11` with one virtual monitor
     per size, on a private session bus of its own (its D-Bus interfaces, the display
-    configuration among them, are served there)."""
+    configuration among them, are served there). Nested, it runs instead as a window of
+    one monitor's size in a private Xvfb, whose root window is then its screenshot (the
+    headless backend shows its pixels only through PipeWire)."""
 
     name = "mutter"
 
-    def __init__(self, binary, monitors=((1280, 720),)):
+    def __init__(self, binary, monitors=((1280, 720),), nested=False):
         super().__init__(binary, *monitors[0])
         self.monitors = monitors
+        self.nested = nested
+        self.x_server = None
         if os.geteuid() == 0:
             # The bus daemon will not run as a uid without an account: the tests' own.
             entry = pwd.getpwnam(xtest.ensure_test_user())
@@ -188,10 +192,31 @@ class Mutter(PrivateCompositor):
         self.helpers.append(self.bus)
         if not wait_for(lambda: os.path.exists(self.bus_path) or self.bus.poll() is not None, 20):
             fail("the session bus did not start: " + self.read_log())
-        argv = ["mutter", "--headless", "--wayland", "--no-x11", f"--wayland-display={SOCKET}"]
-        for width, height in self.monitors:
-            argv.append(f"--virtual-monitor={width}x{height}")
-        self.process = self.spawn(argv, self.environment(), stdout=self.log, stderr=subprocess.STDOUT)
+        argv = ["mutter", "--wayland", "--no-x11", f"--wayland-display={SOCKET}"]
+        env = self.environment()
+        if self.nested:
+            self.x_server = xtest.xvfb(self.width, self.height)
+            self.x_display = self.x_server.__enter__()
+            env.update(DISPLAY=self.x_display,
+                       MUTTER_DEBUG_DUMMY_MODE_SPECS=f"{self.width}x{self.height}")
+            argv.append("--nested")
+        else:
+            argv.append("--headless")
+            for width, height in self.monitors:
+                argv.append(f"--virtual-monitor={width}x{height}")
+        self.process = self.spawn(argv, env, stdout=self.log, stderr=subprocess.STDOUT)
+
+    def stop(self):
+        super().stop()
+        if self.x_server is not None:
+            self.x_server.__exit__(None, None, None)
+            self.x_server = None
+
+    def screenshot(self):
+        """Nested only: the Xvfb's root window, which mutter's window covers, as a Picture."""
+        shot = xtest.screenshot(self.x_display)
+        return Picture(shot.width, shot.height,
+                       bytes(c for row in shot.rgb_rows() for pixel in row for c in pixel))
 
     def environment(self, **values):
         env = super().environment(DBUS_SESSION_BUS_ADDRESS=f"unix:path={self.runtime}/bus",
@@ -230,12 +255,19 @@ class Mutter(PrivateCompositor):
 
 class Weston(PrivateCompositor):
     """weston's headless backend with the CPU (pixman) renderer, one output, its desktop
-    shell, and --debug for its screenshooter."""
+    shell, and --debug for its screenshooter. Screenshots come from the project's own
+    capture tool (weston_shot.cpp): weston-screenshooter writes the frame's padding
+    byte as alpha, and in the saver's XRGB8888 buffers that byte holds whatever GL
+    left there, as the format allows."""
 
     name = "weston"
 
-    def __init__(self, binary, width=1280, height=720):
+    def __init__(self, binary, width=1280, height=720, shot_tool=None):
         super().__init__(binary, width, height)
+        self.shot_source = shot_tool
+
+    def prepare(self):
+        self.shot_tool = self.copy(self.shot_source, "weston-shot")
 
     def launch(self):
         self.process = self.spawn(
@@ -248,42 +280,86 @@ class Weston(PrivateCompositor):
         return super().ready() and self.display == SOCKET
 
     def screenshot(self):
-        """The whole output as an RGB picture, from weston-screenshooter's PNG."""
-        for name in os.listdir(self.root):
-            if name.startswith("wayland-screenshot"):
-                os.remove(os.path.join(self.root, name))
-        done = self.run(["weston-screenshooter"])
-        shots = [n for n in os.listdir(self.root) if n.startswith("wayland-screenshot")]
-        if done.returncode != 0 or not shots:
-            fail("weston-screenshooter: " + done.stdout + done.stderr)
-        with open(os.path.join(self.root, shots[0]), "rb") as f:
-            return read_png(f.read())
+        """The output as a Picture."""
+        path = os.path.join(self.root, "shot.ppm")
+        done = self.run([self.shot_tool, path])
+        if done.returncode != 0:
+            fail("weston shot: " + done.stderr)
+        with open(path, "rb") as f:
+            return read_ppm(f.read())
 
 
 class Picture:
-    """An RGB picture: width, height and the rows' bytes."""
+    """An RGB picture: width, height and the rows' bytes, three a pixel."""
 
     def __init__(self, width, height, pixels):
         self.width, self.height, self.pixels = width, height, pixels
 
-    def lit_fraction(self, threshold=24):
+    def rows(self, box=None):
+        x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
+        return [self.pixels[3 * (y * self.width + x0):3 * (y * self.width + x1)] for y in range(y0, y1)]
+
+    def lit_fraction(self, threshold=24, box=None):
+        """Share of pixels whose brightest channel exceeds threshold, in box
+        (x0, y0, x1, y1) or the whole picture."""
         table = bytes(1 if v > threshold else 0 for v in range(256))
-        flags = self.pixels.translate(table)
+        flags = b"".join(self.rows(box)).translate(table)
+        if not flags:
+            return 0.0
+        # A pixel is lit when any of its three channels is.
         lit = (int.from_bytes(flags[0::3], "big") | int.from_bytes(flags[1::3], "big") |
                int.from_bytes(flags[2::3], "big"))
-        return bin(lit).count("1") / (self.width * self.height)
+        return bin(lit).count("1") / (len(flags) // 3)
+
+    def light_shares(self, box=None):
+        """Red's, green's and blue's shares of all the light in box (on black, that of
+        the lit pixels alone)."""
+        pixels = b"".join(self.rows(box))
+        sums = [sum(pixels[c::3]) for c in range(3)]
+        return [v / max(1, sum(sums)) for v in sums]
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.pixels[i:i + 3])
 
 
-def read_png(data):
-    """An 8-bit RGB or RGBA PNG (what cairo writes) as a Picture of its RGB."""
-    try:
-        width, height, channels, rows = png_rows(data)
-    except ValueError as error:
-        fail(str(error))
-    pixels = b"".join(rows)
-    if channels == 4:
-        pixels = b"".join(pixels[i:i + 3] for i in range(0, len(pixels), 4))
+def read_ppm(data):
+    """A binary 8-bit PPM (what grim and weston_shot write) as a Picture."""
+    fields = []
+    pos = 0
+    while len(fields) < 4:  # P6, width, height, maximum
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        end = pos
+        while end < len(data) and not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    if fields[0] != b"P6" or fields[3] != b"255":
+        fail("the screenshot is no 8-bit PPM")
+    width, height = int(fields[1]), int(fields[2])
+    pixels = data[pos + 1:pos + 1 + 3 * width * height]
+    if len(pixels) != 3 * width * height:
+        fail("the screenshot's PPM is short")
     return Picture(width, height, pixels)
+
+
+# Each scheme's flock by its light: the channels from the most to the least of it (a
+# group within one string holds about as much). Glow's white cores pull every share
+# towards a third, so each group need hold only LIGHT_MARGIN times the next one's.
+SCHEME_LIGHT = {"Ruby": ("r", "gb"), "Emerald": ("g", "r", "b")}
+LIGHT_MARGIN = 1.2
+
+
+def check_flock_colour(picture, scheme, box=None):
+    """Checks that the picture's light is that of a flock of the scheme."""
+    shares = dict(zip("rgb", picture.light_shares(box)))
+    order = SCHEME_LIGHT[scheme]
+    ordered = all(shares[more] > LIGHT_MARGIN * shares[less]
+                  for i, group in enumerate(order) for more in group
+                  for later in order[i + 1:] for less in later)
+    check(ordered, f"{scheme}'s colours: light {' > '.join(order)} by {LIGHT_MARGIN}x "
+          f"(shares {', '.join(f'{c} {v:.3f}' for c, v in shares.items())})")
 
 
 def finish(process, seconds):

@@ -2,12 +2,12 @@
 GNOME's compositor (mutter, headless, on a private session bus) and weston (its
 headless backend). -s covers every output with a fullscreen xdg_toplevel, follows a
 size the compositor changes (mutter: a monitor turned by 90 degrees; weston's headless
-output cannot change), draws, and ends with 0 on SIGTERM; -window is an ordinary
-toplevel that draws. What was drawn is read from the protocol (WAYLAND_DEBUG=1: the
-configured sizes and the buffers' sizes), the frame report and, on weston, a
-screenshot.
+output cannot change), draws a flock in the colours asked for, and ends with 0 on
+SIGTERM; -window is an ordinary toplevel that draws. What was drawn is read from the
+protocol (WAYLAND_DEBUG=1: the configured sizes and the buffers' sizes), the frame
+report and screenshots (weston's own; mutter's nested in an Xvfb).
 
-    other_compositors_test.py --binary SAVER [CASE]"""
+    other_compositors_test.py --binary SAVER --shot-tool WESTON_SHOT [CASE]"""
 
 import os
 import re
@@ -18,7 +18,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import cases  # noqa: E402
-from compositor_harness import Mutter, Weston, check, finish, wait_for  # noqa: E402
+from compositor_harness import Mutter, Weston, check, check_flock_colour, finish, wait_for  # noqa: E402
 
 RUN_SECONDS = 3
 START_SECONDS = 20
@@ -97,17 +97,26 @@ def test_mutter_window(args):
         check_window(run_saver(mutter, "-window"))
 
 
+def test_mutter_flock_colour(args):
+    """Nested in an Xvfb, where its pixels can be seen: a red -colors Ruby flock."""
+    with Mutter(args.binary, monitors=((800, 600),), nested=True) as mutter:
+        shots = []
+        log = run_saver(mutter, "-s", "-colors", "Ruby", during=lambda: shots.append(mutter.screenshot()))
+        check_fullscreen_surfaces(log, [(800, 600)])
+        share = shots[0].lit_fraction()
+        check(0.002 < share < 0.6, f"butterflies on black in the screenshot (lit share {share:.4f})")
+        check_flock_colour(shots[0], "Ruby")
+
+
 def test_weston_fullscreen(args):
-    """weston's one headless output covered with a flock (its screenshot)."""
-    with Weston(args.binary) as weston:
-        shares = []
-
-        def look():
-            shares.append(weston.screenshot().lit_fraction())
-
-        log = run_saver(weston, "-s", during=look)
+    """weston's one headless output covered with a red -colors Ruby flock (its screenshot)."""
+    with Weston(args.binary, shot_tool=args.shot_tool) as weston:
+        shots = []
+        log = run_saver(weston, "-s", "-colors", "Ruby", during=lambda: shots.append(weston.screenshot()))
         check_fullscreen_surfaces(log, [(weston.width, weston.height)])
-        check(0.002 < shares[0] < 0.6, f"butterflies on black in the screenshot (lit share {shares[0]:.4f})")
+        share = shots[0].lit_fraction()
+        check(0.002 < share < 0.6, f"butterflies on black in the screenshot (lit share {share:.4f})")
+        check_flock_colour(shots[0], "Ruby")
 
 
 def test_weston_window(args):
@@ -118,6 +127,7 @@ def test_weston_window(args):
 
 def add_options(parser):
     parser.add_argument("--binary", required=True)
+    parser.add_argument("--shot-tool", required=True, help="weston's capture tool (weston_shot.cpp)")
 
 
 if __name__ == "__main__":

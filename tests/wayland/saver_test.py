@@ -1,7 +1,7 @@
 """End-to-end tests of the Wayland saver in a private headless sway: it covers every
-output (another client's fullscreen window too) with butterflies, follows outputs
-added and resized (200 times with the memory and GL names it started with), draws a
-scaled output at its full resolution, draws each output at
+output (another client's fullscreen window too) with butterflies in the colours
+asked for, follows outputs added and resized (200 times with the memory and GL names
+it started with), draws a scaled output at its full resolution, draws each output at
 the pace of that output's frame callbacks, closes on a key, a button or a large
 pointer move but not on a small one, draws nothing while hidden and answers SIGTERM
 then, falls back to a fullscreen xdg_toplevel, runs -window as an ordinary window, and
@@ -23,7 +23,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sway_harness import Sway, check, fail, finish, wait_for  # noqa: E402
+from sway_harness import Sway, check, check_flock_colour, fail, finish, wait_for  # noqa: E402
 import cases  # noqa: E402  (the suite's cases, each run on its own, in tests/support)
 import xtest  # noqa: E402  (the mute socket, in tests/support)
 
@@ -41,14 +41,16 @@ def is_flock(share):
     return 0.002 < share < 0.6
 
 
-def wait_for_flock(sway, saver, output=None, box=None, seconds=START_SECONDS):
-    """Waits until a screenshot (of the output, in the box) shows a flock."""
-    shares = []
+def wait_for_flock(sway, saver, output=None, box=None, seconds=START_SECONDS, scheme=None):
+    """Waits until a screenshot (of the output, in the box) shows a flock, of the
+    scheme's colour when one is given."""
+    shares, shots = [], []
 
     def flock_seen():
         if saver.poll() is not None:
             return True
-        shares.append(sway.screenshot(output).lit_fraction(LIT_THRESHOLD, box))
+        shots[:] = [sway.screenshot(output)]
+        shares.append(shots[0].lit_fraction(LIT_THRESHOLD, box))
         return is_flock(shares[-1])
 
     wait_for(flock_seen, seconds, step=0.2)
@@ -56,6 +58,8 @@ def wait_for_flock(sway, saver, output=None, box=None, seconds=START_SECONDS):
         fail(f"the saver ended early with {saver.returncode}: {saver.stderr.read()}")
     check(shares and is_flock(shares[-1]),
           f"butterflies on {output or 'the screen'} (lit share {shares[-1] if shares else None:.4f})")
+    if scheme is not None:
+        check_flock_colour(shots[0], scheme, box)
 
 
 def saver_views(sway):
@@ -133,12 +137,13 @@ def test_closing_rules(args):
 
 
 def test_added_output(args):
-    """An output added while the saver runs is covered too, and the first stays so."""
+    """An output added while the saver runs is covered too, and the first stays so;
+    both show the green of -colors Emerald."""
     with Sway(args.binary, args.pointer_tool) as sway:
-        saver = sway.start_saver()
-        wait_for_flock(sway, saver, "HEADLESS-1")
+        saver = sway.start_saver("-s", "-colors", "Emerald")
+        wait_for_flock(sway, saver, "HEADLESS-1", scheme="Emerald")
         sway.swaymsg("create_output")
-        wait_for_flock(sway, saver, "HEADLESS-2")
+        wait_for_flock(sway, saver, "HEADLESS-2", scheme="Emerald")
         wait_for_flock(sway, saver, "HEADLESS-1")
         sway.keys("space", repeats=3)
         expect_exit(saver, 0, "a key with two outputs")

@@ -1,7 +1,8 @@
 """A private headless sway for the Wayland end-to-end tests (compositor_harness.py's
 private folder and unprivileged uid): the headless backend with the CPU renderer and
 no input devices, no Xwayland, one 1920 by 1080 output. Screenshots come from grim as
-PPM, keys from wtype, pointer steps from the project's own virtual-pointer tool.
+PPM (compositor_harness.py's Pictures), keys from wtype, pointer steps from the
+project's own virtual-pointer tool.
 
 Tests import it after putting this folder on their path."""
 
@@ -9,48 +10,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from compositor_harness import PrivateCompositor, check, fail, finish, wait_for  # noqa: E402,F401
-
-
-class Image:
-    """An RGB picture from grim's PPM."""
-
-    def __init__(self, data):
-        fields = []
-        pos = 0
-        while len(fields) < 4:  # P6, width, height, maximum
-            while data[pos:pos + 1].isspace():
-                pos += 1
-            end = pos
-            while not data[end:end + 1].isspace():
-                end += 1
-            fields.append(data[pos:end])
-            pos = end
-        if fields[0] != b"P6" or fields[3] != b"255":
-            fail("grim gave no 8-bit PPM")
-        self.width, self.height = int(fields[1]), int(fields[2])
-        self.pixels = data[pos + 1:pos + 1 + 3 * self.width * self.height]
-        if len(self.pixels) != 3 * self.width * self.height:
-            fail("grim's PPM is short")
-
-    def lit_fraction(self, threshold=24, box=None):
-        """Share of pixels whose brightest channel exceeds threshold, in box
-        (x0, y0, x1, y1) or the whole picture."""
-        x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
-        table = bytes(1 if v > threshold else 0 for v in range(256))
-        rows = [self.pixels[3 * (y * self.width + x0):3 * (y * self.width + x1)] for y in range(y0, y1)]
-        flags = b"".join(rows).translate(table)
-        if not flags:
-            return 0.0
-        # A pixel is lit when any of its three channels is.
-        lit = (int.from_bytes(flags[0::3], "big") | int.from_bytes(flags[1::3], "big") |
-               int.from_bytes(flags[2::3], "big"))
-        count = bin(lit).count("1")
-        return count / (len(flags) // 3)
-
-    def pixel(self, x, y):
-        i = 3 * (y * self.width + x)
-        return tuple(self.pixels[i:i + 3])
+from compositor_harness import PrivateCompositor, check, check_flock_colour, fail, finish, read_ppm, wait_for  # noqa: E402,F401
 
 
 class Sway(PrivateCompositor):
@@ -112,7 +72,7 @@ class Sway(PrivateCompositor):
         if done.returncode != 0:
             fail("grim: " + done.stderr)
         with open(path, "rb") as f:
-            return Image(f.read())
+            return read_ppm(f.read())
 
     def keys(self, *names, repeats=1):
         """Each key pressed and released, 200 ms after wtype's keyboard appeared; with

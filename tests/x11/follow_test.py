@@ -4,8 +4,9 @@ grows (borrowed, borrowed through a child of its own, a preview's parent) is dra
 its new part; a window nobody can see (covered, unmapped) shows no frames and flies on
 once seen again (frames counted at the swap by a preloaded counter); the full screen
 covers each monitor of RandR 1.5 (or each head of Xinerama, in a nested Xephyr) with a
-window and a flock of its own, follows monitors set, moved and deleted while it runs,
-and still ends on input; -window is an ordinary
+window and a flock of its own (on the screen's part of a monitor partly off it, none on
+one wholly off it), follows monitors set, moved and deleted while it runs, and still
+ends on input; -window is an ordinary
 window, named, with its process and icon, that can be resized."""
 
 import os
@@ -260,6 +261,25 @@ def check_monitors_follow(args, display, xlib):
                 f"pointer motion still ends it ({saver.process.returncode})")
 
 
+def check_monitors_off_screen(args, display, xlib):
+    """On a 1280 by 480 screen: a monitor wholly right of it gets no window, one half
+    off it a window on its part within; with every monitor off the screen, one window
+    covers it, as without RandR."""
+    set_monitors(display, [("left", 640, 480, 0, 0), ("beyond", 640, 480, 1280, 0),
+                           ("over", 640, 480, 960, 0)])
+    saver = Saver(["-s"], display, args)
+    xtest.check(windows_cover(display, [(0, 0, 640, 480), (960, 0, 320, 480)]),
+                f"a window on the screen's part of each monitor, none beyond ({saver_areas(display)})")
+    for name in ("left", "beyond", "over"):
+        delete_monitor(display, name)
+    set_monitors(display, [("far", 640, 480, 2000, 0), ("below", 640, 480, 0, 600)])
+    xtest.check(windows_cover(display, [(0, 0, 1280, 480)]),
+                f"every monitor off the screen: one window over it ({saver_areas(display)})")
+    xtest.check(xtest.wait_for(lambda: lit_in(display, (0, 0, 1280, 480)) > 0.002, 20, 0.3),
+                "and a flock in it")
+    saver.finish("monitors off the screen")
+
+
 def xephyr_heads(display):
     """Xephyr in the given server, with two 640 by 480 screens joined by Xinerama: its
     RandR sees only the first screen, its Xinerama both heads side by side."""
@@ -300,6 +320,10 @@ def case_two_monitors(args):
 
 def case_monitors_follow(args):
     xtest.xvfb_case(lambda b, d, x: check_monitors_follow(args, d, x), 1280, 480)(args)
+
+
+def case_monitors_off_screen(args):
+    xtest.xvfb_case(lambda b, d, x: check_monitors_off_screen(args, d, x), 1280, 480)(args)
 
 
 # --- the standalone window ----------------------------------------------------------------
@@ -399,6 +423,7 @@ CASES = {
     "hidden_standalone_covered": hidden_case("-window", "covered"),
     "two_monitors": case_two_monitors,
     "monitors_follow": case_monitors_follow,
+    "monitors_off_screen": case_monitors_off_screen,
     "xinerama_heads": case_xinerama_heads,
     "standalone_window": case_standalone_window,
     "standalone_rebuilds": case_standalone_rebuilds,

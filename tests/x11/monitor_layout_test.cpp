@@ -1,6 +1,7 @@
-// The monitors' rectangles cleaned and matched against the open windows.
+// The monitors' rectangles cut to the screen, cleaned and matched against the open windows.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "host/x11/monitor_layout.h"
@@ -10,24 +11,67 @@ static bool operator==(MonitorRect a, MonitorRect b) { return SameRect(a, b); }
 
 namespace {
 
-std::vector<MonitorRect> Distinct(std::vector<MonitorRect> monitors)
-{
-    int32_t count = KeepDistinctMonitors(monitors.data(), static_cast<int32_t>(monitors.size()));
-    monitors.resize(static_cast<size_t>(count));
-    return monitors;
-}
-
 const MonitorRect kLeft = {0, 0, 1920, 1080};
 const MonitorRect kRight = {1920, 0, 1920, 1080};
 const MonitorRect kThird = {3840, 0, 2560, 1440};
+const MonitorRect kScreen = {0, 0, 6400, 1440};  // the three side by side
 
-TEST(MonitorLayout, KeepsEachPlaceOnceAndNothingEmpty)
+// The monitors AddMonitor keeps of those found, one after the other.
+std::vector<MonitorRect> Kept(const std::vector<MonitorRect>& found, MonitorRect screen)
 {
-    EXPECT_EQ(Distinct({kLeft, kRight}), (std::vector<MonitorRect>{kLeft, kRight}));
-    EXPECT_EQ(Distinct({kLeft, kLeft, kRight, kLeft}), (std::vector<MonitorRect>{kLeft, kRight}));
-    EXPECT_EQ(Distinct({{0, 0, 0, 1080}, kRight, {5, 5, 100, -1}}),
-              (std::vector<MonitorRect>{kRight}));
-    EXPECT_TRUE(Distinct({}).empty());
+    MonitorRect monitors[kMaxMonitors];
+    int32_t count = 0;
+    for (MonitorRect rect : found) count = AddMonitor(monitors, count, rect, screen);
+    return std::vector<MonitorRect>(monitors, monitors + count);
+}
+
+TEST(MonitorLayout, KeepsEachPlaceOnTheScreenOnce)
+{
+    struct Case {
+        const char* name;
+        std::vector<MonitorRect> found, kept;
+    };
+    const int32_t kMax = INT32_MAX;
+    const Case cases[] = {
+        {"side by side", {kLeft, kRight, kThird}, {kLeft, kRight, kThird}},
+        {"repeats kept once, in order", {kLeft, kLeft, kRight, kLeft}, {kLeft, kRight}},
+        {"empty ones dropped", {{0, 0, 0, 1080}, kRight, {5, 5, 100, -1}}, {kRight}},
+        {"nothing found", {}, {}},
+        {"wholly right of the screen", {kLeft, {6400, 0, 1920, 1080}}, {kLeft}},
+        {"wholly above and left of it",
+         {{-1920, 0, 1920, 1080}, {0, -1440, 800, 1440}, kRight},
+         {kRight}},
+        {"partly off the right and the bottom: cut to the screen",
+         {{5400, 1000, 1920, 1080}},
+         {{5400, 1000, 1000, 440}}},
+        {"partly off the left and the top", {{-100, -50, 1920, 1080}}, {{0, 0, 1820, 1030}}},
+        {"larger than the screen: the screen", {{-10, -10, 9000, 3000}}, {kScreen}},
+        {"two that are the same once cut: one",
+         {{5400, 0, 1000, 1440}, {5400, 0, 1920, 2000}},
+         {{5400, 0, 1000, 1440}}},
+        {"far edges past 32 bits", {{kMax - 10, 0, kMax, 100}, {100, kMax, 100, kMax}}, {}},
+        {"the far edge past 32 bits, from on the screen",
+         {{6000, 0, kMax, 100}},
+         {{6000, 0, 400, 100}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Kept(c.found, kScreen), c.kept);
+    }
+}
+
+TEST(MonitorLayout, KeepsAtMostTheLimitOfThoseOnTheScreen)
+{
+    // Those off the screen take no place: all 16 that are on it are kept.
+    std::vector<MonitorRect> found;
+    for (int32_t i = 0; i < kMaxMonitors; ++i) {
+        found.push_back({7000 + i, 0, 100, 100});
+        found.push_back({i * 100, 0, 100, 100});
+    }
+    found.push_back({0, 200, 100, 100});
+    std::vector<MonitorRect> kept = Kept(found, kScreen);
+    ASSERT_EQ(kept.size(), static_cast<size_t>(kMaxMonitors));
+    EXPECT_EQ(kept.back(), (MonitorRect{(kMaxMonitors - 1) * 100, 0, 100, 100}));
 }
 
 TEST(MonitorLayout, AMonitorThatStaysKeepsItsWindow)

@@ -8,13 +8,6 @@
 
 namespace {
 
-int32_t Append(MonitorRect* monitors, int32_t count, int x, int y, int width, int height)
-{
-    if (count >= kMaxMonitors) return count;
-    monitors[count] = MonitorRect{x, y, width, height};
-    return count + 1;
-}
-
 bool HasRandrMonitors(Display* display)
 {
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
@@ -22,21 +15,36 @@ bool HasRandrMonitors(Display* display)
            XRRQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 5));
 }
 
-int32_t ReadRandrMonitors(Display* display, int screen, MonitorRect* monitors)
+// The screen's rectangle: its root window's, asked of the server. Xlib's idea of the
+// size can be RandR's, which sees only the first of the X screens that Xinerama joins.
+MonitorRect ScreenRect(Display* display, int screen)
+{
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (XGetGeometry(display, RootWindow(display, screen), &root, &x, &y, &width, &height, &border,
+                     &depth) == 0) {
+        return MonitorRect{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+    }
+    return MonitorRect{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
+}
+
+int32_t ReadRandrMonitors(Display* display, int screen, MonitorRect whole, MonitorRect* monitors)
 {
     if (!HasRandrMonitors(display)) return 0;
     int found = 0;
     XRRMonitorInfo* info = XRRGetMonitors(display, RootWindow(display, screen), True, &found);
     int32_t count = 0;
     for (int i = 0; info != nullptr && i < found; ++i) {
-        count = Append(monitors, count, info[i].x, info[i].y, info[i].width, info[i].height);
+        MonitorRect rect{info[i].x, info[i].y, info[i].width, info[i].height};
+        count = AddMonitor(monitors, count, rect, whole);
     }
     if (info != nullptr) XRRFreeMonitors(info);
     TakeXErrorCount(display);  // a server that says 1.5 but fails the request gives none
-    return KeepDistinctMonitors(monitors, count);
+    return count;
 }
 
-int32_t ReadXineramaScreens(Display* display, MonitorRect* monitors)
+int32_t ReadXineramaScreens(Display* display, MonitorRect whole, MonitorRect* monitors)
 {
     int eventBase = 0, errorBase = 0;
     if (!XineramaQueryExtension(display, &eventBase, &errorBase) || !XineramaIsActive(display)) {
@@ -46,26 +54,28 @@ int32_t ReadXineramaScreens(Display* display, MonitorRect* monitors)
     XineramaScreenInfo* info = XineramaQueryScreens(display, &found);
     int32_t count = 0;
     for (int i = 0; info != nullptr && i < found; ++i) {
-        count =
-            Append(monitors, count, info[i].x_org, info[i].y_org, info[i].width, info[i].height);
+        MonitorRect rect{info[i].x_org, info[i].y_org, info[i].width, info[i].height};
+        count = AddMonitor(monitors, count, rect, whole);
     }
     if (info != nullptr) XFree(info);
-    return KeepDistinctMonitors(monitors, count);
+    return count;
 }
 
 }  // namespace
 
 int32_t ReadMonitors(Display* display, int screen, MonitorRect* monitors)
 {
-    int32_t count = ReadRandrMonitors(display, screen, monitors);
+    MonitorRect whole = ScreenRect(display, screen);
+    int32_t count = ReadRandrMonitors(display, screen, whole, monitors);
     MonitorRect heads[kMaxMonitors];
-    int32_t headCount = screen == DefaultScreen(display) ? ReadXineramaScreens(display, heads) : 0;
+    int32_t headCount =
+        screen == DefaultScreen(display) ? ReadXineramaScreens(display, whole, heads) : 0;
     if (headCount > count) {
         for (int32_t i = 0; i < headCount; ++i) monitors[i] = heads[i];
         count = headCount;
     }
     if (count > 0) return count;
-    monitors[0] = MonitorRect{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+    monitors[0] = whole;
     return 1;
 }
 

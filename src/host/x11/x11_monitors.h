@@ -8,10 +8,11 @@
 
 #include "host/x11/monitor_layout.h"
 
-// The monitors of the screen, cleaned (monitor_layout.h), at most kMaxMonitors: RandR
-// 1.5's monitors, Xinerama's screens where those are more (a server whose Xinerama
-// joins several X screens sees only the first through RandR), and the whole screen as
-// one where neither gives any. Returns the count, at least 1.
+// The monitors of the screen, cut to it and cleaned (monitor_layout.h), at most
+// kMaxMonitors: RandR 1.5's monitors, Xinerama's screens where those are more (a server
+// whose Xinerama joins several X screens sees only the first through RandR), and the
+// whole screen as one where neither gives any on the screen. Returns the count, at
+// least 1.
 int32_t ReadMonitors(Display* display, int screen, MonitorRect* monitors);
 
 struct MonitorWatch {
