@@ -16,6 +16,7 @@
 #include "program/heap_retention.h"
 #include "program/renderer_threads.h"
 #include "shell/command_line.h"
+#include "shell/frame_period.h"
 
 namespace {
 
@@ -43,9 +44,9 @@ const char kHelp[] =
     "  -colors NAME          Emerald, Lapis, Amber, Amethyst, Ruby, Random or Cycle\n"
     "  -glow, -no-glow       the glow on or off\n"
     "XScreenSaver's hack options:\n"
-    "  -delay MICROSECONDS   time between frames, 0 to 10000000 (default 10000, and\n"
-    "                        20000 in the power-saver profile or on battery unless\n"
-    "                        GLIMMERWING_POWER_SAVING=0)\n"
+    "  -delay MICROSECONDS   time between frames, 0 to 10000000 (default 10000; in the\n"
+    "                        power-saver profile or on battery every other one drawn\n"
+    "                        unless GLIMMERWING_POWER_SAVING=0)\n"
     "  -fps                  draw the frame rate in the window's corner\n"
     "  -display NAME         the X display to draw on (default $DISPLAY)\n"
     "  -visual ID|default|best, -install, -noinstall, -mono\n"
@@ -143,7 +144,7 @@ int main(int argc, char** argv)
     }
     SaverRequest request{};
     request.kind = SaverWindowFullScreen;
-    request.frameIntervalUs = kDefaultFrameIntervalUs;
+    request.frameIntervalUs = kDefaultFramePeriodUs;
     if (TakeX11Options(&count, argv, &request) != 0) return FailWithUsage();
 
     SaverCommand command{};

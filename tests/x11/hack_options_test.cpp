@@ -7,6 +7,7 @@
 
 #include "color/color_scheme.h"
 #include "host/x11/hack_options.h"
+#include "shell/frame_period.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ Parsed Parse(std::vector<std::string> words)
 
     Parsed p{};
     p.options.kind = SaverWindowFullScreen;
-    p.options.frameIntervalUs = kDefaultFrameIntervalUs;
+    p.options.frameIntervalUs = kDefaultFramePeriodUs;
     char error[160];
     p.result = ParseHackOptions(&argc, argv.data(), &p.options, error, sizeof error);
     p.error = error;
