@@ -1,4 +1,4 @@
-// The frame period's choice: pure, so that both hosts share it and a table tests it.
+// The frame cadence's choice: pure, so that every host shares it and a table tests it.
 #include "shell/frame_period.h"
 
 #include "text/ascii_case.h"
@@ -21,9 +21,18 @@ bool FramePeriodFollowsPower(FramePeriodRequest request)
     return request.powerSavingOn && !request.intervalGiven;
 }
 
-uint32_t ChooseFramePeriodUs(FramePeriodRequest request, PowerState power)
+FrameCadence ChooseFrameCadence(FramePeriodRequest request, PowerState power)
 {
-    if (!FramePeriodFollowsPower(request) || !SavingPower(power)) return request.intervalUs;
-    const uint32_t limit = UINT32_MAX / 2;
-    return request.intervalUs > limit ? UINT32_MAX : request.intervalUs * 2;
+    const bool saving = FramePeriodFollowsPower(request) && SavingPower(power);
+    return {request.intervalUs, saving ? 2u : 1u};
+}
+
+bool TickDraws(FrameCadence cadence, uint32_t* ticksToSkip)
+{
+    if (*ticksToSkip == 0 || *ticksToSkip >= cadence.ticksPerFrame) {
+        *ticksToSkip = cadence.ticksPerFrame > 1 ? cadence.ticksPerFrame - 1 : 0;
+        return true;
+    }
+    --*ticksToSkip;
+    return false;
 }

@@ -5,6 +5,7 @@
 #include "platform.h"
 #include "settings/settings.h"
 #include "shell/frame_driver.h"
+#include "shell/frame_period.h"
 
 SaverState gSaverState{};
 
@@ -17,7 +18,7 @@ void CreateSaverWindow(SaverState* state, PlatformWindow* window)
     PlatformCreateRenderingContext(window, &state->deviceContext, &state->renderContext);
     CreateSaver(state, width, height);
     // Last, so that no frame runs against a half-built state.
-    PlatformStartTimer(window, kFrameTimerId, kFrameTimerIntervalMs);
+    PlatformStartTimer(window, kFrameTimerId, kDefaultFramePeriodUs / 1000u);
 }
 
 void RunFrame(SaverState* state, PlatformDrawable* drawable)

@@ -16,7 +16,6 @@ constexpr uint32_t kSaverMessageDestroy = 0x0002;
 constexpr uint32_t kSaverMessageTimer = 0x0113;
 
 constexpr uint32_t kFrameTimerId = 1;
-constexpr uint32_t kFrameTimerIntervalMs = 10;
 
 // The one program-wide state, all zero at program start.
 extern SaverState gSaverState;

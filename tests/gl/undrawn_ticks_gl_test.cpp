@@ -1,6 +1,7 @@
 // The frame driver's ticks drawn and undrawn: a saver whose window nobody sees only
 // advances, and once shown again it is where an always-drawn saver would be, down to
-// the last byte of the frame.
+// the last byte of the frame; a saver saving power draws every other tick of the same
+// period and flies exactly as at the full rate.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "offscreen_frame.h"
 #include "color/color_scheme.h"
 #include "shell/frame_driver.h"
+#include "shell/frame_period.h"
 #include "swarm/random.h"
 
 namespace {
@@ -123,6 +125,72 @@ TEST(FrameDriver, TheFlockOfAHiddenRunMovesOnFromWhereItWasHidden)
     EXPECT_EQ(moved, saver.swarm->count) << "butterflies stood still while hidden";
     DestroySaver(&saver);
     ReleaseSaverSimulation(&saver);
+    DestroyOffscreenContext(&context);
+}
+
+// A saver flown for kFlightMs on the fake clock at the cadence the hosts choose for the
+// default period in this power state, each tick drawn or only advanced as TickDraws
+// says: its flock at the end, and the ticks that drew.
+struct PacedRun {
+    std::vector<Butterfly> butterflies;
+    std::vector<uint32_t> drawnTicks;  // 1 for the first tick
+    uint32_t ticks;
+};
+
+const uint32_t kFlightMs = 2000;
+
+PacedRun FlyPaced(PowerState power)
+{
+    ResetRandom();
+    FakeSetTickCount(kStartTick);
+    SaverState saver{};
+    saver.settings = kSettings;
+    CreateSaver(&saver, kW, kH);
+    const FrameCadence cadence = ChooseFrameCadence({kDefaultFramePeriodUs, false, true}, power);
+    const uint32_t periodMs = cadence.tickPeriodUs / 1000u;
+    PacedRun run{};
+    uint32_t ticksToSkip = 0;
+    for (uint32_t elapsedMs = periodMs; elapsedMs <= kFlightMs; elapsedMs += periodMs) {
+        FakeSetTickCount(kStartTick + elapsedMs);
+        ++run.ticks;
+        if (TickDraws(cadence, &ticksToSkip)) {
+            RunSaverFrame(&saver);
+            run.drawnTicks.push_back(run.ticks);
+        } else {
+            AdvanceSaverFrame(&saver);
+        }
+    }
+    run.butterflies.assign(saver.swarm->butterflies, saver.swarm->butterflies + saver.swarm->count);
+    DestroySaver(&saver);
+    ReleaseSaverSimulation(&saver);
+    return run;
+}
+
+TEST(FrameDriver, SavingPowerDrawsEveryOtherTickAndFliesAsTheFullRate)
+{
+    OffscreenContext context{};
+    ASSERT_EQ(CreateOffscreenContext(&context, kW, kH), 0);
+    const PacedRun full = FlyPaced({PowerProfileBalanced, PowerSourceMains});
+    const PacedRun saving = FlyPaced({PowerProfilePowerSaver, PowerSourceBattery});
+    // 2N ticks of 10 ms both; N of them drawn while saving power, each two ticks after
+    // the one before.
+    ASSERT_EQ(full.ticks, kFlightMs / 10u);
+    EXPECT_EQ(full.drawnTicks.size(), full.ticks);
+    EXPECT_EQ(saving.ticks, full.ticks);
+    EXPECT_EQ(saving.drawnTicks.size(), full.ticks / 2u);
+    size_t otherGaps = 0;
+    for (size_t i = 1; i < saving.drawnTicks.size(); ++i) {
+        if (saving.drawnTicks[i] - saving.drawnTicks[i - 1] != 2u) ++otherGaps;
+    }
+    EXPECT_EQ(otherGaps, 0u) << "drawn frames not two ticks apart";
+    // After its N drawn frames the flock is where the full rate's is after 2N ticks,
+    // every butterfly bit for bit.
+    ASSERT_EQ(saving.butterflies.size(), full.butterflies.size());
+    ASSERT_FALSE(full.butterflies.empty());
+    EXPECT_EQ(std::memcmp(saving.butterflies.data(), full.butterflies.data(),
+                          full.butterflies.size() * sizeof(Butterfly)),
+              0)
+        << "saving power changed the flight";
     DestroyOffscreenContext(&context);
 }
 

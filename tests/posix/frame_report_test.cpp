@@ -1,5 +1,6 @@
 // The frame report's text: nothing drawn, one frame, a few frames far apart and many
-// frames close together, each from the frames' own start and end times.
+// frames close together, each from the frames' own start and end times; and the ticks'
+// rate beside the frames' when some ticks only advanced.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,6 +24,13 @@ FrameStatistics Frames(uint64_t count, uint64_t interval, uint64_t length, uint6
     }
     statistics.firstStartCpuNs = 100 * kMs;
     statistics.lastEndCpuNs = 100 * kMs + count * cpu;
+    return statistics;
+}
+
+// The same with count ticks interval apart from the first frame's start.
+FrameStatistics WithTicks(FrameStatistics statistics, uint64_t count, uint64_t interval)
+{
+    for (uint64_t i = 0; i < count; ++i) NoteTick(&statistics, 7000 * kMs + i * interval);
     return statistics;
 }
 
@@ -50,6 +58,13 @@ TEST(FrameReport, CountsTheRateOverTheIntervalsBetweenFrameStarts)
          "2 frames in 10.06 s: 0.1 frames per second, 2.00 ms CPU per frame"},
         {"a second at 100 a second", Frames(101, 10 * kMs, 4 * kMs, kMs / 2),
          "101 frames in 1.00 s: 100.0 frames per second, 0.50 ms CPU per frame"},
+        // Saving power: every other tick of 10 ms drawn.
+        {"a second at 50 frames and 100 ticks a second",
+         WithTicks(Frames(51, 20 * kMs, 4 * kMs, kMs), 101, 10 * kMs),
+         "51 frames in 1.00 s: 50.0 frames per second, 1.00 ms CPU per frame, "
+         "100.0 ticks per second"},
+        {"one tick", WithTicks(Frames(1, 0, kMs, kMs), 1, 0),
+         "1 frame in 0.00 s: too few for a frame rate, 1.00 ms CPU per frame"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """The saver's frame rate against the power state, end to end: the real saver in Xvfb,
 with python-dbusmock playing power-profiles-daemon and UPower on a private system bus
-(DBUS_SYSTEM_BUS_ADDRESS). In the power-saver profile or on battery it draws at most
-half its full rate, balanced on mains the full rate; a change of profile, or a service
+(DBUS_SYSTEM_BUS_ADDRESS). In the power-saver profile or on battery it draws every other
+tick, 50 frames a second, balanced on mains every one; a change of profile, or a service
 that appears or goes, is followed within a second; an explicit -delay and
 GLIMMERWING_POWER_SAVING=0 keep the full rate; no bus or no service means the full rate.
-The frames are counted where they show: at the swap, by the X server's damage events on
-the saver's window.
+Whatever the state the ticks keep their 10 ms (the frame report's ticks per second). The
+frames are counted where they show: at the swap, by the X server's damage events on the
+saver's window.
 
     power_test.py --binary SAVER CASE"""
 
@@ -29,8 +30,11 @@ import cases  # noqa: E402
 import xtest  # noqa: E402  (the shared X test helpers, in tests/support)
 from system_bus import start_system_bus  # noqa: E402
 
-SAVING_MOST = 51.0      # frames per second at most while saving power (20 ms a frame)
+SAVING_MOST = 51.0      # frames per second at most while saving power (every other tick)
+SAVING_LEAST = 35.0     # and at least (half the full rate's least)
 FULL_LEAST = 70.0       # and at least at the full rate (10 ms, less the machine's noise)
+TICKS_LEAST = 90.0      # ticks per second at least in every state (10 ms on a schedule
+                        # that never drifts: only a tick held past its slot is lost)
 SETTLE_SECONDS = 1.5    # from the start until the first frames are counted
 MEASURE_SECONDS = 3.0
 FOLLOW_SECONDS = 1.0    # a change must show within this
@@ -198,8 +202,8 @@ class Saver:
         self.started = time.monotonic()
 
     def end(self):
-        """SIGTERM; the report's frames per second. Fails unless it was running and ends
-        with 0 and nothing but its report on stderr."""
+        """SIGTERM; the report's frames and ticks per second. Fails unless it was running
+        and ends with 0 and nothing but its report on stderr."""
         running = self.process.poll() is None
         took = xtest.stop(self.process)
         err = self.process.stderr.read()
@@ -207,8 +211,11 @@ class Saver:
         xtest.check(running and took is not None and self.process.returncode == 0 and not lines,
                     f"the saver ran, ended on SIGTERM with 0 ({self.process.returncode}) "
                     f"and said nothing else: {err.strip()!r}")
-        found = re.search(r"([0-9.]+) frames per second", err)
-        return float(found.group(1)) if found else None
+        frames = re.search(r"([0-9.]+) frames per second", err)
+        ticks = re.search(r"([0-9.]+) ticks per second", err)
+        xtest.check(frames is not None and ticks is not None,
+                    f"the report gives frames and ticks per second: {err.strip()!r}")
+        return float(frames.group(1)), float(ticks.group(1))
 
 
 def measure(counter, seconds=MEASURE_SECONDS):
@@ -217,8 +224,14 @@ def measure(counter, seconds=MEASURE_SECONDS):
     return counter.rate(start, start + seconds)
 
 
+def check_ticks(ticks, what):
+    xtest.check(ticks >= TICKS_LEAST,
+                f"{what}: the ticks at 10 ms, at least {TICKS_LEAST} a second ({ticks:.1f})")
+
+
 def steady_rate(args, setup, saver_args=(), **env):
-    """The saver's swaps per second once settled, with the services setup(bus) starts."""
+    """The saver's swaps per second once settled, with the services setup(bus) starts;
+    its ticks checked at their period."""
     with saver_world() as (bus, display, window, counter, folder):
         setup(bus)
         if "DBUS_SYSTEM_BUS_ADDRESS" not in env:
@@ -226,14 +239,17 @@ def steady_rate(args, setup, saver_args=(), **env):
         saver = Saver(args.binary, display, window, folder, saver_args, **env)
         counter.watch(SETTLE_SECONDS)
         rate = measure(counter)
-        reported = saver.end()
-        print(f"swaps {rate:.1f} per second; the report: {reported} frames per second")
+        frames, ticks = saver.end()
+        print(f"swaps {rate:.1f} per second; the report: {frames} frames and {ticks} ticks "
+              "per second")
+        check_ticks(ticks, "the whole run")
         return rate
 
 
 def check_saving(rate, what):
-    xtest.check(0 < rate <= SAVING_MOST,
-                f"{what}: at most {SAVING_MOST} frames per second ({rate:.1f})")
+    xtest.check(SAVING_LEAST <= rate <= SAVING_MOST,
+                f"{what}: every other tick drawn, {SAVING_LEAST} to {SAVING_MOST} frames per "
+                f"second ({rate:.1f})")
 
 
 def check_full(rate, what):
@@ -319,7 +335,7 @@ def test_profile_change(args):
         bus.set(UPOWER, "OnBattery", True)
         counter.watch(FOLLOW_SECONDS)
         check_saving(measure(counter), f"on battery, from {FOLLOW_SECONDS} s after the change")
-        saver.end()
+        check_ticks(saver.end()[1], "through every change")
 
 
 def test_service_comes_and_goes(args):
@@ -335,7 +351,7 @@ def test_service_comes_and_goes(args):
         bus.stop(OLD_PROFILES)
         counter.watch(FOLLOW_SECONDS)
         check_full(measure(counter), f"the full rate, from {FOLLOW_SECONDS} s after the daemon went")
-        saver.end()
+        check_ticks(saver.end()[1], "while the daemon came and went")
 
 
 def add_options(parser):

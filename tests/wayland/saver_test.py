@@ -2,7 +2,8 @@
 output (another client's fullscreen window too) with butterflies in the colours
 asked for, follows outputs added and resized (200 times with the memory and GL names
 it started with), draws a scaled output at its full resolution, draws each output at
-the pace of that output's frame callbacks, closes on a key, a button or a large
+the pace of that output's frame callbacks (while saving power every other tick of that
+pace, the others undrawn), closes on a key, a button or a large
 pointer move but not on a small one, draws nothing while hidden and answers SIGTERM
 then, falls back to a fullscreen xdg_toplevel, runs -window as an ordinary window, and
 is started by swayidle. A compositor that never answers, or stops while the saver
@@ -14,6 +15,7 @@ usual; the dialog says in its own words that its compositor went.
 
 import json
 import os
+import pwd
 import re
 import shutil
 import signal
@@ -26,6 +28,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sway_harness import Sway, check, check_flock_colour, fail, finish, wait_for  # noqa: E402
 import cases  # noqa: E402  (the suite's cases, each run on its own, in tests/support)
 import xtest  # noqa: E402  (the mute socket, in tests/support)
+from system_bus import start_system_bus  # noqa: E402
 
 WIDTH, HEIGHT = 1920, 1080
 START_SECONDS = 20   # generous: the sanitizer build on a loaded machine starts slowly
@@ -333,9 +336,9 @@ def surface_rates(stderr_text):
             re.findall(r"surface \d+ \(([^)]*)\): \d+ frames, ([0-9.]+) per second", stderr_text)}
 
 
-def measured_rates(sway, seconds=4.0, *args):
+def measured_rates(sway, seconds=4.0, *args, **env):
     """The whole report's rate and each surface's of a run of seconds without glow."""
-    saver = sway.start_saver("-s", "-no-glow", *args, GLIMMERWING_FRAME_REPORT="1")
+    saver = sway.start_saver("-s", "-no-glow", *args, GLIMMERWING_FRAME_REPORT="1", **env)
     wait_for_flock(sway, saver)
     time.sleep(seconds)
     saver.send_signal(signal.SIGTERM)
@@ -366,6 +369,45 @@ def test_paced_by_callbacks(args):
         fast, slow = rates.get("HEADLESS-1", 0.0), rates.get("HEADLESS-2", 0.0)
         check(LEAST_AT_60_HZ <= fast <= MOST_AT_60_HZ and 10 <= slow <= MOST_AT_60_HZ / 2 and fast > 1.5 * slow,
               f"60 Hz and 30 Hz outputs: {fast} and {slow} frames a second ({report})")
+
+
+POWER_SERVICE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "posix",
+                             "power_service.py")
+
+
+def test_power_saving_skips_drawing(args):
+    """In the power-saver profile (python-dbusmock's power-profiles-daemon on a private
+    system bus) a 60 Hz output's surface still ticks at the pace of its frame callbacks,
+    as at the full rate, and draws every other tick: the undrawn ticks commit their frame
+    callback alone, and the compositor answers them as it answers frames."""
+    folder = tempfile.mkdtemp(prefix="glimmerwing-wayland-bus-")
+    os.chmod(folder, 0o755)  # the compositor's user reaches the bus's socket
+    daemon, address = start_system_bus(folder, every_user=True)
+    service = subprocess.Popen(
+        [sys.executable, POWER_SERVICE, "--template", "power_profiles_daemon",
+         "--properties", json.dumps({"ActiveProfile": "power-saver"})],
+        env=dict(os.environ, DBUS_SYSTEM_BUS_ADDRESS=address), stdout=subprocess.DEVNULL)
+    try:
+        sway = Sway(args.binary, args.pointer_tool, width=1280, height=720)
+        if os.geteuid() == 0:
+            # The bus turns away a uid without an account: sway and the saver run as the
+            # tests' own user.
+            sway.uid = pwd.getpwnam(xtest.ensure_test_user()).pw_uid
+        with sway:
+            sway.swaymsg("output", "HEADLESS-1", "mode", "1280x720@60Hz")
+            frames, _, report = measured_rates(sway, 4.0, DBUS_SYSTEM_BUS_ADDRESS=address)
+            found = re.search(r"frames in ([0-9.]+) s: .*, ([0-9.]+) ticks per second", report)
+            span, ticks = (float(found.group(1)), float(found.group(2))) if found else (0.0, 0.0)
+            check(span >= 3.0, f"frames drawn throughout the 4 s, never stalled ({report})")
+            check(LEAST_AT_60_HZ <= ticks <= MOST_AT_60_HZ,
+                  f"the ticks at the 60 Hz output's pace: {ticks} a second ({report})")
+            check(0.45 <= frames / ticks <= 0.55,
+                  f"every other tick drawn: {frames} frames a second of {ticks} ticks ({report})")
+    finally:
+        for process in (service, daemon):
+            process.terminate()
+            process.wait(10)
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def test_toplevel_fallback(args):

@@ -1,6 +1,7 @@
-// The frame timer's period from the system's power status: on battery (ACLineStatus 0)
-// or with the battery saver on (SystemStatusFlag 1) the 10 ms timer runs at 20 ms,
-// unless GLIMMERWING_POWER_SAVING switches that off; an unknown status is mains power.
+// The frame timer's cadence from the system's power status: the 10 ms timer keeps its
+// period, and on battery (ACLineStatus 0) or with the battery saver on (SystemStatusFlag
+// 1) every other tick draws, unless GLIMMERWING_POWER_SAVING switches that off; an
+// unknown status is mains power.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -17,29 +18,31 @@ SYSTEM_POWER_STATUS Status(BYTE acLine, BYTE systemStatus)
     return status;
 }
 
-TEST(WindowsPowerState, FrameTimerPeriodFollowsTheStatus)
+TEST(WindowsPowerState, FrameTimerKeepsItsPeriodAndDrawsAsTheStatusSays)
 {
     struct Case {
         const char* name;
         BYTE acLine;
         BYTE systemStatus;
         const char* setting;
-        uint32_t expectedMs;
+        uint32_t ticksPerFrame;
     };
     const Case cases[] = {
-        {"mains", 1, 0, nullptr, 10},
-        {"status unknown", 255, 0, nullptr, 10},
-        {"a value of no meaning", 7, 0, nullptr, 10},
-        {"battery", 0, 0, nullptr, 20},
-        {"battery saver on mains", 1, 1, nullptr, 20},
-        {"battery saver, line unknown", 255, 1, nullptr, 20},
-        {"battery and the battery saver", 0, 1, nullptr, 20},
-        {"battery, saving switched off", 0, 1, "0", 10},
-        {"battery, saving left on", 0, 0, "1", 20},
+        {"mains", 1, 0, nullptr, 1},
+        {"status unknown", 255, 0, nullptr, 1},
+        {"a value of no meaning", 7, 0, nullptr, 1},
+        {"battery", 0, 0, nullptr, 2},
+        {"battery saver on mains", 1, 1, nullptr, 2},
+        {"battery saver, line unknown", 255, 1, nullptr, 2},
+        {"battery and the battery saver", 0, 1, nullptr, 2},
+        {"battery, saving switched off", 0, 1, "0", 1},
+        {"battery, saving left on", 0, 0, "1", 2},
     };
     for (const Case& c : cases) {
         SYSTEM_POWER_STATUS status = Status(c.acLine, c.systemStatus);
-        EXPECT_EQ(FrameTimerPeriodMs(10, &status, c.setting), c.expectedMs) << c.name;
+        FrameCadence cadence = FrameTimerCadence(10, &status, c.setting);
+        EXPECT_EQ(cadence.tickPeriodUs, 10000u) << c.name;
+        EXPECT_EQ(cadence.ticksPerFrame, c.ticksPerFrame) << c.name;
     }
 }
 

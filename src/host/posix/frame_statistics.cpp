@@ -92,6 +92,20 @@ void NoteFrameEnd(FrameStatistics* statistics, uint64_t nowNs)
     statistics->lastEndCpuNs = ProcessCpuNs();
 }
 
+void NoteTick(FrameStatistics* statistics, uint64_t nowNs)
+{
+    if (statistics->ticks == 0) statistics->firstTickNs = nowNs;
+    statistics->lastTickNs = nowNs;
+    ++statistics->ticks;
+}
+
+double TickRate(const FrameStatistics* statistics)
+{
+    uint64_t span = statistics->lastTickNs - statistics->firstTickNs;
+    if (statistics->ticks < 2 || span == 0) return 0.0;
+    return static_cast<double>(statistics->ticks - 1) / Seconds(span);
+}
+
 bool FrameReportWanted() { return gReportWanted; }
 
 size_t FormatFrameReport(const FrameStatistics* statistics, char* data, size_t size)
@@ -119,6 +133,12 @@ size_t FormatFrameReport(const FrameStatistics* statistics, char* data, size_t s
         static_cast<double>(statistics->lastEndCpuNs - statistics->firstStartCpuNs) / 1e6;
     AppendFixed(&text, cpuMs / static_cast<double>(frames), 2);
     Append(&text, " ms CPU per frame");
+    double tickRate = TickRate(statistics);
+    if (tickRate > 0) {
+        Append(&text, ", ");
+        AppendFixed(&text, tickRate, 1);
+        Append(&text, " ticks per second");
+    }
     return text.used;
 }
 

@@ -13,8 +13,6 @@
 #include <cstring>
 #include <new>
 
-#include "host/posix/frame_schedule.h"
-
 namespace {
 
 enum PowerService : int32_t {
@@ -202,10 +200,10 @@ int32_t StartFramePace(FramePace* pace, uint32_t intervalUs, bool intervalGiven)
     return StartPowerWatch(&pace->watch);
 }
 
-uint64_t ServeFramePace(FramePace* pace)
+FrameCadence ServeFramePace(FramePace* pace)
 {
     if (pace->watch != nullptr) DispatchReady(pace->watch);
-    return FrameIntervalNs(ChooseFramePeriodUs(pace->request, FramePacePower(pace)));
+    return ChooseFrameCadence(pace->request, FramePacePower(pace));
 }
 
 PowerState FramePacePower(const FramePace* pace)

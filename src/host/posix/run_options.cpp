@@ -8,6 +8,7 @@
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
 #include "shell/command_line.h"
+#include "shell/frame_period.h"
 #include "text/ascii_case.h"
 
 // One line, so that an error is always two lines: what is wrong, and this.
@@ -34,9 +35,9 @@ const char kHelpText[] =
     "  -colors NAME          Emerald, Lapis, Amber, Amethyst, Ruby, Random or Cycle\n"
     "  -glow, -no-glow       the glow on or off\n"
     "XScreenSaver's hack options:\n"
-    "  -delay MICROSECONDS   time between frames, 0 to 10000000 (default 10000, and\n"
-    "                        20000 in the power-saver profile or on battery unless\n"
-    "                        GLIMMERWING_POWER_SAVING=0)\n"
+    "  -delay MICROSECONDS   time between frames, 0 to 10000000 (default 10000; in the\n"
+    "                        power-saver profile or on battery every other one drawn\n"
+    "                        unless GLIMMERWING_POWER_SAVING=0)\n"
     "  -fps                  draw the frame rate in the window's corner\n"
     "  -display NAME         the X display to draw on (default $DISPLAY)\n"
     "  -visual ID|default|best, -install, -noinstall, -mono\n"
@@ -107,7 +108,7 @@ const RunOption kRunOptions[] = {
     // XScreenSaver's standard hack options.
     {.word = "delay",
      .sets = SetsFrameInterval,
-     .byDefault = "10000, or 20000 while the power state saves power",
+     .byDefault = "10000; every other tick drawn while the power state saves power",
      .accepts = "whole microseconds from 0 to 10000000"},
     {.word = "fps", .sets = SetsShowFrameRate, .byDefault = "no frame rate drawn"},
     {.word = "display",
@@ -308,7 +309,7 @@ int32_t ParseRunOptions(int32_t* argc, char** argv, RunOptions* options, char* e
     *options = RunOptions{};
     options->display = DisplayChoiceAuto;
     options->request.kind = SaverWindowFullScreen;
-    options->request.frameIntervalUs = kDefaultFrameIntervalUs;
+    options->request.frameIntervalUs = kDefaultFramePeriodUs;
     if (errorSize > 0) errorText[0] = '\0';
     // The display words first, so that none is taken as another word's value.
     if (TakeWords(argc, argv, true, options, errorText, errorSize) != 0) return 1;

@@ -14,14 +14,12 @@ enum SaverWindowKind : int32_t {
     SaverWindowHackGiven = 4,   // -window-id WINDOW: into that window
 };
 
-constexpr uint32_t kDefaultFrameIntervalUs = 10000;
-
 struct SaverRequest {
     SaverWindowKind kind;
     uint32_t window;              // the preview's parent or the -window-id window
     SettingsOverrides overrides;  // laid over the settings for this run only
-    uint32_t frameIntervalUs;     // -delay: the frame timer's interval
-    bool frameIntervalGiven;      // -delay was given: the interval stays as it is
+    uint32_t frameIntervalUs;     // -delay, else kDefaultFramePeriodUs: the ticks' period
+    bool frameIntervalGiven;      // -delay was given: every tick draws, whatever the power
     bool showFrameRate;           // -fps: the frame rate drawn in a corner
     const char* displayName;      // -display NAME, or null for $DISPLAY
     // Called by the host once it knows the size it draws at (the largest output's, for

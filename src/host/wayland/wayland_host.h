@@ -61,12 +61,15 @@ struct WaylandOutput {
     wl_buffer* blackBuffer;  // shown instead of frames without OpenGL
     bool saverRunning;
     SaverState saver;
-    // The surface's own pace: its next frame waits for the compositor's frame callback
+    // The surface's own pace: its next tick waits for the compositor's frame callback
     // of the last one (none comes while the surface is hidden), and for its slot on the
-    // host's schedule (the least period between two frames).
+    // host's schedule (the least period between two ticks). A tick draws a frame, or
+    // while saving power every other one only advances the flock and commits nothing
+    // but the frame callback.
     wl_callback* frameCallback;  // pending frame callback, or null
-    uint64_t nextFrameNs;        // the earliest time of the next frame
-    FrameStatistics statistics;  // this surface's frames, for the report
+    uint64_t nextFrameNs;        // the earliest time of the next tick
+    uint32_t ticksToSkip;        // ticks still to go undrawn before the next drawn one
+    FrameStatistics statistics;  // this surface's ticks and frames, for the report
     FrameRateMeter meter;        // -fps, measured on this surface
     wl_output* enteredOutput;    // the window: the output it was last shown on
 };
@@ -100,12 +103,12 @@ struct WaylandHost {
     double pointerStartY;
     bool closing;
     bool connectionLost;
-    // The least period between two frames of a surface, in CLOCK_MONOTONIC nanoseconds
-    // (-delay sets it, the pace keeps it at each wakeup); each surface keeps its own
-    // slots on it.
-    uint64_t tickIntervalNs;
+    // The least period between two ticks of a surface (-delay sets it) and how many
+    // ticks go to one drawn frame, as the pace says at each wakeup; each surface keeps
+    // its own slots on the period.
+    FrameCadence cadence;
     FramePace pace;  // the requested interval and the power state it follows
-    // Every frame of every surface; each surface counts its own too.
+    // Every tick and frame of every surface; each surface counts its own too.
     FrameStatistics statistics;  // the report of GLIMMERWING_FRAME_REPORT=1
     bool showFrameRate;          // -fps: drawn on every surface, its own rate
 };

@@ -1,6 +1,7 @@
-// The loop over the Wayland connection, the surfaces' frames and the signal pipe: each
-// surface draws when the compositor has answered its last frame and its slot on the
-// host's schedule has come, and commits with a frame callback for the next.
+// The loop over the Wayland connection, the surfaces' ticks and the signal pipe: each
+// surface ticks when the compositor has answered its last commit and its slot on the
+// host's schedule has come, and commits with a frame callback for the next: a drawn
+// frame, or while saving power every other tick nothing but the callback.
 #include "host/wayland/wayland_loop.h"
 
 #include <poll.h>
@@ -34,9 +35,9 @@ const wl_callback_listener kFrameListener = {
     .done = FrameDone,
 };
 
-// When the surface's next frame may start: at its slot, once the compositor has
-// answered the frame callback of its last frame; a hidden surface gets no answer, so
-// it draws nothing until it shows again (its clock measures the gap, so the flock has
+// When the surface's next tick may start: at its slot, once the compositor has
+// answered the frame callback of its last commit; a hidden surface gets no answer, so
+// it ticks no more until it shows again (its clock measures the gap, so the flock has
 // flown on). kNoDeadline while it waits for the compositor or runs no saver.
 uint64_t FrameDueAt(const WaylandOutput* output)
 {
@@ -46,32 +47,53 @@ uint64_t FrameDueAt(const WaylandOutput* output)
     return output->nextFrameNs;
 }
 
-// One frame on the surface and its commit, with a frame callback that paces the next.
-// Returns when the frame ended.
-uint64_t DrawOutput(WaylandHost* host, WaylandOutput* output, uint64_t now)
+void AskForFrameCallback(WaylandOutput* output)
 {
-    bool drawn = MakeOutputCurrent(host, output);
-    if (drawn) {
-        NoteFrameStart(&host->statistics, now);
-        NoteFrameStart(&output->statistics, now);
-        RunSaverFrame(&output->saver);
-        if (host->showFrameRate) DrawFrameRate(&output->meter, output->width, output->height);
-        output->frameCallback = wl_surface_frame(output->surface);
-        wl_callback_add_listener(output->frameCallback, &kFrameListener, output);
-        eglSwapBuffers(host->eglDisplay, output->eglSurface);
+    output->frameCallback = wl_surface_frame(output->surface);
+    wl_callback_add_listener(output->frameCallback, &kFrameListener, output);
+}
+
+// One frame on the surface and its commit, with a frame callback that paces the next
+// tick. Returns whether it drew: not when its context cannot be made current.
+bool DrawOutput(WaylandHost* host, WaylandOutput* output, uint64_t now)
+{
+    if (!MakeOutputCurrent(host, output)) return false;
+    NoteFrameStart(&host->statistics, now);
+    NoteFrameStart(&output->statistics, now);
+    RunSaverFrame(&output->saver);
+    if (host->showFrameRate) DrawFrameRate(&output->meter, output->width, output->height);
+    AskForFrameCallback(output);
+    eglSwapBuffers(host->eglDisplay, output->eglSurface);
+    uint64_t after = MonotonicNs();
+    NoteFrameEnd(&host->statistics, after);
+    NoteFrameEnd(&output->statistics, after);
+    if (host->showFrameRate) CountFrame(&output->meter, after);
+    return true;
+}
+
+// One tick of the surface: a frame drawn, or where the cadence skips it the flock only
+// advanced and a commit of the frame callback alone, so that the compositor paces the
+// ticks as it paces the frames and the flock flies as at the full rate. Returns when
+// the tick ended.
+uint64_t RunOutputTick(WaylandHost* host, WaylandOutput* output, uint64_t now)
+{
+    NoteTick(&host->statistics, now);
+    NoteTick(&output->statistics, now);
+    if (TickDraws(host->cadence, &output->ticksToSkip)) {
+        DrawOutput(host, output, now);
+    } else {
+        AdvanceSaverFrame(&output->saver);
+        AskForFrameCallback(output);
+        wl_surface_commit(output->surface);
     }
     uint64_t after = MonotonicNs();
-    if (drawn) {
-        NoteFrameEnd(&host->statistics, after);
-        NoteFrameEnd(&output->statistics, after);
-        if (host->showFrameRate) CountFrame(&output->meter, after);
-    }
     // A context that cannot be made current waits for its next slot, not at once again.
-    output->nextFrameNs = NextTickTime(output->nextFrameNs, host->tickIntervalNs, now, after);
+    uint64_t intervalNs = FrameIntervalNs(host->cadence.tickPeriodUs);
+    output->nextFrameNs = NextTickTime(output->nextFrameNs, intervalNs, now, after);
     return after;
 }
 
-// Every surface whose frame is due, and every size that has settled; each surface on
+// Every surface whose tick is due, and every size that has settled; each surface on
 // its own pace, so one that waits holds back no other.
 void RunDueFrames(WaylandHost* host)
 {
@@ -79,11 +101,11 @@ void RunDueFrames(WaylandHost* host)
     for (WaylandOutput& output : host->outputs) {
         if (!output.used) continue;
         FollowSettledSize(host, &output, now);
-        if (FrameDueAt(&output) <= now) now = DrawOutput(host, &output, now);
+        if (FrameDueAt(&output) <= now) now = RunOutputTick(host, &output, now);
     }
 }
 
-// The earliest time something is due: a surface's frame or a settled size.
+// The earliest time something is due: a surface's tick or a settled size.
 uint64_t NextDeadline(const WaylandHost* host)
 {
     uint64_t next = kNoDeadline;
@@ -124,7 +146,7 @@ void RunWaylandLoop(WaylandHost* host)
     const int fd = wl_display_get_fd(host->display);
     const int signalFd = SignalWakeFd();
     while (!Ending(host)) {
-        host->tickIntervalNs = ServeFramePace(&host->pace);
+        host->cadence = ServeFramePace(&host->pace);
         while (wl_display_prepare_read(host->display) != 0) {
             if (wl_display_dispatch_pending(host->display) < 0) host->connectionLost = true;
             if (host->connectionLost) return;
@@ -164,8 +186,9 @@ void ReportSurfaceFrames(const WaylandHost* host)
         double seconds = static_cast<double>(counted->lastEndNs - counted->firstStartNs) / 1e9;
         double frames = static_cast<double>(counted->frames);
         const char* name = output.output == nullptr ? "window" : output.name;
-        LogLine("surface %d (%s): %llu frames, %.1f per second", static_cast<int>(index),
-                name[0] != '\0' ? name : "output", static_cast<unsigned long long>(counted->frames),
-                seconds > 0 ? frames / seconds : 0.0);
+        LogLine("surface %d (%s): %llu frames, %.1f per second; %.1f ticks per second",
+                static_cast<int>(index), name[0] != '\0' ? name : "output",
+                static_cast<unsigned long long>(counted->frames),
+                seconds > 0 ? frames / seconds : 0.0, TickRate(counted));
     }
 }

@@ -108,7 +108,7 @@ int RunWaylandSaver(const SaverRequest* request, const Settings* settings)
     }
     WatchFrameStatistics(&host->statistics);  // an early end reports it too
     StartFramePace(&host->pace, request->frameIntervalUs, request->frameIntervalGiven);
-    host->tickIntervalNs = ServeFramePace(&host->pace);
+    host->cadence = ServeFramePace(&host->pace);
     RunWaylandLoop(host);
     StopFramePace(&host->pace);
     bool lost = host->connectionLost && !host->closing;

@@ -83,6 +83,7 @@ void RunSaverAtSize(WaylandHost* host, WaylandOutput* output, int32_t width, int
     output->saver.settings = host->settings;
     CreateSaver(&output->saver, bufferWidth, bufferHeight);
     output->saverRunning = true;  // the next tick draws and commits its first buffer
+    output->ticksToSkip = 0;      // whatever the cadence: a commit takes the new scale
 }
 
 // The size the compositor asks for: the first starts the saver at once; a later one is

@@ -1,4 +1,5 @@
-// Following the power state with the frame timer: one timer at a time, the saver window's.
+// Following the power state with the frame timer's cadence: one timer at a time, the
+// saver window's.
 #include "power_state.h"
 
 #include <cstdlib>
@@ -12,19 +13,20 @@ const UINT kPowerCheckMs = 5000;
 struct FrameTimer {
     HWND window;  // null: no frame timer runs
     UINT_PTR timerId;
-    uint32_t intervalMs;  // what the saver asked for
-    uint32_t periodMs;    // what the timer runs at
-    UINT_PTR checkTimer;  // the thread timer of the checks
+    uint32_t intervalMs;   // what the saver asked for, and what the timer runs at
+    FrameCadence cadence;  // for the power state last read
+    uint32_t ticksToSkip;  // ticks still to go undrawn before the next drawn one
+    UINT_PTR checkTimer;   // the thread timer of the checks
 };
 FrameTimer gFrameTimer{};
 
-uint32_t CurrentPeriodMs(uint32_t intervalMs)
+FrameCadence CurrentCadence(uint32_t intervalMs)
 {
     SYSTEM_POWER_STATUS status{};
     if (!GetSystemPowerStatus(&status)) {
         status.ACLineStatus = 255;  // unknown: mains and the full rate
     }
-    return FrameTimerPeriodMs(intervalMs, &status, std::getenv(kPowerSavingVariable));
+    return FrameTimerCadence(intervalMs, &status, std::getenv(kPowerSavingVariable));
 }
 
 // The record's fourth byte: SystemStatusFlag since Windows 10, Reserved1 in the headers
@@ -46,27 +48,29 @@ PowerState PowerStateOfStatus(const SYSTEM_POWER_STATUS* status)
     return state;
 }
 
-uint32_t FrameTimerPeriodMs(uint32_t intervalMs, const SYSTEM_POWER_STATUS* status,
-                            const char* setting)
+FrameCadence FrameTimerCadence(uint32_t intervalMs, const SYSTEM_POWER_STATUS* status,
+                               const char* setting)
 {
     const FramePeriodRequest request = {intervalMs * 1000u, false, PowerSavingWanted(setting)};
-    return ChooseFramePeriodUs(request, PowerStateOfStatus(status)) / 1000u;
+    return ChooseFrameCadence(request, PowerStateOfStatus(status));
 }
 
 void StartFrameTimer(HWND window, UINT_PTR timerId, uint32_t intervalMs)
 {
-    gFrameTimer = {window, timerId, intervalMs, CurrentPeriodMs(intervalMs), 0};
-    SetTimer(window, timerId, gFrameTimer.periodMs, nullptr);
+    gFrameTimer = {window, timerId, intervalMs, CurrentCadence(intervalMs), 0, 0};
+    SetTimer(window, timerId, intervalMs, nullptr);
     gFrameTimer.checkTimer = SetTimer(nullptr, 0, kPowerCheckMs, CheckPowerState);
 }
 
 void FollowPowerState()
 {
-    if (gFrameTimer.window == nullptr) return;
-    uint32_t periodMs = CurrentPeriodMs(gFrameTimer.intervalMs);
-    if (periodMs == gFrameTimer.periodMs) return;
-    gFrameTimer.periodMs = periodMs;
-    SetTimer(gFrameTimer.window, gFrameTimer.timerId, periodMs, nullptr);  // replaces it
+    if (gFrameTimer.window != nullptr) gFrameTimer.cadence = CurrentCadence(gFrameTimer.intervalMs);
+}
+
+bool FrameTimerTickDraws()
+{
+    if (gFrameTimer.window == nullptr) return true;
+    return TickDraws(gFrameTimer.cadence, &gFrameTimer.ticksToSkip);
 }
 
 void StopFrameTimer(HWND window, UINT_PTR timerId)

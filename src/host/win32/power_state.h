@@ -1,8 +1,8 @@
-// The frame timer's period on Windows, following the power state: GetSystemPowerStatus
+// The frame timer's cadence on Windows, following the power state: GetSystemPowerStatus
 // says whether the machine runs on battery and whether the battery saver is on; the
-// state is read again on every WM_POWERBROADCAST and every few seconds, and the frame
-// timer is set again when its period changes. The choice is the core's
-// (shell/frame_period.h).
+// state is read again on every WM_POWERBROADCAST and every few seconds. The timer keeps
+// its period; while saving power every other tick only advances the flock. The choice
+// is the core's (shell/frame_period.h).
 #pragma once
 
 #include <windows.h>
@@ -16,15 +16,18 @@
 // (the battery saver), else unknown.
 PowerState PowerStateOfStatus(const SYSTEM_POWER_STATUS* status);
 
-// The frame timer's period in milliseconds for the interval the saver asks for, the
-// state of the status record and the value of kPowerSavingVariable (null when unset).
-uint32_t FrameTimerPeriodMs(uint32_t intervalMs, const SYSTEM_POWER_STATUS* status,
-                            const char* setting);
+// The frame timer's cadence (its period in microseconds) for the interval the saver asks
+// for in milliseconds, the state of the status record and the value of
+// kPowerSavingVariable (null when unset).
+FrameCadence FrameTimerCadence(uint32_t intervalMs, const SYSTEM_POWER_STATUS* status,
+                               const char* setting);
 
-// Starts the window's frame timer with the period for the power state now and follows
-// the state until StopFrameTimer.
+// Starts the window's frame timer at the interval, with the cadence for the power state
+// now, and follows the state until StopFrameTimer.
 void StartFrameTimer(HWND window, UINT_PTR timerId, uint32_t intervalMs);
-// Reads the power state again and sets the frame timer again when its period changed;
-// nothing when no frame timer runs.
+// Reads the power state again and takes its cadence; nothing when no frame timer runs.
 void FollowPowerState();
+// Whether this tick of the frame timer draws, as the cadence says (TickDraws); every
+// tick does when no frame timer runs.
+bool FrameTimerTickDraws();
 void StopFrameTimer(HWND window, UINT_PTR timerId);

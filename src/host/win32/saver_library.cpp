@@ -2,8 +2,9 @@
 // line parser and runs it. Full screen and preview share one window class whose
 // procedure hands every message to the program's ScreenSaverProc, after the library's
 // own bookkeeping: input is judged by the closing rule, the preview ends when its parent
-// goes, however it goes, no frame runs once the saver is closing, and the preview only
-// advances its flock, undrawn, while its parent is hidden or minimised.
+// goes, however it goes, no frame runs once the saver is closing, and a tick only
+// advances the flock, undrawn, while the preview's parent is hidden or minimised and,
+// while saving power, every other tick.
 #include "saver_library.h"
 
 #include <cstdlib>
@@ -107,8 +108,10 @@ LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
             return 0;
         }
         if (gLibrary.closing) return 0;
-        if (gLibrary.preview && !PreviewSeen()) {
-            AdvanceSaverFrame(&gSaverState);  // the flock flies on; nothing is drawn
+        // A preview nobody sees, or a tick the power saving skips: the flock flies on,
+        // nothing is drawn.
+        if ((gLibrary.preview && !PreviewSeen()) || !FrameTimerTickDraws()) {
+            AdvanceSaverFrame(&gSaverState);
             NoteUndrawnFrame(window);
             return 0;
         }

@@ -49,15 +49,18 @@ void ServePendingEvents(SaverLoop* loop)
     }
 }
 
-// Every view's tick; the frame statistics and the -fps meter count the ticks that drew.
+// Every view's tick, drawn where the cadence lets it; the frame statistics count every
+// tick, and with the -fps meter the ticks that drew.
 void RunDueTick(SaverLoop* loop, uint64_t now)
 {
     const FrameRateMeter* meter = loop->showFrameRate ? &loop->meter : nullptr;
+    NoteTick(&loop->statistics, now);
     FrameStatistics started = loop->statistics;  // kept only once a tick has drawn
     NoteFrameStart(&started, now);
+    const bool mayDraw = TickDraws(loop->cadence, &loop->ticksToSkip);
     bool drew = false;
     for (int32_t i = 0; i < loop->views->count; ++i) {
-        if (RunViewTick(&loop->views->view[i], now, meter)) drew = true;
+        if (RunViewTick(&loop->views->view[i], now, meter, mayDraw)) drew = true;
     }
     uint64_t after = MonotonicNs();
     if (drew) {
@@ -65,7 +68,8 @@ void RunDueTick(SaverLoop* loop, uint64_t now)
         NoteFrameEnd(&loop->statistics, after);
         if (loop->showFrameRate) CountFrame(&loop->meter, after);
     }
-    loop->nextTickNs = NextTickTime(loop->nextTickNs, loop->intervalNs, now, after);
+    uint64_t intervalNs = FrameIntervalNs(loop->cadence.tickPeriodUs);
+    loop->nextTickNs = NextTickTime(loop->nextTickNs, intervalNs, now, after);
 }
 
 }  // namespace
@@ -74,9 +78,9 @@ void RunSaverLoop(SaverLoop* loop)
 {
     Display* display = loop->display;
     const int xFd = ConnectionNumber(display);
-    loop->nextTickNs = MonotonicNs() + loop->intervalNs;
+    loop->nextTickNs = MonotonicNs() + FrameIntervalNs(loop->cadence.tickPeriodUs);
     while (!Over(loop)) {
-        loop->intervalNs = ServeFramePace(&loop->pace);
+        loop->cadence = ServeFramePace(&loop->pace);
         ServePendingEvents(loop);
         if (Over(loop)) break;
         uint64_t now = MonotonicNs();

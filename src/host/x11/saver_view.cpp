@@ -75,12 +75,12 @@ void NoteViewEvent(SaverView* view, const XEvent* event, uint64_t nowNs)
     if (event->xany.window == window->window) NoteShowingEvent(&view->showing, event);
 }
 
-bool RunViewTick(SaverView* view, uint64_t nowNs, const FrameRateMeter* meter)
+bool RunViewTick(SaverView* view, uint64_t nowNs, const FrameRateMeter* meter, bool mayDraw)
 {
     if (view->context == nullptr) return false;  // no OpenGL: nothing runs, nothing is drawn
     int32_t width = 0, height = 0;
     bool rebuild = TakeSettledSize(&view->size, nowNs, &width, &height);
-    bool draw = DrawsFrames(&view->showing);
+    bool draw = mayDraw && DrawsFrames(&view->showing);
     if ((rebuild || draw) && !MakeViewCurrent(view)) {
         // Nothing is built or drawn without the view's context; the settled size waits
         // for a tick that has it.

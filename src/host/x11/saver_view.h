@@ -34,10 +34,10 @@ void StopView(SaverView* view);
 // that fills it at once.
 void NoteViewEvent(SaverView* view, const XEvent* event, uint64_t nowNs);
 // One tick: the saver rebuilt first when the window's new size has settled; then the
-// frame drawn and swapped (with the -fps meter when given) where it can be seen, or the
-// flock only advanced. The view's context is made current first when another one is.
-// Returns whether it drew.
-bool RunViewTick(SaverView* view, uint64_t nowNs, const FrameRateMeter* meter);
+// frame drawn and swapped (with the -fps meter when given) when mayDraw and the window
+// can be seen, else the flock only advanced. The view's context is made current first
+// when another one is. Returns whether it drew.
+bool RunViewTick(SaverView* view, uint64_t nowNs, const FrameRateMeter* meter, bool mayDraw);
 
 // Every view of the run: one, or one per monitor for the full screen.
 constexpr int32_t kMaxSaverViews = kMaxMonitors;

@@ -128,7 +128,7 @@ int RunX11Saver(const SaverRequest* request, const Settings* settings)
     loop.views = &gViews;
     loop.full = request->kind == SaverWindowFullScreen ? &gFullScreen : nullptr;
     StartFramePace(&loop.pace, request->frameIntervalUs, request->frameIntervalGiven);
-    loop.intervalNs = ServeFramePace(&loop.pace);
+    loop.cadence = ServeFramePace(&loop.pace);
     loop.showFrameRate = request->showFrameRate;
     WatchFrameStatistics(&loop.statistics);  // an early end reports it too
     RunSaverLoop(&loop);
