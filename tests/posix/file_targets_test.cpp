@@ -374,6 +374,25 @@ TEST_P(StandardOutputTarget, IsRefusedAndTheFileItIsAppendedToStaysWhole)
     }
 }
 
+// A path that passes through /dev by a link and comes out of it again (devlink/.. is the
+// root folder) is refused as well, and its line says so and where the path leads, not
+// that it leads to a file under /dev. The folder it leads to does not exist, so nothing
+// could be written there either way.
+TEST_P(StandardOutputTarget, APathThroughDevThatLeadsOutOfItSaysWhereItLeads)
+{
+    ASSERT_EQ(symlink("/dev", (root + "/devlink").c_str()), 0);
+    const std::string outside = "/gw-no-such-folder-" + root.substr(root.rfind('-') + 1) + "/x.png";
+    struct stat info;
+    ASSERT_NE(lstat(outside.substr(0, outside.rfind('/')).c_str(), &info), 0);
+    const int status = RunWriter(root + "/devlink/.." + outside);
+    const std::string err = ReadFile(root + "/stderr.txt");
+    EXPECT_EQ(status, GetParam() == Writer::Png ? 1 : 0) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("it passes through /dev on its way to " + outside), std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("a file under"), std::string::npos) << err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Writers, StandardOutputTarget,
                          ::testing::Values(Writer::Store, Writer::Png),
                          [](const ::testing::TestParamInfo<Writer>& row) {

@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -350,6 +352,9 @@ TEST_F(SettingsFile, AnUnwritableFolderKeepsTheOldFileAndSaysWhy)
     const std::string old = std::string(kHeader) + "\"Quantity\"=dword:00000011\n";
     Store(old);
     chmod(file.c_str(), 0666);  // the file is writable for the child; its folder is not
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);  // and the child's own
+    }
     chmod(folder.c_str(), 0555);
     std::string err = SaveInUnprivilegedChild(root + "/stderr.txt");
     chmod(folder.c_str(), 0755);
@@ -405,6 +410,39 @@ TEST_F(SettingsFile, AnOverLongConfigHomeSaysThePathIsTooLong)
               std::string::npos)
         << err;
     EXPECT_FALSE(Exists(root + "/" + std::string(100, 'x')));
+}
+
+// A config home under /dev, named directly or through a link: the save is refused with
+// its line before any folder is made there.
+TEST_F(SettingsFile, NothingIsMadeUnderDevBeforeTheRefusal)
+{
+    struct stat shm {};
+    if (stat("/dev/shm", &shm) != 0 || !S_ISDIR(shm.st_mode)) {
+        GTEST_SKIP() << "no /dev/shm here";
+    }
+    const std::string name = "gw-settings-test-" + root.substr(root.rfind('-') + 1);
+    const std::string made = "/dev/shm/" + name;
+    ASSERT_FALSE(Exists(made));
+    ASSERT_EQ(symlink("/dev", (root + "/devlink").c_str()), 0);
+    const struct {
+        std::string home;
+        const char* reason;
+    } cases[] = {
+        {made, "it is under /dev, not a file to read or replace"},
+        {root + "/devlink/shm/" + name,
+         "it leads to a file under /dev, not one to read or replace"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.home);
+        setenv("XDG_CONFIG_HOME", c.home.c_str(), 1);
+        const std::string err = SaveInUnprivilegedChild(root + "/stderr.txt");
+        const bool leftBehind = Exists(made);
+        RemoveTree(made);  // only there when the save made it
+        EXPECT_FALSE(leftBehind);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(c.home + "/Quelmark/Glimmerwing.reg: " + c.reason), std::string::npos)
+            << err;
+    }
 }
 
 TEST_F(SettingsFile, AnInterruptedSaveLeavesTheOldOrTheNewFile)
@@ -492,20 +530,21 @@ protected:
     }
 };
 
-// root's save of a user's file: the file stays the user's, who can still save it (the
-// lock file root made beside it included).
+// root's save of a user's file: the file stays the user's, with its mode, and the user
+// can still save it (the lock file root made beside it included).
 TEST_F(SettingsFileAsRoot, AFileOfAnotherUserKeepsItsOwner)
 {
     Store(std::string(kHeader) + "\"Quantity\"=dword:00000011\n");
     ASSERT_EQ(chown(config.c_str(), 65534, 65534), 0);
     ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
     ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
     Save(40, 3, false);
     struct stat info {};
     ASSERT_EQ(stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 65534u);
     EXPECT_EQ(info.st_gid, 65534u);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
     EXPECT_FLOAT_EQ(Load().quantity, 0.4f);
     const std::string err = SaveInUnprivilegedChild(root + "/stderr.txt");
     EXPECT_EQ(err, "");
@@ -607,6 +646,266 @@ TEST_F(SettingsFileAsRoot, SavesOfTwoProcessesTakeTurns)
     EXPECT_GE(took, 4);
     EXPECT_LE(took, 10);
     EXPECT_EQ(ReadFile(file), before);
+}
+
+constexpr uid_t kUser = 65534;  // nobody: the plain user whose folder root saves in
+
+// A file as found: its bytes and what lstat says, to tell that nothing touched it.
+struct FileState {
+    std::string bytes;
+    struct stat info;
+};
+
+FileState StateOf(const std::string& path)
+{
+    FileState state{ReadFile(path), {}};
+    lstat(path.c_str(), &state.info);
+    return state;
+}
+
+bool Untouched(const FileState& before, const FileState& after)
+{
+    auto same = [](const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    return before.bytes == after.bytes && before.info.st_ino == after.info.st_ino &&
+           before.info.st_mode == after.info.st_mode && before.info.st_uid == after.info.st_uid &&
+           before.info.st_nlink == after.info.st_nlink &&
+           same(before.info.st_mtim, after.info.st_mtim) &&
+           same(before.info.st_ctim, after.info.st_ctim);
+}
+
+// Puts an unparsable file of the user's at path, taking away whatever else is there.
+void PutUnparsableUserFile(const std::string& path)
+{
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) unlink(path.c_str());
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    const char garbage[] = "not a settings file\n";
+    if (write(fd, garbage, sizeof garbage - 1) < 0 || fchown(fd, kUser, kUser) != 0) {
+        // the next save then finds the file as it is
+    }
+    close(fd);
+}
+
+// Toggles, over and over, a link in and out at each of names, and when temporariesOf
+// is given, puts one over every temporary file of it seen in its folder; each link leads
+// to one of targets in turn.
+[[noreturn]] void FlipLinks(const std::vector<std::string>& names, const std::string& temporariesOf,
+                            const std::vector<std::string>& targets)
+{
+    const std::string& any = names.empty() ? temporariesOf : names[0];
+    const std::string folder = any.substr(0, any.rfind('/'));
+    const std::string staged = folder + "/flip-" + std::to_string(getpid());
+    const std::string temporary = temporariesOf.substr(temporariesOf.rfind('/') + 1) + ".tmp-";
+    for (size_t turn = 0;; ++turn) {
+        const char* target = targets[turn % targets.size()].c_str();
+        for (const std::string& name : names) {
+            if (unlink(name.c_str()) != 0 && symlink(target, staged.c_str()) == 0) {
+                rename(staged.c_str(), name.c_str());
+            }
+        }
+        if (temporariesOf.empty()) continue;
+        for (const std::string& entry : ListFolder(folder)) {
+            if (entry.compare(0, temporary.size(), temporary) == 0 &&
+                symlink(target, staged.c_str()) == 0) {
+                rename(staged.c_str(), (folder + "/" + entry).c_str());
+            }
+        }
+    }
+}
+
+// root saving a plain user's settings, as with sudo -E: the config home belongs to the
+// user, and root has a folder of its own beside it with a settings file in it.
+class SettingsFileOfAUser : public SettingsFileAsRoot {
+protected:
+    void SetUp() override
+    {
+        SettingsFileAsRoot::SetUp();
+        if (IsSkipped()) return;
+        rootFolder = root + "/root-only";
+        rootFile = rootFolder + "/Glimmerwing.reg";
+        ASSERT_EQ(mkdir(rootFolder.c_str(), 0755), 0);
+        WriteFile(rootFile, kRootText);
+        ASSERT_EQ(chmod(rootFile.c_str(), 0644), 0);
+        MakeUserFolder(config);
+    }
+
+    static void MakeUserFolder(const std::string& path)
+    {
+        ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+        ASSERT_EQ(chown(path.c_str(), kUser, kUser), 0);
+    }
+    static void MakeUserLink(const std::string& target, const std::string& path)
+    {
+        ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+        ASSERT_EQ(lchown(path.c_str(), kUser, kUser), 0);
+    }
+    static void MakeUserFile(const std::string& path, const std::string& text, mode_t mode)
+    {
+        WriteFile(path, text);
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        ASSERT_EQ(chown(path.c_str(), kUser, kUser), 0);
+    }
+
+    static constexpr const char* kRootText =
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]\n"
+        "\"Quantity\"=dword:00000011\n";
+    std::string rootFolder, rootFile;
+};
+
+// The user's settings file a link to root's file (or a second name of root's own link
+// to it, as a user may make where hard links are not protected), or the user's vendor
+// folder a link to root's folder: the save is refused with one line, root's file keeps
+// its bytes, inode and mode, nothing is made beside it, and a load gives the defaults.
+TEST_F(SettingsFileOfAUser, AUsersLinkToRootsFileIsNeverFollowed)
+{
+    enum Way { FileLink, FolderLink, RootsLinkHardLinked };
+    const struct {
+        const char* name;
+        Way way;
+        std::string rootText;
+        const char* reason;
+    } cases[] = {
+        {"the file a link to root's file", FileLink, kRootText,
+         "it is another user's symbolic link (uid 65534) to a file of uid 0: not followed"},
+        {"the file a link to root's unparsable file", FileLink, "not a settings file\n",
+         "it is another user's symbolic link (uid 65534) to a file of uid 0: not followed"},
+        {"the folder a link to root's folder", FolderLink, kRootText,
+         "/Quelmark is another user's symbolic link (uid 65534) to a folder of uid 0: not "
+         "followed"},
+        {"the file a second name of root's link to root's file", RootsLinkHardLinked, kRootText,
+         "it is a symbolic link with more than one name among another user's files: not "
+         "followed"},
+    };
+    const std::string rootsLink = rootFolder + "/link";
+    ASSERT_EQ(symlink(rootFile.c_str(), rootsLink.c_str()), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveTree(folder);  // a link is removed, never followed
+        WriteFile(rootFile, c.rootText);
+        if (c.way == FolderLink) {
+            MakeUserLink(rootFolder, folder);
+        } else {
+            MakeUserFolder(folder);
+            if (c.way == FileLink) {
+                MakeUserLink(rootFile, file);
+            } else {
+                ASSERT_EQ(linkat(AT_FDCWD, rootsLink.c_str(), AT_FDCWD, file.c_str(), 0), 0);
+            }
+        }
+        const FileState before = StateOf(rootFile);
+        const std::vector<std::string> entries = ListFolder(rootFolder);
+        EXPECT_FLOAT_EQ(Load().quantity, 0.5f);
+        const std::string errPath = root + "/stderr.txt";
+        RunInChild(errPath, [] {
+            Save(40, 3, false);
+            return 0;
+        });
+        const std::string err = ReadFile(errPath);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(file + ": "), std::string::npos) << err;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+        EXPECT_TRUE(Untouched(before, StateOf(rootFile)));
+        EXPECT_EQ(ListFolder(rootFolder), entries);
+    }
+}
+
+// The user's own file, reached directly or through the user's link to it: root's save
+// replaces it, the new file keeps the user as owner and its mode, and so does the
+// backup of an unparsable one.
+TEST_F(SettingsFileOfAUser, TheUsersOwnFileIsStillSaved)
+{
+    const std::string dotfiles = root + "/dotfiles";
+    MakeUserFolder(dotfiles);
+    const struct {
+        const char* name;
+        bool link;
+        std::string text;
+    } cases[] = {
+        {"the user's file", false, kRootText},
+        {"the user's link to a file of theirs", true, kRootText},
+        {"the user's unparsable file", false, "not a settings file\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveTree(folder);
+        MakeUserFolder(folder);
+        const std::string real = c.link ? dotfiles + "/settings.reg" : file;
+        unlink((real + ".bak").c_str());
+        MakeUserFile(real, c.text, 0640);
+        if (c.link) MakeUserLink(real, file);
+        const std::string errPath = root + "/stderr.txt";
+        RunInChild(errPath, [] {
+            Save(40, 3, false);
+            return 0;
+        });
+        EXPECT_EQ(ReadFile(errPath), "");
+        EXPECT_NE(ReadFile(real).find("\"Quantity\"=dword:00000028"), std::string::npos);
+        EXPECT_FLOAT_EQ(Load().quantity, 0.4f);
+        struct stat info {};
+        ASSERT_EQ(lstat(file.c_str(), &info), 0);
+        EXPECT_EQ(S_ISLNK(info.st_mode), c.link);
+        std::vector<std::string> kept = {real};
+        if (c.text != kRootText) {
+            EXPECT_EQ(ReadFile(real + ".bak"), c.text);
+            kept.push_back(real + ".bak");
+        }
+        for (const std::string& path : kept) {
+            SCOPED_TRACE(path);
+            ASSERT_EQ(lstat(path.c_str(), &info), 0);
+            EXPECT_EQ(info.st_uid, kUser);
+            EXPECT_EQ(info.st_gid, kUser);
+            EXPECT_EQ(info.st_mode & 07777, 0640u);
+        }
+    }
+}
+
+// While root saves the user's unparsable file over and over for two seconds, the user
+// flips links to root's file, and to a new name in root's folder, in and out at the
+// backups', the lock's and the temporaries' names. Root's file is never touched,
+// nothing is made beside it, and saves still land.
+TEST_F(SettingsFileOfAUser, LinksFlippedAtTheNamesASaveMakesNeverLeadToRootsFile)
+{
+    MakeUserFolder(folder);
+    const FileState before = StateOf(rootFile);
+    const std::vector<std::string> entries = ListFolder(rootFolder);
+    // Four processes: the first backup's name, the lock's, the later backups' and the
+    // temporaries' (all but the last flipped fastest alone).
+    std::vector<std::string> laterBackups;
+    for (int i = 1; i < 10; ++i) laterBackups.push_back(file + ".bak." + std::to_string(i));
+    const std::vector<std::string> names[] = {{file + ".bak"}, {file + ".lock"}, laterBackups, {}};
+    std::vector<pid_t> flippers;
+    for (const std::vector<std::string>& some : names) {
+        pid_t flipper = fork();
+        if (flipper == 0) {
+            if (setgid(kUser) != 0 || setuid(kUser) != 0) _exit(3);
+            FlipLinks(some, some.empty() ? file : std::string(),
+                      {rootFile, rootFolder + "/made-through-a-link"});
+        }
+        flippers.push_back(flipper);
+    }
+    const std::string counts = root + "/counts.txt";
+    RunInChild(root + "/stderr.txt", [&] {
+        int saves = 0, landed = 0;
+        for (const time_t end = time(nullptr) + 2; time(nullptr) < end; ++saves) {
+            PutUnparsableUserFile(file);
+            Save(40 + saves % 2, 3, false);
+            if (Load().quantity == static_cast<float>(40 + saves % 2) / 100.0f) ++landed;
+        }
+        WriteFile(counts, std::to_string(saves) + " " + std::to_string(landed));
+        return 0;
+    });
+    for (pid_t flipper : flippers) {
+        kill(flipper, SIGKILL);
+        waitpid(flipper, nullptr, 0);
+    }
+    int saves = 0, landed = 0;
+    ASSERT_EQ(sscanf(ReadFile(counts).c_str(), "%d %d", &saves, &landed), 2);
+    EXPECT_TRUE(Untouched(before, StateOf(rootFile)));
+    EXPECT_EQ(ListFolder(rootFolder), entries);
+    EXPECT_GT(landed, 0) << saves << " saves";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// PNG output through libpng, written through the safe file writer: only a regular file
-// (or a link to one) is replaced, and only once the picture is complete.
+// PNG output through libpng, written by the rules of the safe files (safe_files.h): only
+// a regular file (or a link to one) is replaced, and only once the picture is complete.
 #include "png_file.h"
 
 #include <png.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/posix/safe_file_writer.h"
+#include "host/posix/safe_files.h"
 
 namespace {
 

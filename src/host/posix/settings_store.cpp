@@ -3,16 +3,14 @@
 // absolute). Reads never fail loudly and never block: anything amiss, a FIFO or a
 // device in the file's place included, gives the defaults. The file may be UTF-8 or, as
 // regedit exports, UTF-16LE, with any line ends; a save writes it back in the same form.
-// A write goes through the safe file writer: only a regular file is replaced
-// (atomically, mode 0600, its owner kept, flushed to disk), so that an interrupted save
-// leaves the previous file whole; saves of two processes take turns on the file's lock;
-// a file that cannot be parsed is kept beside the new one as Glimmerwing.reg.bak (or
-// .bak.1 and on, when earlier ones are there: a backup is never replaced); a
-// save that cannot be done (a file larger than is read back included) says so in one
-// line on stderr and changes nothing.
-#include <fcntl.h>
+// A write keeps the safe-file rules (safe_files.h): only a regular file is replaced
+// (atomically, mode 0600 when it is this user's, flushed to disk), so that an
+// interrupted save leaves the previous file whole; saves of two processes take turns on
+// the file's lock; a file that cannot be parsed is kept beside the new one as
+// Glimmerwing.reg.bak (or .bak.1 and on, when earlier ones are there: a backup is never
+// replaced); a save that cannot be done (a file larger than is read back included) says
+// so in one line on stderr and changes nothing.
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,9 +20,8 @@
 #include <cstring>
 
 #include "host/posix/log_line.h"
-#include "host/posix/path_split.h"
 #include "host/posix/quoted_argument.h"
-#include "host/posix/safe_file_writer.h"
+#include "host/posix/safe_files.h"
 #include "platform.h"
 #include "settings/reg_file.h"
 #include "settings/reg_text_encoding.h"
@@ -53,6 +50,7 @@ constexpr size_t kReasonSize = 256;
 // Unparsable files set aside, each under a name of its own: .bak, then .bak.1 and on.
 constexpr int32_t kMaxBackups = 10;
 constexpr uint32_t kFileMode = 0600;
+constexpr uint32_t kFolderMode = 0700;
 
 enum ReadResult { ReadOk, ReadMissing, ReadFailed, ReadTooLarge };
 enum PathResult { PathOk, PathNoHome, PathTooLong };
@@ -153,29 +151,6 @@ ReadResult ReadStoreText(const char* path, RegBuffer* bytes, RegBuffer* text, Re
     return result;
 }
 
-// Creates the folders above the file, as mkdir -p does (new ones private to the user).
-int MakeParentFolders(const char* path)
-{
-    char folder[PATH_MAX];
-    if (SplitPath(path, folder, sizeof folder) == nullptr) return ENAMETOOLONG;
-    if (std::strcmp(folder, ".") == 0 || std::strcmp(folder, "/") == 0) {
-        return 0;
-    }
-    for (char* p = folder + 1;; ++p) {
-        if (*p != '/' && *p != '\0') continue;
-        char saved = *p;
-        *p = '\0';
-        if (mkdir(folder, 0700) != 0 && errno != EEXIST) {
-            return errno;
-        }
-        *p = saved;
-        if (saved == '\0') break;
-    }
-    struct stat info;
-    if (stat(folder, &info) != 0) return errno;
-    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
-}
-
 PlatformStoreKey* NewKey(bool writable)
 {
     PlatformStoreKey* key =
@@ -251,16 +226,12 @@ int32_t PlatformStoreOpenForWrite(PlatformStoreKey** key)
         FreeKey(opened);
         return 1;
     }
-    int error = MakeParentFolders(opened->path);
-    if (error != 0) {
-        ReportSaveFailure(opened->path, std::strerror(error));
-        FreeKey(opened);
-        return 1;
-    }
-    // What cannot be replaced is refused before its lock file is made beside it; then
-    // the save holds the lock from this read to its write.
+    // The folders are made (new ones private to the user), and what cannot be replaced
+    // refused before its lock file is made beside it; then the save holds the lock
+    // from this read to its write.
     char reason[kReasonSize];
-    if (CheckFileReplaceable(opened->path, reason, sizeof reason) != 0 ||
+    if (MakeFoldersAbove(opened->path, kFolderMode, reason, sizeof reason) != 0 ||
+        CheckFileReplaceable(opened->path, reason, sizeof reason) != 0 ||
         LockFileForReplacement(opened->path, &opened->lock, reason, sizeof reason) != 0) {
         ReportSaveFailure(opened->path, reason);
         FreeKey(opened);
@@ -306,20 +277,36 @@ int32_t PlatformStoreSetDword(PlatformStoreKey* key, const char* name, uint32_t 
     return 0;
 }
 
-// The first of NAME.bak, NAME.bak.1 ... that names nothing yet, so that an unparsable
-// file set aside never replaces one set aside before; false when all are taken.
-bool NameFreeBackup(const char* target, char* backup, size_t size)
+// Keeps the unparsable old file beside the one replaced, under the first of NAME.bak,
+// NAME.bak.1 ... that names nothing yet, so that it never replaces one set aside before.
+// Returns 0, or 1 with the line's reason.
+int32_t KeepBackup(const PlatformStoreKey* key, const FileReplacement* replacement, char* line,
+                   size_t lineSize)
 {
     for (int32_t i = 0; i < kMaxBackups; ++i) {
+        char suffix[16];
         if (i == 0) {
-            std::snprintf(backup, size, "%s.bak", target);
+            std::snprintf(suffix, sizeof suffix, ".bak");
         } else {
-            std::snprintf(backup, size, "%s.bak.%d", target, i);
+            std::snprintf(suffix, sizeof suffix, ".bak.%d", i);
         }
-        struct stat seen {};
-        if (lstat(backup, &seen) != 0 && errno == ENOENT) return true;
+        char reason[kReasonSize];
+        bool taken = false;
+        if (CreateFileBeside(replacement, suffix, key->original.data, key->original.size, &taken,
+                             reason, sizeof reason) == 0) {
+            return 0;
+        }
+        if (!taken) {
+            std::snprintf(line, lineSize, "the unparsable old file cannot be kept as %s%s: %s",
+                          replacement->target, suffix, reason);
+            return 1;
+        }
     }
-    return false;
+    std::snprintf(line, lineSize,
+                  "the file cannot be parsed, and %d earlier unparsable files are kept beside it "
+                  "already (%s.bak and on)",
+                  kMaxBackups, replacement->target);
+    return 1;
 }
 
 // Writes the edited text over the file, after keeping an unparsable old one as .bak
@@ -347,24 +334,9 @@ void SaveKeyText(const PlatformStoreKey* key)
         return;
     }
     if (key->keepBackup) {
-        char backup[PATH_MAX + 8];
-        if (!NameFreeBackup(replacement.target, backup, sizeof backup)) {
+        char line[PATH_MAX + 2 * kReasonSize];
+        if (KeepBackup(key, &replacement, line, sizeof line) != 0) {
             AbandonFileReplacement(&replacement);
-            char line[PATH_MAX + kReasonSize];
-            std::snprintf(line, sizeof line,
-                          "the file cannot be parsed, and %d earlier unparsable files are kept "
-                          "beside it already (%s.bak and on)",
-                          kMaxBackups, replacement.target);
-            ReportSaveFailure(key->path, line);
-            RegBufferFree(&bytes);
-            return;
-        }
-        if (ReplaceFileWith(backup, key->original.data, key->original.size, kFileMode, true, reason,
-                            sizeof reason) != 0) {
-            AbandonFileReplacement(&replacement);
-            char line[PATH_MAX + 2 * kReasonSize];
-            std::snprintf(line, sizeof line, "the unparsable old file cannot be kept as %s: %s",
-                          backup, reason);
             ReportSaveFailure(key->path, line);
             RegBufferFree(&bytes);
             return;
@@ -372,11 +344,10 @@ void SaveKeyText(const PlatformStoreKey* key)
     }
     WriteFileReplacement(&replacement, bytes.data, bytes.size);
     RegBufferFree(&bytes);
+    RemoveStaleTemporaries(&replacement);
     if (FinishFileReplacement(&replacement, reason, sizeof reason) != 0) {
         ReportSaveFailure(key->path, reason);
-        return;
     }
-    RemoveStaleTemporaries(replacement.target);
 }
 
 void PlatformStoreClose(PlatformStoreKey* key)
