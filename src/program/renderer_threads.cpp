@@ -3,35 +3,29 @@
 #include "program/renderer_threads.h"
 
 #include <malloc.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-const char* const kRendererThreadsVariable = "LP_NUM_THREADS";
+#include "host/posix/renderer_room.h"
 
 namespace {
 
-// A limit in bytes, 0 for none.
-uint64_t SoftLimit(int resource)
-{
-    rlimit limit{};
-    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
-    return static_cast<uint64_t>(limit.rlim_cur);
-}
-
-// The thread counts whose threads fit in half the address space the renderer leaves
-// free; at least 1.
+// The thread counts whose threads fit in half the address space that the renderer's
+// need without drawing threads leaves free under the limit; at least 1.
 int32_t ThreadsThatFit(const RendererNeeds* needs)
 {
-    const uint64_t pixels = needs->pixels > 0 ? static_cast<uint64_t>(needs->pixels) : 0;
-    const uint64_t base = kRendererBaseBytes + kRendererBytesPerPixel * pixels;
-    if (needs->addressLimit <= base) return 1;
-    // Each count is a drawing thread and a compute thread, each with its stack and guard.
-    const uint64_t perCount = 2 * (needs->threadStack + 4096) + (uint64_t{1} << 20);
-    const uint64_t fit = (needs->addressLimit - base) / 2 / perCount;
+    // Chosen before any thread starts: the main thread alone runs.
+    RendererShape shape{RendererBeforeDriver, 1, needs->pixels, needs->bytesPerPixel, 0, 1,
+                        needs->threadStack};
+    const uint64_t base = RendererBytes(&shape);
+    shape.threads = 1;
+    const uint64_t perCount = RendererBytes(&shape) - base;  // drawing and compute thread
+    const uint64_t used = needs->addressInUse;
+    if (needs->addressLimit <= used || needs->addressLimit - used <= base) return 1;
+    const uint64_t fit = (needs->addressLimit - used - base) / 2 / perCount;
     return fit < 1 ? 1 : fit > 4096 ? 4096 : static_cast<int32_t>(fit);
 }
 
@@ -51,7 +45,7 @@ int32_t RendererThreadsFor(const RendererNeeds* needs)
     return fit < wanted ? fit : threads;
 }
 
-int32_t ChooseRendererThreads(bool glow, int32_t width, int32_t height)
+int32_t ChooseRendererThreads(bool glow, int32_t width, int32_t height, uint32_t bytesPerPixel)
 {
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     RendererNeeds needs{};
@@ -59,10 +53,10 @@ int32_t ChooseRendererThreads(bool glow, int32_t width, int32_t height)
     needs.pixels = width > 0 && height > 0 ? int64_t{width} * height : 0;
     needs.cores = online > 0 && online < 4096 ? static_cast<int32_t>(online) : 1;
     needs.userSetting = std::getenv(kRendererThreadsVariable);
-    needs.addressLimit = SoftLimit(RLIMIT_AS);
-    // glibc gives a thread the stack limit's size, or 2 MiB without one.
-    const uint64_t stack = SoftLimit(RLIMIT_STACK);
-    needs.threadStack = stack != 0 ? stack : uint64_t{2} << 20;
+    needs.addressLimit = AddressSpaceLimit();
+    needs.addressInUse = needs.addressLimit != 0 ? AddressSpaceInUse() : 0;
+    needs.threadStack = ThreadStackBytes();
+    needs.bytesPerPixel = bytesPerPixel;
     const int32_t threads = RendererThreadsFor(&needs);
     if (threads == 0) return 0;
     char text[16];
@@ -79,7 +73,7 @@ int32_t HeapArenasFor(uint64_t addressLimit, const char* userArenaMax, const cha
 
 int32_t LimitHeapArenas()
 {
-    const int32_t arenas = HeapArenasFor(SoftLimit(RLIMIT_AS), std::getenv("MALLOC_ARENA_MAX"),
+    const int32_t arenas = HeapArenasFor(AddressSpaceLimit(), std::getenv("MALLOC_ARENA_MAX"),
                                          std::getenv("GLIBC_TUNABLES"));
     return arenas != 0 && mallopt(M_ARENA_MAX, arenas) == 1 ? 1 : 0;
 }

@@ -12,12 +12,12 @@
 // thread that allocates gets a glibc arena reserving 64 MiB of address space, and each
 // llvmpipe thread brings its stack: with the default counts a limit of about 1 GB is
 // used up while the context starts, and Mesa aborts. There the heap keeps one arena and
-// llvmpipe gets no more threads than half the room left fits.
+// llvmpipe gets no more threads than half the room left beside the renderer's own need
+// (host/posix/renderer_room.h) fits.
 #pragma once
 
 #include <cstdint>
 
-extern const char* const kRendererThreadsVariable;  // "LP_NUM_THREADS"
 const int32_t kPlainFrameRendererThreads = 2;
 // The largest frame (width times height) that two threads draw at the full rate.
 const int64_t kPlainFrameFewThreadsPixels = int64_t{1920} * 1080;
@@ -29,21 +29,19 @@ struct RendererNeeds {
     int32_t cores;            // online processors
     const char* userSetting;  // LP_NUM_THREADS's value, null when unset
     uint64_t addressLimit;    // RLIMIT_AS's soft limit in bytes, 0 when unlimited
+    uint64_t addressInUse;    // the process's address space in use now, in bytes
     uint64_t threadStack;     // bytes of address space a new thread's stack takes
+    uint32_t bytesPerPixel;   // the host's frame, as renderer_room.h has it
 };
-
-// The address space the renderer takes with one thread for a frame of `pixels`, and what
-// each further thread count adds, measured (VmPeak) and rounded up.
-const uint64_t kRendererBaseBytes = uint64_t{320} << 20;
-const uint64_t kRendererBytesPerPixel = 12;
 
 // The thread count to set, when the user has set none: 0 to leave the choice to the
 // renderer.
 int32_t RendererThreadsFor(const RendererNeeds* needs);
 
 // Sets the variable for this process as RendererThreadsFor says for a frame of `width`
-// by `height` (0 when unknown), before any GL is loaded. Returns 1 when it set it.
-int32_t ChooseRendererThreads(bool glow, int32_t width, int32_t height);
+// by `height` (0 when unknown) in a host whose frames take `bytesPerPixel`, before any GL
+// is loaded. Returns 1 when it set it.
+int32_t ChooseRendererThreads(bool glow, int32_t width, int32_t height, uint32_t bytesPerPixel);
 
 // The heap arenas to allow: 1 under a finite address-space limit (`addressLimit` bytes,
 // 0 for none), unless the user chose a count (MALLOC_ARENA_MAX, or glibc's tunable

@@ -59,9 +59,10 @@ SaverWindowKind KindOfMode(SaverMode mode)
 
 // The renderer's thread count from the glow and the frame's size, which the host knows
 // only once its display is open.
-void PrepareRenderer(const Settings* settings, int32_t width, int32_t height)
+void PrepareRenderer(const Settings* settings, int32_t width, int32_t height,
+                     uint32_t bytesPerPixel)
 {
-    ChooseRendererThreads(settings->glow, width, height);
+    ChooseRendererThreads(settings->glow, width, height, bytesPerPixel);
 }
 
 // Enters a display host with the request's settings, read once; the renderer's thread

@@ -11,6 +11,10 @@ bool IsOptionPrefix(char c) { return c == '-' || c == '/'; }
 
 bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A number with a sign or slash before it ("-1", "/5") is a value, never an option: no
+// option word starts with a digit.
+bool IsSignedNumber(const char* text) { return IsOptionPrefix(text[0]) && IsDecimalDigit(text[1]); }
+
 int32_t Fail(SaverCommand* command, const char* error, const char* argument)
 {
     command->error = error;
@@ -112,10 +116,12 @@ int32_t ParseSaverCommandLine(int32_t argc, const char* const* argv, SaverComman
         }
 
         // The handle follows ":" or comes as the next argument; an optional one is taken
-        // from the next argument only when that argument is a number.
+        // from the next argument only when that argument is a number. A signed number is
+        // taken too, and refused as malformed.
         if (handleText == nullptr && i + 1 < argc) {
             const char* next = argv[i + 1];
-            if (handleRequired ? !IsOptionPrefix(next[0]) : IsDecimalDigit(next[0])) {
+            bool value = handleRequired ? !IsOptionPrefix(next[0]) : IsDecimalDigit(next[0]);
+            if (value || IsSignedNumber(next)) {
                 handleText = next;
                 argument = next;
                 ++i;

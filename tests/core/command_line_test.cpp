@@ -93,7 +93,11 @@ TEST(CommandLine, BadInputIsRefusedWithTheArgumentAtFault)
         {{"-p", "-s"}, "missing window handle", "-p"},
         {{"-p", "0"}, "malformed window handle", "0"},
         {{"-p", "12ab"}, "malformed window handle", "12ab"},
-        {{"-p", "-12"}, "missing window handle", "-p"},
+        {{"-p", "-12"}, "malformed window handle", "-12"},  // a value, not an option
+        {{"-p", "-1"}, "malformed window handle", "-1"},
+        {{"/p", "/7"}, "malformed window handle", "/7"},
+        {{"-c", "-3"}, "malformed window handle", "-3"},
+        {{"/a", "-0x10"}, "malformed window handle", "-0x10"},
         {{"-p", "+12"}, "malformed window handle", "+12"},
         {{"-p", " 12"}, "malformed window handle", " 12"},
         {{"-p", "0x"}, "malformed window handle", "0x"},

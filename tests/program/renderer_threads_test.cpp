@@ -36,7 +36,7 @@ TEST(RendererThreads, FewThreadsOnlyWhereTheyKeepTheFrameRate)
         {true, k4k, 15, "1", 0},
     };
     for (const Case& c : cases) {
-        RendererNeeds needs{c.glow, c.pixels, c.cores, c.userSetting, 0, 8 * kMiB};
+        RendererNeeds needs{c.glow, c.pixels, c.cores, c.userSetting, 0, 0, 8 * kMiB, 12};
         EXPECT_EQ(RendererThreadsFor(&needs), c.expected)
             << "glow " << c.glow << ", " << c.pixels << " pixels, " << c.cores << " cores, setting "
             << (c.userSetting != nullptr ? c.userSetting : "(unset)");
@@ -48,30 +48,37 @@ TEST(RendererThreads, AnAddressSpaceLimitLeavesRoomForTheContext)
     struct Case {
         bool glow;
         int64_t pixels;
+        uint32_t bytesPerPixel;
         uint64_t limit;
+        uint64_t inUse;
         uint64_t stack;
         const char* userSetting;
         int32_t expected;
     };
-    // 320 MiB + 12 bytes a pixel for the renderer with one thread; half of the rest for
-    // further threads, each count two threads of `stack` bytes and a guard page, and 1 MiB.
+    // Beside what is in use, the renderer without drawing threads (240 MiB, the frame,
+    // four other threads); half of the rest for drawing threads, two stacks and guard
+    // pages each (16.008 MiB with 8 MiB stacks).
     const Case cases[] = {
-        {true, k1080p, 0, 8 * kMiB, nullptr, 0},            // no limit
-        {true, k1080p, 976 * kMiB, 8 * kMiB, nullptr, 0},   // ulimit -v 1000000: 15 fit
-        {true, k1080p, 500 * kMiB, 8 * kMiB, nullptr, 4},   // (500-343.7)/2/17 = 4.6
-        {true, k1080p, 400 * kMiB, 8 * kMiB, nullptr, 1},   // room for fewer than two
-        {true, k1080p, 200 * kMiB, 8 * kMiB, nullptr, 1},   // below the renderer's own need
-        {true, k4k, 600 * kMiB, 8 * kMiB, nullptr, 5},      // (600-414.9)/2/17 = 5.4: 5
-        {true, k1080p, 500 * kMiB, 2 * kMiB, nullptr, 0},   // small stacks: all fit
-        {false, k1080p, 400 * kMiB, 8 * kMiB, nullptr, 1},  // fewer than the two
-        {false, k1080p, 976 * kMiB, 8 * kMiB, nullptr, 2},  // the two fit
-        {true, k1080p, 200 * kMiB, 8 * kMiB, "12", 0},      // the user's choice wins
+        {true, k1080p, 12, 0, 40 * kMiB, 8 * kMiB, nullptr, 0},            // no limit
+        {true, k1080p, 12, 976 * kMiB, 40 * kMiB, 8 * kMiB, nullptr, 0},   // 19 fit
+        {true, k1080p, 12, 500 * kMiB, 40 * kMiB, 8 * kMiB, nullptr, 5},   // (460-295.7)/32
+        {true, k1080p, 18, 500 * kMiB, 40 * kMiB, 8 * kMiB, nullptr, 4},   // a larger frame
+        {true, k1080p, 12, 500 * kMiB, 200 * kMiB, 8 * kMiB, nullptr, 1},  // much in use
+        {true, k1080p, 12, 380 * kMiB, 40 * kMiB, 8 * kMiB, nullptr, 1},   // fewer than two
+        {true, k1080p, 12, 200 * kMiB, 40 * kMiB, 8 * kMiB, nullptr, 1},   // below the need
+        {true, k4k, 12, 600 * kMiB, 40 * kMiB, 8 * kMiB, nullptr, 6},      // (560-366.9)/32
+        {true, k1080p, 12, 500 * kMiB, 40 * kMiB, 2 * kMiB, nullptr, 0},   // small stacks
+        {false, k1080p, 12, 380 * kMiB, 40 * kMiB, 8 * kMiB, nullptr, 1},  // not the two
+        {false, k1080p, 12, 976 * kMiB, 40 * kMiB, 8 * kMiB, nullptr, 2},  // the two fit
+        {true, k1080p, 12, 200 * kMiB, 40 * kMiB, 8 * kMiB, "12", 0},      // the user's wins
     };
     for (const Case& c : cases) {
-        RendererNeeds needs{c.glow, c.pixels, 15, c.userSetting, c.limit, c.stack};
+        RendererNeeds needs{c.glow,  c.pixels, 15,      c.userSetting,
+                            c.limit, c.inUse,  c.stack, c.bytesPerPixel};
         EXPECT_EQ(RendererThreadsFor(&needs), c.expected)
-            << "glow " << c.glow << ", " << c.pixels << " pixels, limit " << c.limit / kMiB
-            << " MiB, stack " << c.stack / kMiB << " MiB";
+            << "glow " << c.glow << ", " << c.pixels << " pixels of " << c.bytesPerPixel
+            << " bytes, limit " << c.limit / kMiB << " MiB, " << c.inUse / kMiB
+            << " MiB in use, stack " << c.stack / kMiB << " MiB";
     }
 }
 

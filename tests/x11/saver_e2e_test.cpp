@@ -329,6 +329,7 @@ TEST_F(Saver, CommandLineErrorsAndNoticesGiveTheirStatuses)
         {"unknown word", {"--frobnicate"}, 255, "unknown option: \"--frobnicate\"", true},
         {"missing handle", {"-p"}, 255, "missing window handle", true},
         {"malformed handle", {"/p", "12ab"}, 255, "malformed window handle: \"12ab\"", true},
+        {"negative handle", {"-p", "-1"}, 255, "malformed window handle: \"-1\"", true},
         {"handle beyond 32 bits", {"/p:0x100000000"}, 255, "malformed window handle", true},
         // Echoed arguments are cut at 40 characters and control bytes shown as '?'.
         {"a huge argument",

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <new>
 
+#include "host/posix/renderer_room.h"
+
 namespace {
 
 enum PowerService : int32_t {
@@ -155,6 +157,9 @@ void DispatchReady(PowerWatch* watch)
 
 int32_t StartPowerWatch(PowerWatch** made)
 {
+    // GLib aborts when it cannot start a thread: under an address-space limit that leaves
+    // no room for the watch's threads there is no watch, and the period stays.
+    if (!AddressSpaceLeaves(kPowerWatchThreads * ThreadBytes(ThreadStackBytes()))) return 1;
     PowerWatch* watch = new (std::nothrow) PowerWatch{};
     if (watch == nullptr) return 1;
     watch->context = g_main_context_new();

@@ -22,7 +22,8 @@ struct FramePace {
 // Starts the pace for the requested interval (microseconds; given: the user's own) with
 // the switch of kPowerSavingVariable, watching the power state when the cadence may
 // follow it. Must be called on the loop's thread, which then serves and stops the pace.
-// Returns 0, or 1 when the watch could not be allocated (every tick then draws).
+// Returns 0, or 1 when the watch could not be allocated or the address space cannot take
+// its threads (every tick then draws).
 int32_t StartFramePace(FramePace* pace, uint32_t intervalUs, bool intervalGiven);
 
 // Takes in, without blocking, whatever the bus has sent since the last call, and returns

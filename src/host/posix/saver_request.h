@@ -23,8 +23,10 @@ struct SaverRequest {
     bool showFrameRate;           // -fps: the frame rate drawn in a corner
     const char* displayName;      // -display NAME, or null for $DISPLAY
     // Called by the host once it knows the size it draws at (the largest output's, for
-    // several; 0 by 0 when unknown) and before it loads any GL; may be null.
-    void (*prepareRenderer)(const Settings* settings, int32_t width, int32_t height);
+    // several; 0 by 0 when unknown) and before it loads any GL, with what a pixel of its
+    // frames takes (renderer_room.h); may be null.
+    void (*prepareRenderer)(const Settings* settings, int32_t width, int32_t height,
+                            uint32_t bytesPerPixel);
 };
 
 // Whether the kind is one of XScreenSaver's hack modes, whose settings start from the

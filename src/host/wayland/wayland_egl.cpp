@@ -7,10 +7,13 @@
 
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
+#include "host/posix/renderer_room.h"
 #include "host/wayland/egl_config_choice.h"
 #include "host/wayland/wayland_round_trip.h"
 
 namespace {
+
+bool gContextMade = false;  // a context of the run: the next is a further one
 
 int32_t ConfigAttribute(EGLDisplay display, EGLConfig config, EGLint attribute)
 {
@@ -66,10 +69,24 @@ void SayNoOpenGL(const char* missing)
             QuoteArgument(WaylandDisplayName()).text, missing);
 }
 
+// The address space cannot take the renderer: the limit and the need.
+void SayNoRoom(const RendererRoom* room)
+{
+    char why[160];
+    DescribeRendererShortfall(room, why, sizeof why);
+    SayNoOpenGL(why);
+}
+
 }  // namespace
 
-int32_t OpenWaylandEgl(WaylandHost* host)
+int32_t OpenWaylandEgl(WaylandHost* host, int32_t contexts, int64_t pixels)
 {
+    RendererRoom room =
+        RendererRoomFor(RendererBeforeDriver, contexts, pixels, kWaylandFrameBytesPerPixel);
+    if (!room.fits) {
+        SayNoRoom(&room);
+        return 1;
+    }
     host->eglDisplay = eglGetPlatformDisplay(EGL_PLATFORM_WAYLAND_KHR, host->display, nullptr);
     if (host->eglDisplay == EGL_NO_DISPLAY ||
         eglInitialize(host->eglDisplay, nullptr, nullptr) != EGL_TRUE) {
@@ -91,6 +108,14 @@ int32_t OpenWaylandEgl(WaylandHost* host)
 
 int32_t CreateOutputContext(WaylandHost* host, WaylandOutput* output, int32_t width, int32_t height)
 {
+    // The driver is loaded: the context, its frame and the threads still to start.
+    RendererRoom room =
+        RendererRoomFor(gContextMade ? RendererFurtherContext : RendererFirstContext, 1,
+                        int64_t{width} * height, kWaylandFrameBytesPerPixel);
+    if (!room.fits) {
+        SayNoRoom(&room);
+        return 1;
+    }
     output->eglWindow = wl_egl_window_create(output->surface, width, height);
     if (output->eglWindow != nullptr) {
         output->eglSurface = eglCreatePlatformWindowSurface(host->eglDisplay, host->eglConfig,
@@ -108,6 +133,7 @@ int32_t CreateOutputContext(WaylandHost* host, WaylandOutput* output, int32_t wi
         ReleaseOutputContext(host, output);
         return 1;
     }
+    gContextMade = true;
     // The 10 ms schedule sets the pace: a swap never waits for the compositor's frame.
     eglSwapInterval(host->eglDisplay, 0);
     return 0;

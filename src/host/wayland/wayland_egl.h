@@ -7,11 +7,14 @@
 
 #include "host/wayland/wayland_host.h"
 
-// Opens EGL on host->display and chooses the configuration. Returns 0, or 1 after one
-// line on stderr.
-int32_t OpenWaylandEgl(WaylandHost* host);
+// Opens EGL on host->display and chooses the configuration, when the address space left
+// takes the renderer for `contexts` (one an output) with frames of `pixels` in all
+// (renderer_room.h); else nothing of EGL is loaded. Returns 0, or 1 after one line on
+// stderr.
+int32_t OpenWaylandEgl(WaylandHost* host, int32_t contexts, int64_t pixels);
 // Creates the output's wl_egl_window at width by height, its EGL surface and context,
-// and makes them current with swap interval 0. Returns 0, or 1 after one line.
+// and makes them current with swap interval 0, when the address space left takes the
+// context. Returns 0, or 1 after one line.
 int32_t CreateOutputContext(WaylandHost* host, WaylandOutput* output, int32_t width,
                             int32_t height);
 // Makes the output's context current on its surface; false when that fails, and then no

@@ -8,6 +8,7 @@
 #include "host/posix/frame_schedule.h"
 #include "host/posix/frame_statistics.h"
 #include "host/posix/log_line.h"
+#include "host/posix/renderer_room.h"
 #include "host/posix/signals.h"
 #include "host/wayland/wayland_egl.h"
 #include "host/wayland/wayland_globals.h"
@@ -36,20 +37,30 @@ void CloseHost(WaylandHost* host)
     wl_display_flush(host->display);
 }
 
-// The renderer is prepared for the largest output known by now (each output has a
-// context of its own, and all share the renderer's settings).
-void PrepareRendererForOutputs(const WaylandHost* host, const SaverRequest* request)
+// The outputs known by now (or the one window): their count, the pixels of all, and the
+// largest, which the renderer is prepared for (each output has a context of its own, and
+// all share the renderer's settings).
+struct OutputSizes {
+    int32_t count;
+    int64_t pixels;
+    int32_t width;
+    int32_t height;
+};
+
+OutputSizes SizesOfOutputs(const WaylandHost* host)
 {
-    int32_t width = 0;
-    int32_t height = 0;
+    OutputSizes sizes{};
     for (const WaylandOutput& output : host->outputs) {
-        if (output.used &&
-            int64_t{output.modeWidth} * output.modeHeight > int64_t{width} * height) {
-            width = output.modeWidth;
-            height = output.modeHeight;
+        if (!output.used) continue;
+        const int64_t pixels = int64_t{output.modeWidth} * output.modeHeight;
+        ++sizes.count;
+        sizes.pixels += pixels;
+        if (pixels > int64_t{sizes.width} * sizes.height) {
+            sizes.width = output.modeWidth;
+            sizes.height = output.modeHeight;
         }
     }
-    request->prepareRenderer(&host->settings, width, height);
+    return sizes;
 }
 
 }  // namespace
@@ -95,9 +106,14 @@ int RunWaylandSaver(const SaverRequest* request, const Settings* settings)
         ReleaseWaylandGlobals(host);
         return 0;
     }
-    if (request->prepareRenderer != nullptr) PrepareRendererForOutputs(host, request);
+    const OutputSizes sizes = SizesOfOutputs(host);
+    if (request->prepareRenderer != nullptr) {
+        request->prepareRenderer(&host->settings, sizes.width, sizes.height,
+                                 kWaylandFrameBytesPerPixel);
+    }
     // Without OpenGL the saver runs on, black, and closes as usual.
-    host->withoutOpenGL = OpenWaylandEgl(host) != 0;
+    host->withoutOpenGL =
+        OpenWaylandEgl(host, sizes.count > 0 ? sizes.count : 1, sizes.pixels) != 0;
     if (host->windowed) {
         CreateOutputSurface(host, &host->outputs[0]);
     } else {

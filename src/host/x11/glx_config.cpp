@@ -5,6 +5,8 @@
 
 namespace {
 
+bool gGlxHeldOff = false;
+
 int Attribute(Display* display, GLXFBConfig config, int attribute)
 {
     int value = 0;
@@ -76,6 +78,10 @@ PixelFormatDescription DescribeGlxConfig(Display* display, int screen, GLXFBConf
     return format;
 }
 
+void HoldOffGlx() { gGlxHeldOff = true; }
+
+bool GlxHeldOff() { return gGlxHeldOff; }
+
 bool HasGlxExtension(Display* display)
 {
     int opcode = 0, event = 0, error = 0;  // asked of the server alone: Xlib stays silent
@@ -85,7 +91,7 @@ bool HasGlxExtension(Display* display)
 bool ChooseGlxConfig(Display* display, int screen, const GlxConfigFilter* filter, GlxChoice* choice)
 {
     // GLX on a server without it has Xlib print a line of its own for every call.
-    if (!HasGlxExtension(display)) return false;
+    if (gGlxHeldOff || !HasGlxExtension(display)) return false;
     int count = 0;
     GLXFBConfig* configs = glXGetFBConfigs(display, screen, &count);
     if (configs == nullptr || count <= 0) {

@@ -27,9 +27,13 @@ struct GlxChoice {
 
 // Whether the X server has the GLX extension at all.
 bool HasGlxExtension(Display* display);
+// Holds GLX off for the rest of the run (the address space cannot take the renderer):
+// from then on no configuration is chosen, so the driver is never loaded.
+void HoldOffGlx();
+bool GlxHeldOff();
 // The properties the pixel-format scoring knows of one configuration.
 PixelFormatDescription DescribeGlxConfig(Display* display, int screen, GLXFBConfig config);
 // The best-scoring configuration that passes the filter; false (choice untouched) when
-// there is none, its visual cannot be had, or the server has no GLX.
+// there is none, its visual cannot be had, the server has no GLX or GLX is held off.
 bool ChooseGlxConfig(Display* display, int screen, const GlxConfigFilter* filter,
                      GlxChoice* choice);

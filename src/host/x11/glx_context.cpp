@@ -3,12 +3,14 @@
 
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
+#include "host/posix/renderer_room.h"
 #include "host/x11/x11_display.h"
 #include "render/extension_list.h"
 
 namespace {
 
 bool gToldNoOpenGL = false;
+bool gContextMade = false;  // a context of the run: the next is a further one
 
 // Without OpenGL the saver runs on and draws nothing; this says why, once for all the
 // windows of the run.
@@ -18,6 +20,14 @@ void SayNoOpenGL(Display* display, const char* missing)
     gToldNoOpenGL = true;
     LogLine("no usable OpenGL on display \"%s\": %s; the saver runs and draws nothing",
             QuoteArgument(DisplayString(display)).text, missing);
+}
+
+// The address space cannot take the renderer: the limit and the need.
+void SayNoRoom(Display* display, const RendererRoom* room)
+{
+    char why[160];
+    DescribeRendererShortfall(room, why, sizeof why);
+    SayNoOpenGL(display, why);
 }
 
 using SwapIntervalExt = void (*)(Display*, GLXDrawable, int);
@@ -49,15 +59,34 @@ void AskForSwapInterval(Display* display, int screen, GLXDrawable drawable)
 
 }  // namespace
 
-GLXContext CreateGlxContext(const X11Window* window)
+void HoldOffGlxWithoutRoom(Display* display, int32_t contexts, int64_t pixels)
+{
+    if (!HasGlxExtension(display)) return;  // no driver to load: the first context says so
+    RendererRoom room =
+        RendererRoomFor(RendererBeforeDriver, contexts, pixels, kX11FrameBytesPerPixel);
+    if (room.fits) return;
+    SayNoRoom(display, &room);
+    HoldOffGlx();
+}
+
+GLXContext CreateGlxContext(const X11Window* window, int32_t width, int32_t height)
 {
     Display* display = window->display;
+    if (GlxHeldOff()) return nullptr;  // said when it was held off
     if (!HasGlxExtension(display)) {
         SayNoOpenGL(display, "the X server has no GLX extension");
         return nullptr;
     }
     if (!window->haveConfig) {
         SayNoOpenGL(display, "no OpenGL configuration for a window on this screen");
+        return nullptr;
+    }
+    // The driver is loaded: the context, its frame and the threads still to start.
+    RendererRoom room =
+        RendererRoomFor(gContextMade ? RendererFurtherContext : RendererFirstContext, 1,
+                        int64_t{width} * height, kX11FrameBytesPerPixel);
+    if (!room.fits) {
+        SayNoRoom(display, &room);
         return nullptr;
     }
     int configRenderType = 0;
@@ -69,6 +98,7 @@ GLXContext CreateGlxContext(const X11Window* window)
         SayNoOpenGL(display, "the OpenGL context cannot be created");
         return nullptr;
     }
+    gContextMade = true;
     WatchSaverWindows(window->window,
                       window->kind == X11WindowFullScreen || window->kind == X11WindowStandalone
                           ? None

@@ -39,7 +39,7 @@ void StartView(SaverView* view, const Settings* settings)
     view->showing = ViewShowing{attributes.map_state == IsViewable, false};
     view->saver = SaverState{};
     view->saver.settings = *settings;
-    view->context = CreateGlxContext(&view->window);
+    view->context = CreateGlxContext(&view->window, attributes.width, attributes.height);
     // Without OpenGL the ticks come and nothing runs: the window stays black.
     if (view->context != nullptr) CreateSaver(&view->saver, attributes.width, attributes.height);
     StartFollowingSize(&view->size, attributes.width, attributes.height);

@@ -10,10 +10,13 @@
 #include "host/posix/frame_schedule.h"
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
+#include "host/posix/renderer_room.h"
 #include "host/x11/full_screen.h"
+#include "host/x11/glx_context.h"
 #include "host/x11/saver_loop.h"
 #include "host/x11/saver_view.h"
 #include "host/x11/x11_display.h"
+#include "host/x11/x11_monitors.h"
 #include "host/x11/x11_window.h"
 #include "shell/command_line.h"
 
@@ -94,6 +97,21 @@ void ReadDrawingSize(Display* display, const SaverRequest* request, int32_t* wid
     TakeXErrorCount(display);
 }
 
+// The renderer's room for the windows of the request: a window of `pixels`, or for the
+// full screen one a monitor.
+void HoldOffGlxAsTheWindowsNeed(Display* display, const SaverRequest* request, int64_t pixels)
+{
+    if (request->kind != SaverWindowFullScreen) {
+        HoldOffGlxWithoutRoom(display, 1, pixels);
+        return;
+    }
+    MonitorRect monitors[kMaxMonitors];
+    int32_t count = ReadMonitors(display, DefaultScreen(display), monitors);
+    int64_t all = 0;
+    for (int32_t i = 0; i < count; ++i) all += int64_t{monitors[i].width} * monitors[i].height;
+    HoldOffGlxWithoutRoom(display, count, all);
+}
+
 int32_t OpenViews(Display* display, const SaverRequest* request)
 {
     if (request->kind == SaverWindowFullScreen) {
@@ -115,12 +133,13 @@ int RunX11Saver(const SaverRequest* request, const Settings* settings)
 {
     Display* display = OpenX11Display(request->displayName);
     if (display == nullptr) return 1;
+    int32_t width = 0;
+    int32_t height = 0;
+    ReadDrawingSize(display, request, &width, &height);
     if (request->prepareRenderer != nullptr) {
-        int32_t width = 0;
-        int32_t height = 0;
-        ReadDrawingSize(display, request, &width, &height);
-        request->prepareRenderer(settings, width, height);
+        request->prepareRenderer(settings, width, height, kX11FrameBytesPerPixel);
     }
+    HoldOffGlxAsTheWindowsNeed(display, request, int64_t{width} * height);
     gViews.settings = *settings;
     if (OpenViews(display, request) != 0) return 1;
     SaverLoop loop{};
