@@ -1,6 +1,6 @@
 // What the idle launcher asks of a desktop: tell it once the user has given no input for
 // a timeout. Each desktop answers through its own notifications (a Wayland idle protocol,
-// GNOME's idle monitor on the session bus, SYNC's IDLETIME alarms on X11), so the
+// GNOME's idle monitor on the session bus, the X server's screen-saver timer), so the
 // launcher sleeps until one comes and never polls. A backend attaches its sources to the
 // thread-default GMainContext when it opens and calls back from there.
 #pragma once
