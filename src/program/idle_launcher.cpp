@@ -5,7 +5,6 @@
 #include <glib.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -22,7 +21,7 @@ constexpr guint kSaverEndMs = 300;
 struct Launcher {
     IdleLaunch* launch;
     GMainLoop* loop;
-    pid_t child;  // 0: none runs
+    pid_t child;        // 0: none runs
     guint signalWatch;  // 0 once it has served
     bool ending;
     int status;

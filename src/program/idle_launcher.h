@@ -11,7 +11,7 @@
 
 struct IdleLaunch {
     const IdleBackend* backend;
-    IdleWatch* watch;  // open, with the callbacks of IdleLauncherCallbacks
+    IdleWatch* watch;   // open, with the callbacks of IdleLauncherCallbacks
     const char* saver;  // the program run with "-s"
     uint32_t timeoutS;
     bool verbose;  // a line per decision

@@ -12,7 +12,8 @@
 namespace {
 
 // One line, so that an error is always two lines: what is wrong, and this.
-const char kUsage[] = "usage: glimmerwing-idle [-timeout SECONDS] [-saver PATH] [-verbose] [-help]\n";
+const char kUsage[] =
+    "usage: glimmerwing-idle [-timeout SECONDS] [-saver PATH] [-verbose] [-help]\n";
 
 const char kHelp[] =
     "Runs \"glimmerwing -s\" once the session has had no input for the timeout, and again\n"

@@ -146,8 +146,7 @@ int32_t OpenX11Idle(IdleWatch** watchOut, const IdleCallbacks* callbacks, char* 
     // The thread-default context (null: the global default one).
     watch->source = g_unix_fd_source_new(ConnectionNumber(display),
                                          static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR));
-    g_source_set_callback(watch->source, G_SOURCE_FUNC(ServeConnection), watch,
-                          nullptr);
+    g_source_set_callback(watch->source, G_SOURCE_FUNC(ServeConnection), watch, nullptr);
     g_source_attach(watch->source, g_main_context_get_thread_default());
     *watchOut = watch;
     return 0;

@@ -17,8 +17,8 @@ bool HasProperty(Display* display, Window window, Atom property)
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* value = nullptr;
-    int status = XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType,
-                                    &type, &format, &count, &after, &value);
+    int status = XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType, &type,
+                                    &format, &count, &after, &value);
     if (value != nullptr) XFree(value);
     return status == Success && type != None;
 }
