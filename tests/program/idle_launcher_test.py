@@ -34,7 +34,7 @@ import cases  # noqa: E402
 import xtest  # noqa: E402
 
 TIMEOUT = 2  # seconds without input before a saver
-SLACK = 1.5  # how late a start may come under load
+SLACK = 0.75  # how late a start may come under load
 EARLY = 0.15  # how early a start may come (the server counts in milliseconds)
 
 # The fake saver: its start noted (pid and time), an end on SIGTERM noted too.
