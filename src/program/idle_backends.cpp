@@ -48,7 +48,8 @@ IdleChoice ChooseIdleBackend(const IdleCallbacks* callbacks, IdleBackendChoice* 
         return IdleChoiceStandAside;
     }
 
-    char missing[sizeof choice->line] = "";
+    // Room left in the line for the words around it.
+    char missing[sizeof choice->line - 256] = "";
     for (const IdleBackendRow& row : kIdleBackendRows) {
         char reason[512] = "";
         if (row.x11Session && waylandSession) {
