@@ -1,8 +1,10 @@
 # Installation, for `cmake --install` and the Debian package alike: the saver into the
 # distribution's XScreenSaver hack folder with a link to it in bin/, its settings
-# description for the XScreenSaver settings program, the man page (compressed, with the
-# project version), the desktop entry that desktop screen-saver front ends read, and the
-# README with the copyright file and the change log. On Windows: the .scr and a text on installing it.
+# description for the XScreenSaver settings program, the idle launcher in bin/ with its
+# systemd user unit (disabled until a user enables it), the man pages (compressed, with
+# the project version), the desktop entry that desktop screen-saver front ends read, and
+# the README with the copyright file and the change log. On Windows: the .scr and a text
+# on installing it.
 # On Windows the saver and its instructions, the contents of the .zip.
 if(WIN32)
   install(TARGETS glimmerwing_scr RUNTIME DESTINATION .)
@@ -30,22 +32,38 @@ if(TARGET glimmerwing)
   install(FILES ${CMAKE_BINARY_DIR}/install-links/glimmerwing DESTINATION bin)
 endif()
 
+if(TARGET glimmerwing-idle)
+  install(TARGETS glimmerwing-idle RUNTIME DESTINATION bin)
+  # The unit names the launcher by the prefix it is installed under (the package's /usr
+  # too, which CPack gives at install time), so it is written then.
+  set(_unit ${CMAKE_BINARY_DIR}/systemd/glimmerwing-idle.service)
+  install(CODE "
+    set(GLIMMERWING_IDLE_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/bin/glimmerwing-idle\")
+    configure_file(${PROJECT_SOURCE_DIR}/data/glimmerwing-idle.service.in ${_unit} @ONLY)")
+  install(FILES ${_unit} DESTINATION lib/systemd/user)
+endif()
+
 install(FILES ${PROJECT_SOURCE_DIR}/data/glimmerwing.xml DESTINATION share/xscreensaver/config)
 install(FILES ${PROJECT_SOURCE_DIR}/data/glimmerwing.desktop
         DESTINATION share/applications/screensavers)
 
-# The man page with the project version in its title line, gzip'ed without a time stamp.
+# The man pages with the project version in their title lines, gzip'ed without a time
+# stamp: glimmerwing(6) and glimmerwing-idle(1).
 find_program(GLIMMERWING_GZIP gzip REQUIRED)
-set(_man_page ${CMAKE_BINARY_DIR}/man/glimmerwing.6)
-add_custom_command(
-  OUTPUT ${_man_page}.gz
-  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/data/glimmerwing.6 -DOUTPUT=${_man_page}
-          -DVERSION=${PROJECT_VERSION} -P ${CMAKE_CURRENT_LIST_DIR}/man_page.cmake
-  COMMAND ${GLIMMERWING_GZIP} -9 -n -f ${_man_page}
-  DEPENDS ${PROJECT_SOURCE_DIR}/data/glimmerwing.6 ${CMAKE_CURRENT_LIST_DIR}/man_page.cmake
-  COMMENT "Compressing the man page")
-add_custom_target(glimmerwing_man_page ALL DEPENDS ${_man_page}.gz)
-install(FILES ${_man_page}.gz DESTINATION share/man/man6)
+foreach(_page glimmerwing.6 glimmerwing-idle.1)
+  string(REGEX REPLACE "^.*\\.([0-9])$" "\\1" _section ${_page})
+  string(REPLACE "." "_" _target ${_page})
+  set(_man_page ${CMAKE_BINARY_DIR}/man/${_page})
+  add_custom_command(
+    OUTPUT ${_man_page}.gz
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/data/${_page} -DOUTPUT=${_man_page}
+            -DVERSION=${PROJECT_VERSION} -P ${CMAKE_CURRENT_LIST_DIR}/man_page.cmake
+    COMMAND ${GLIMMERWING_GZIP} -9 -n -f ${_man_page}
+    DEPENDS ${PROJECT_SOURCE_DIR}/data/${_page} ${CMAKE_CURRENT_LIST_DIR}/man_page.cmake
+    COMMENT "Compressing the man page ${_page}")
+  add_custom_target(man_page_${_target} ALL DEPENDS ${_man_page}.gz)
+  install(FILES ${_man_page}.gz DESTINATION share/man/man${_section})
+endforeach()
 
 # The change log in Debian's format (the package is native: its version is the
 # project's), gzip'ed like the man page.

@@ -1,11 +1,14 @@
 """The packages that scripts/package builds, checked as a user would meet them.
 
 The .deb: its file list (the hack in the XScreenSaver folder, /usr/bin/glimmerwing a
-link to it and no second copy, the XML, the compressed man page, the desktop entry, the
-README, copyright and change log), its control fields (name, version and architecture
-as in the file name, Depends from the shared libraries), lintian without errors, and
-the hack unpacked with dpkg-deb -x into a temporary folder, drawing into a window of a
-private Xvfb and ending cleanly on SIGTERM. The .zip: the stripped .scr and the text on
+link to it and no second copy, the idle launcher and its systemd user unit, the XML,
+the compressed man pages, the desktop entry, the README, copyright and change log), its
+control fields (name, version and architecture as in the file name, Depends from the
+shared libraries), lintian without errors, the user unit (the packaged launcher, part
+of the graphical session, enabled by nothing in the package), and the hack and the
+launcher unpacked with dpkg-deb -x into a temporary folder: the hack drawing into a
+window of a private Xvfb and ending cleanly on SIGTERM, the launcher running the
+unpacked saver beside it after its timeout. The .zip: the stripped .scr and the text on
 installing it, and nothing else.
 
 Usage: package_test.py --deb FILE.deb [--zip FILE.zip] [--objdump MINGW_OBJDUMP] [CASE]
@@ -26,10 +29,15 @@ import cases  # noqa: E402
 import xtest  # noqa: E402
 
 HACK = "usr/libexec/xscreensaver/glimmerwing"
+LAUNCHER = "usr/bin/glimmerwing-idle"
+UNIT = "usr/lib/systemd/user/glimmerwing-idle.service"
 # path -> (kind, link target or None): "-" a regular file, "l" a symbolic link.
 EXPECTED = {
     HACK: ("-", None),
     "usr/bin/glimmerwing": ("l", "../libexec/xscreensaver/glimmerwing"),
+    LAUNCHER: ("-", None),
+    UNIT: ("-", None),
+    "usr/share/man/man1/glimmerwing-idle.1.gz": ("-", None),
     "usr/share/xscreensaver/config/glimmerwing.xml": ("-", None),
     "usr/share/man/man6/glimmerwing.6.gz": ("-", None),
     "usr/share/applications/screensavers/glimmerwing.desktop": ("-", None),
@@ -69,7 +77,8 @@ def check_contents(deb):
         got_kind, mode, owner, got_target = entries[path]
         xtest.check(got_kind == kind and got_target == target and owner == "root/root",
                     f"{path}: {mode} {owner}" + (f" -> {got_target}" if got_target else ""))
-    xtest.check(entries[HACK][1] == "-rwxr-xr-x", "the hack may be run by every user")
+    xtest.check(entries[HACK][1] == "-rwxr-xr-x" and entries[LAUNCHER][1] == "-rwxr-xr-x",
+                "the hack and the launcher may be run by every user")
     regular = [p for p, e in entries.items() if e[0] == "-" and p.endswith("/glimmerwing")]
     xtest.check(regular == [HACK], "one copy of the program, the rest links")
 
@@ -87,7 +96,8 @@ def check_control(deb, version):
                 f"version {fields['Version']} in the file name and the changelog ({version})")
     # Computed from the programs' shared libraries, so the libraries they link are named.
     depends = [d.strip().split(" ")[0] for d in re.split(r"[,|]", fields["Depends"])]
-    missing = [lib for lib in ["libc6", "libx11-6", "libgl1", "libgtk-3-0"] if lib not in depends]
+    missing = [lib for lib in ["libc6", "libx11-6", "libgl1", "libgtk-3-0", "libxss1"]
+               if lib not in depends]
     xtest.check(not missing, f"Depends names the libraries linked: {fields['Depends']}")
     xtest.check("@" in fields["Maintainer"] and fields["Section"] == "x11",
                 f"maintainer {fields['Maintainer']!r}, section {fields['Section']}")
@@ -153,6 +163,57 @@ def check_unpacked_hack_draws(root):
         shutil.rmtree(home, ignore_errors=True)
 
 
+def check_user_unit(deb, root):
+    """The unit runs the packaged launcher as part of the graphical session; nothing in
+    the package enables it (no link under /etc, no maintainer script)."""
+    unit = {}
+    with open(os.path.join(root, UNIT)) as f:
+        section = None
+        for line in f:
+            line = line.strip()
+            if line.startswith("["):
+                section = line.strip("[]")
+            elif "=" in line and not line.startswith("#"):
+                key, value = line.split("=", 1)
+                unit[(section, key)] = value
+    xtest.check(unit.get(("Service", "ExecStart")) == "/" + LAUNCHER,
+                f"ExecStart is the packaged launcher: {unit.get(('Service', 'ExecStart'))}")
+    session = "graphical-session.target"
+    xtest.check(unit.get(("Unit", "PartOf")) == session and unit.get(("Unit", "After")) == session
+                and unit.get(("Install", "WantedBy")) == session,
+                f"part of, after and wanted by {session}: {unit}")
+    # The control members, as --info lists them ("  522 bytes,    12 lines      control").
+    members = [line.split()[-1] for line in run("dpkg-deb", "--info", deb).splitlines()
+               if re.match(r"^ +\d+ bytes,", line)]
+    scripts = [name for name in ("preinst", "postinst", "prerm", "postrm") if name in members]
+    enabled = [p for p in listing(deb) if p.startswith("etc/")]
+    xtest.check(not scripts and not enabled,
+                f"disabled by default: no maintainer scripts {scripts}, no links {enabled}")
+
+
+def check_unpacked_launcher(root):
+    """The unpacked launcher finds the unpacked saver beside it (the /usr/bin link) and
+    runs it after its timeout in a private Xvfb; SIGTERM ends both with status 0."""
+    home = xtest.private_home()
+    try:
+        with xtest.xvfb(320, 240) as display:
+            env = xtest.saver_environment(DISPLAY=display, HOME=home, LP_NUM_THREADS="1",
+                                          DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
+            launcher = subprocess.Popen([os.path.join(root, LAUNCHER), "-timeout", "1",
+                                         "-verbose"], env=env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.PIPE, text=True)
+            lit = xtest.wait_for(lambda: xtest.screenshot(display).lit_fraction() > 0.005, 20, 0.3)
+            took = xtest.stop(launcher)
+            _, err = launcher.communicate()
+            saver = os.path.join(root, "usr/bin/glimmerwing")
+            xtest.check(f"started {saver} -s" in err and lit,
+                        f"the launcher ran the saver beside it, which drew: {err.strip()[-400:]!r}")
+            xtest.check(took is not None and launcher.returncode == 0,
+                        f"SIGTERM ends the launcher with 0 (status {launcher.returncode})")
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
 def check_zip(path, objdump):
     with zipfile.ZipFile(path) as archive:
         names = sorted(archive.namelist())
@@ -199,6 +260,22 @@ def case_unpacked_hack_draws(args):
     root, _ = check_unpacked(args.deb)
     try:
         check_unpacked_hack_draws(root)
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def case_user_unit(args):
+    root, _ = check_unpacked(args.deb)
+    try:
+        check_user_unit(args.deb, root)
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def case_unpacked_launcher(args):
+    root, _ = check_unpacked(args.deb)
+    try:
+        check_unpacked_launcher(root)
     finally:
         shutil.rmtree(root, ignore_errors=True)
 

@@ -10,6 +10,7 @@
 #include "shell/command_line.h"
 #include "shell/frame_period.h"
 #include "text/ascii_case.h"
+#include "text/whole_number.h"
 
 // One line, so that an error is always two lines: what is wrong, and this.
 const char kUsageLine[] =
@@ -171,20 +172,6 @@ int32_t ReportBadValue(const RunOption& option, const char* value, char* errorTe
                       QuoteArgument(value).text);
     }
     return 1;
-}
-
-// A whole decimal number from 0 to limit, leading zeros allowed.
-int32_t ParseWholeNumber(const char* text, uint32_t limit, uint32_t* number)
-{
-    size_t digits = std::strspn(text, "0123456789");
-    if (digits == 0 || text[digits] != '\0') return 1;
-    uint64_t value = 0;
-    for (size_t i = 0; i < digits; ++i) {
-        value = value * 10 + static_cast<uint64_t>(text[i] - '0');
-        if (value > limit) return 1;  // checked per digit, so it cannot wrap
-    }
-    *number = static_cast<uint32_t>(value);
-    return 0;
 }
 
 int32_t ParseVisual(const char* text)

@@ -1,4 +1,6 @@
-// The sync request, its answer, and one poll with a timeout around the reading.
+// The sync request, its answer, and one poll with a timeout around the reading; and the
+// probe of whether a compositor answers at all (for the saver's and the launcher's
+// choice of display system).
 #include "host/wayland/wayland_round_trip.h"
 
 #include <poll.h>
@@ -8,6 +10,7 @@
 
 #include "host/posix/monotonic_clock.h"
 #include "host/posix/signals.h"
+#include "host/wayland/wayland_saver.h"
 
 namespace {
 
@@ -77,4 +80,16 @@ const char* WaylandDisplayName()
 {
     const char* name = std::getenv("WAYLAND_DISPLAY");
     return name != nullptr && name[0] != '\0' ? name : "wayland-0";
+}
+
+bool WaylandCompositorAnswers()
+{
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (name == nullptr || name[0] == '\0') return false;
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) return false;
+    // A compositor that does not answer in time is taken for none, like a dead socket.
+    bool answers = RoundTripWithin(display, kPeerDeadlineMs) == RoundTripAnswered;
+    wl_display_disconnect(display);
+    return answers;
 }

@@ -65,18 +65,6 @@ OutputSizes SizesOfOutputs(const WaylandHost* host)
 
 }  // namespace
 
-bool WaylandCompositorAnswers()
-{
-    const char* name = std::getenv("WAYLAND_DISPLAY");
-    if (name == nullptr || name[0] == '\0') return false;
-    wl_display* display = wl_display_connect(nullptr);
-    if (display == nullptr) return false;
-    // A compositor that does not answer in time is taken for none, like a dead socket.
-    bool answers = RoundTripWithin(display, kPeerDeadlineMs) == RoundTripAnswered;
-    wl_display_disconnect(display);
-    return answers;
-}
-
 int RunWaylandSaver(const SaverRequest* request, const Settings* settings)
 {
     WaylandHost* host = &gHost;

@@ -61,7 +61,7 @@ int CountXError(Display*, XErrorEvent* error)
 
 }  // namespace
 
-Display* OpenX11Display(const char* name)
+Display* ConnectX11Display(const char* name)
 {
     const char* shown = name != nullptr ? name : std::getenv("DISPLAY");
     bool named = shown != nullptr && shown[0] != '\0';
@@ -72,6 +72,14 @@ Display* OpenX11Display(const char* name)
     BeginDeadline(line);
     Display* display = XOpenDisplay(name);
     EndDeadline();
+    return display;
+}
+
+Display* OpenX11Display(const char* name)
+{
+    const char* shown = name != nullptr ? name : std::getenv("DISPLAY");
+    bool named = shown != nullptr && shown[0] != '\0';
+    Display* display = ConnectX11Display(name);
     gDisplay = display;
     if (display == nullptr) {
         if (!named) {

@@ -9,6 +9,10 @@
 // Opens the named display (null: $DISPLAY) and installs the error handlers. Returns
 // the connection, or null after one line on stderr.
 Display* OpenX11Display(const char* name);
+// Only the connection, under the deadline of signals.h (a server that accepts it and
+// never answers ends the process after one line): no handler, no line of its own; null
+// when the display cannot be opened.
+Display* ConnectX11Display(const char* name);
 // Waits for the server to answer every request sent so far and returns how many X
 // errors arrived since the last call. Protocol errors are counted, never fatal.
 int32_t TakeXErrorCount(Display* display);

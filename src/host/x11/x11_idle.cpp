@@ -1,0 +1,195 @@
+// The X server's screen-saver timer as the idle launcher's backend: the timeout set
+// through XSetScreenSaver, a 1 by 1 input-only window off the screen registered as the
+// external saver (so that the server's "saver on" shows nothing and blanks nothing), and
+// ScreenSaverNotify's "on" as the idle notification.
+#include "host/x11/x11_idle.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
+#include <glib-unix.h>
+#include <glib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "host/posix/quoted_argument.h"
+#include "host/x11/x11_display.h"
+
+struct IdleWatch {
+    Display* display;
+    IdleCallbacks callbacks;
+    int eventBase;
+    GSource* source;  // the connection's file descriptor
+    bool armed;
+    bool lost;  // the connection is gone: no Xlib call on it any more
+    // The server's settings before the launcher's, put back at close.
+    int timeout;
+    int interval;
+    int preferBlanking;
+    int allowExposures;
+};
+
+namespace {
+
+// The server's timeout is a 16-bit count of seconds.
+constexpr uint32_t kMaxServerTimeoutS = 32767;
+
+int32_t gXErrors = 0;
+
+// The only X errors expected are a refused registration (another client holds the
+// screen's saver attributes); they are counted, never fatal.
+int CountXError(Display*, XErrorEvent*)
+{
+    ++gXErrors;
+    return 0;
+}
+
+// Xlib's fatal-error hook must stay quiet: the exit handler below says what happened.
+int QuietIOError(Display*) { return 0; }
+
+// Called by Xlib in place of exit() once the connection is gone; Xlib returns from the
+// call that found it, and the display is used no more.
+void LoseConnection(Display*, void* data)
+{
+    IdleWatch* watch = static_cast<IdleWatch*>(data);
+    watch->lost = true;
+    watch->armed = false;
+    watch->callbacks.lost(watch->callbacks.data, "lost the connection to the X server");
+}
+
+// Every event Xlib holds or can read without blocking; with `deliver`, an "on" while
+// armed is the idle notification, otherwise everything is dropped.
+void TakeEvents(IdleWatch* watch, bool deliver)
+{
+    while (!watch->lost && XPending(watch->display) > 0) {
+        XEvent event;
+        XNextEvent(watch->display, &event);
+        if (event.type != watch->eventBase + ScreenSaverNotify) continue;
+        const auto* notify = reinterpret_cast<const XScreenSaverNotifyEvent*>(&event);
+        if (deliver && watch->armed && notify->state == ScreenSaverOn) {
+            watch->armed = false;
+            watch->callbacks.idled(watch->callbacks.data);
+        }
+    }
+}
+
+gboolean ServeConnection(gint, GIOCondition, gpointer data)
+{
+    IdleWatch* watch = static_cast<IdleWatch*>(data);
+    TakeEvents(watch, true);
+    return watch->lost ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+void Unregister(Display* display)
+{
+    for (int screen = 0; screen < ScreenCount(display); ++screen) {
+        Window root = RootWindow(display, screen);
+        XScreenSaverSelectInput(display, root, 0);
+        XScreenSaverUnsetAttributes(display, root);
+    }
+}
+
+int32_t OpenX11Idle(IdleWatch** watchOut, const IdleCallbacks* callbacks, char* reason,
+                    size_t reasonSize)
+{
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || name[0] == '\0') {
+        std::snprintf(reason, reasonSize, "DISPLAY is not set");
+        return 1;
+    }
+    Display* display = ConnectX11Display(nullptr);
+    if (display == nullptr) {
+        std::snprintf(reason, reasonSize, "cannot open display \"%s\"", QuoteArgument(name).text);
+        return 1;
+    }
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!XScreenSaverQueryExtension(display, &eventBase, &errorBase)) {
+        std::snprintf(reason, reasonSize, "the X server has no MIT-SCREEN-SAVER extension");
+        XCloseDisplay(display);
+        return 1;
+    }
+    IdleWatch* watch = new (std::nothrow) IdleWatch{};
+    if (watch == nullptr) {
+        std::snprintf(reason, reasonSize, "out of memory");
+        XCloseDisplay(display);
+        return 1;
+    }
+    watch->display = display;
+    watch->callbacks = *callbacks;
+    watch->eventBase = eventBase;
+    XGetScreenSaver(display, &watch->timeout, &watch->interval, &watch->preferBlanking,
+                    &watch->allowExposures);
+
+    XSetErrorHandler(CountXError);
+    gXErrors = 0;
+    for (int screen = 0; screen < ScreenCount(display); ++screen) {
+        Window root = RootWindow(display, screen);
+        XSetWindowAttributes attributes{};
+        XScreenSaverSetAttributes(display, root, -1, -1, 1, 1, 0, 0, InputOnly,
+                                  static_cast<Visual*>(CopyFromParent), 0, &attributes);
+        XScreenSaverSelectInput(display, root, ScreenSaverNotifyMask);
+    }
+    XSync(display, False);
+    if (gXErrors != 0) {
+        std::snprintf(reason, reasonSize,
+                      "another client holds the X server's screen saver (MIT-SCREEN-SAVER)");
+        Unregister(display);
+        XCloseDisplay(display);
+        delete watch;
+        return 1;
+    }
+    XSetIOErrorHandler(QuietIOError);
+    XSetIOErrorExitHandler(display, LoseConnection, watch);
+
+    // The thread-default context (null: the global default one).
+    watch->source = g_unix_fd_source_new(ConnectionNumber(display),
+                                         static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR));
+    g_source_set_callback(watch->source, G_SOURCE_FUNC(ServeConnection), watch, nullptr);
+    g_source_attach(watch->source, g_main_context_get_thread_default());
+    *watchOut = watch;
+    return 0;
+}
+
+void ArmX11Idle(IdleWatch* watch, uint32_t timeoutMs)
+{
+    if (watch->lost) return;
+    uint32_t seconds = (timeoutMs + 999) / 1000;
+    if (seconds < 1) seconds = 1;
+    if (seconds > kMaxServerTimeoutS) seconds = kMaxServerTimeoutS;
+    // No cycling: one "on" per stretch without input. The server starts its timer anew
+    // from here, so no "on" can come within the round trip: whatever is queued by its end
+    // is of before and dropped. A saver still on (the last one ended without input) sends
+    // its next "on" only after input and a whole timeout.
+    XSetScreenSaver(watch->display, static_cast<int>(seconds), 0, watch->preferBlanking,
+                    watch->allowExposures);
+    XSync(watch->display, False);
+    TakeEvents(watch, false);
+    watch->armed = !watch->lost;
+}
+
+void DisarmX11Idle(IdleWatch* watch) { watch->armed = false; }
+
+void CloseX11Idle(IdleWatch* watch)
+{
+    if (!watch->lost) {
+        Unregister(watch->display);
+        XSetScreenSaver(watch->display, watch->timeout, watch->interval, watch->preferBlanking,
+                        watch->allowExposures);
+        XCloseDisplay(watch->display);
+    }
+    g_source_destroy(watch->source);
+    g_source_unref(watch->source);
+    delete watch;
+}
+
+}  // namespace
+
+const IdleBackend kX11IdleBackend = {
+    "the X server's screen-saver timer (MIT-SCREEN-SAVER)",
+    OpenX11Idle,
+    ArmX11Idle,
+    DisarmX11Idle,
+    CloseX11Idle,
+};

@@ -1,0 +1,26 @@
+// The idle launcher's life: one GLib main loop that sleeps until the backend says the
+// session is idle, then runs the saver as a child (so that a saver's fault never takes the
+// launcher down), and once the child has ended waits for a whole timeout without input
+// again. SIGTERM, SIGINT and SIGHUP (the signal pipe of signals.h) end the child and the
+// launcher; a crashed saver is told in one line and the launcher goes on.
+#pragma once
+
+#include <cstdint>
+
+#include "host/posix/idle_watch.h"
+
+struct IdleLaunch {
+    const IdleBackend* backend;
+    IdleWatch* watch;   // open, with the callbacks of IdleLauncherCallbacks
+    const char* saver;  // the program run with "-s"
+    uint32_t timeoutS;
+    bool verbose;  // a line per decision
+};
+
+// The callbacks a backend is opened with, for the launch record that RunIdleLauncher then
+// runs (it must stay where it is until then).
+IdleCallbacks IdleLauncherCallbacks(IdleLaunch* launch);
+// Arms the backend, runs until a signal or the backend's loss, ends the child, closes the
+// backend. The signal handlers are installed. Returns the exit status: 0 after a signal,
+// 1 after the loss.
+int RunIdleLauncher(IdleLaunch* launch);
