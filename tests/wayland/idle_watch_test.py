@@ -1,15 +1,17 @@
 """End-to-end tests of the idle launcher's backends, each driven through
 glimmerwing_idle_watch_driver on a real compositor: org_kde_kwin_idle in a private
 headless sway (input from the virtual pointer, an inhibitor from `swaymsg
-inhibit_idle`), and org.gnome.Mutter.IdleMonitor in a private headless mutter (input
-from its ResetIdletime, which MUTTER_DEBUG_RESET_IDLETIME=1 allows). idled comes a full
+inhibit_idle`), org.gnome.Mutter.IdleMonitor in a private headless mutter (input from
+its ResetIdletime, which MUTTER_DEBUG_RESET_IDLETIME=1 allows), and
+ext_idle_notifier_v1 in a private virtual KWin (input from the nudge tool). idled comes a full
 timeout after the later of the arm and the last input, whatever the desktop counted
 or queued before the arm (a desktop idle for longer already, input while disarmed);
 disarm and an inhibitor keep it away; a compositor that ends is reported in one line;
 a desktop without the backend's service is refused with the reason, within the
 opening's deadline.
 
-    idle_watch_test.py --driver DRIVER --pointer-tool TOOL --window-tool TOOL [CASE]"""
+    idle_watch_test.py --driver DRIVER --pointer-tool TOOL --window-tool TOOL
+                       --nudge-tool TOOL [CASE]"""
 
 import os
 import queue
@@ -24,12 +26,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import cases  # noqa: E402
 import xtest  # noqa: E402  (the mute socket)
-from compositor_harness import Mutter, Weston, check, fail, finish, wait_for  # noqa: E402
+from compositor_harness import KWin, Mutter, Weston, check, fail, finish, wait_for  # noqa: E402
 from sway_harness import Sway  # noqa: E402
 
 TIMEOUT_MS = 1500
 LATE_MS = 1500        # how late idled may come on a loaded machine
-EARLY_MS = 10         # timer rounding: the compositors count in milliseconds
+EARLY_MS = 10         # timer rounding: sway and mutter count in milliseconds
 START_SECONDS = 20
 OPEN_DEADLINE_MS = 5000  # the backends' bound on the opening (kPeerDeadlineMs)
 
@@ -42,8 +44,9 @@ class Driver:
     """The driver of one backend in a compositor's session: its lines come through a
     queue, so that a wait for one can end."""
 
-    def __init__(self, argv, start):
+    def __init__(self, argv, start, early_ms):
         self.process = start(argv)
+        self.early_ms = early_ms
         self.lines = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
         self.first = self.next_line(START_SECONDS)
@@ -101,11 +104,12 @@ class Driver:
 
 
 def expect_idled(driver, since, what):
-    """idled a full timeout after `since` (an arm's or an input's time), not before."""
+    """idled a full timeout after `since` (an arm's or an input's time), not before
+    (within the desktop's timer rounding)."""
     idled = driver.idled((TIMEOUT_MS + LATE_MS) / 1000 + (since - now_ms()) / 1000 + 1)
     check(idled is not None, f"{what}: idled within {TIMEOUT_MS + LATE_MS} ms")
     after = idled - since
-    check(TIMEOUT_MS - EARLY_MS <= after <= TIMEOUT_MS + LATE_MS,
+    check(TIMEOUT_MS - driver.early_ms <= after <= TIMEOUT_MS + LATE_MS,
           f"{what}: idled {after:.0f} ms after it (the timeout is {TIMEOUT_MS} ms)")
     return idled
 
@@ -117,6 +121,7 @@ class SwayDesk:
 
     name = "sway"
     backend = "org_kde_kwin_idle"
+    early_ms = EARLY_MS
 
     def __init__(self, args):
         self.args = args
@@ -132,7 +137,8 @@ class SwayDesk:
         return self.compositor.__exit__(*exc)
 
     def driver(self, backend=None):
-        driver = Driver([self.driver_path, backend or self.backend], self.compositor.start)
+        driver = Driver([self.driver_path, backend or self.backend], self.compositor.start,
+                        self.early_ms)
         check(driver.first == f"opened {backend or self.backend}",
               f"{backend or self.backend} opens on {self.name} ({driver.first}, {driver.stderr()})")
         return driver
@@ -177,7 +183,34 @@ class MutterDesk(SwayDesk):
         return sent
 
 
-DESKS = (SwayDesk, MutterDesk)
+class KWinDesk(SwayDesk):
+    """KWin 5.27: ext_idle_notifier_v1 (and org_kde_kwin_idle); no virtual input for
+    clients, so input is simulate_user_activity (the nudge tool), which KWin applies to
+    every idle timer. Its timers are Qt's coarse ones, up to 5% early."""
+
+    name = "kwin"
+    backend = "ext_idle_notifier_v1"
+    early_ms = TIMEOUT_MS * 0.05 + EARLY_MS
+
+    def __init__(self, args):
+        self.args = args
+        self.compositor = KWin(None)
+
+    def __enter__(self):
+        self.compositor.__enter__()
+        self.driver_path = self.compositor.copy(self.args.driver, "idle-watch-driver")
+        self.nudge = self.compositor.copy(self.args.nudge_tool, "idle-nudge")
+        return self
+
+    def input(self):
+        sent = now_ms()
+        done = self.compositor.run([self.nudge])
+        if done.returncode != 0:
+            fail("the nudge: " + done.stderr)
+        return sent
+
+
+DESKS = (SwayDesk, MutterDesk, KWinDesk)
 
 
 # --- the cases of every desktop -------------------------------------------------------
@@ -355,6 +388,7 @@ def add_options(parser):
     parser.add_argument("--driver", required=True)
     parser.add_argument("--pointer-tool", required=True)
     parser.add_argument("--window-tool", required=True)
+    parser.add_argument("--nudge-tool", required=True)
 
 
 if __name__ == "__main__":
