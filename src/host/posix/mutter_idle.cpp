@@ -213,8 +213,9 @@ void AddAnswered(GObject* source, GAsyncResult* result, gpointer data)
     }
     idle->addSerial = 0;
     idle->watchId = id;
-    if (id != 0 && idle->earlyFired == id) WatchFired(idle);
+    const bool fired = id != 0 && idle->earlyFired == id;
     idle->earlyFired = 0;
+    if (fired) WatchFired(idle);  // last: idled may close the watch
 }
 
 void SignalFired(GDBusConnection*, const char*, const char*, const char*, const char*,
