@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/posix/mutter_idle.h"
 #include "host/posix/quoted_argument.h"
+#include "host/wayland/wayland_idle.h"
 #include "host/wayland/wayland_saver.h"
 #include "host/x11/x11_idle.h"
 #include "host/x11/xscreensaver_daemon.h"
@@ -23,6 +25,9 @@ struct IdleBackendRow {
 // The order: a Wayland compositor's own idle protocol first, then GNOME's idle monitor
 // on the session bus (mutter offers no protocol), then X11.
 const IdleBackendRow kIdleBackendRows[] = {
+    {&kExtIdleNotifierBackend, "Wayland", false},
+    {&kKdeIdleBackend, "Wayland", false},
+    {&kMutterIdleBackend, "GNOME", false},
     {&kX11IdleBackend, "X11", true},
 };
 

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "host/posix/path_split.h"
 #include "host/posix/quoted_argument.h"
 
 extern char** environ;
@@ -37,9 +36,9 @@ bool FindBesideLauncher(char* path)
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0) return false;
     self[length] = '\0';
-    char folder[kSaverPathSize];
-    if (SplitPath(self, folder, sizeof folder) == nullptr) return false;
-    return JoinPath(folder, std::strlen(folder), path) && Runnable(path);
+    const char* slash = std::strrchr(self, '/');  // /proc/self/exe is always absolute
+    if (slash == nullptr) return false;
+    return JoinPath(self, static_cast<size_t>(slash - self), path) && Runnable(path);
 }
 
 bool FindOnPath(char* path)

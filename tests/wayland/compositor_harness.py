@@ -4,8 +4,8 @@ devices. Under root (as CI runs) the compositor and every client run as an unpri
 numeric uid through setpriv, since compositors refuse or misbehave as root.
 
 PrivateCompositor holds what they share (the folder, the uid, running clients); Mutter
-(GNOME's compositor, on a private session bus) and Weston (its headless backend) are
-here; Sway is in sway_harness.py. Every screenshot is a Picture, and
+(GNOME's compositor, on a private session bus) Weston (its headless backend) and KWin
+(its virtual framebuffer) are here; Sway is in sway_harness.py. Every screenshot is a Picture, and
 check_flock_colour() tells whether one shows a flock of the scheme asked for. Tests
 import this after putting this folder on their path."""
 
@@ -287,6 +287,34 @@ class Weston(PrivateCompositor):
             fail("weston shot: " + done.stderr)
         with open(path, "rb") as f:
             return read_ppm(f.read())
+
+
+class KWin(PrivateCompositor):
+    """KDE's compositor: `kwin_wayland --virtual` with QPainter compositing, one output,
+    no session bus (it goes on without one). Debian's binary carries a file capability
+    (cap_sys_resource), and exec refuses it where that cannot be granted (a container's
+    bounding set), so a copy without it runs, named kwin_wayland as its own Qt platform
+    plugin asks."""
+
+    name = "kwin"
+
+    def __init__(self, binary, width=1280, height=720):
+        super().__init__(binary, width, height)
+
+    def prepare(self):
+        os.mkdir(os.path.join(self.root, "kwin"))
+        self.kwin = self.copy(shutil.which("kwin_wayland") or "/usr/bin/kwin_wayland",
+                              os.path.join("kwin", "kwin_wayland"))
+
+    def launch(self):
+        self.process = self.spawn(
+            [self.kwin, "--virtual", f"--socket={SOCKET}", f"--width={self.width}",
+             f"--height={self.height}", "--no-lockscreen", "--no-global-shortcuts",
+             "--no-kactivities"],
+            self.environment(KWIN_COMPOSE="Q"), stdout=self.log, stderr=subprocess.STDOUT)
+
+    def ready(self):
+        return super().ready() and self.display == SOCKET
 
 
 class Picture:
