@@ -1,6 +1,6 @@
 // The configuration dialog's real GTK widgets in a private Xvfb: what it opens with,
 // what "Reset", OK, Cancel and the close button store, the list, the layout in dialog
-// units, the tab order and the transient parent.
+// units, the tab order, a click on the trackbar's track and the transient parent.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -315,6 +315,54 @@ TEST_F(Dialog, KeyboardTabSpaceEnterAndEscape)
     SendKey(GDK_KEY_Escape);
     EXPECT_EQ(dialog.outcome, DialogEndsWithCancel);
     EXPECT_NE(Stored().find("dword:00000036"), std::string::npos);
+}
+
+// The pointer at a share of the trackbar's track (0 left end, 1 right end), on the
+// track's middle row, as xdotool moves it on the X server; then the given buttons.
+void PointAtTrack(const ConfigDialog* dialog, double share, const std::string& then)
+{
+    GdkRectangle track{};
+    gtk_range_get_range_rect(GTK_RANGE(dialog->trackbar), &track);
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(dialog->trackbar, dialog->window,
+                                     track.x + static_cast<int>(track.width * share),
+                                     track.y + track.height / 2, &x, &y);
+    int left = 0, top = 0;
+    gdk_window_get_origin(gtk_widget_get_window(dialog->window), &left, &top);
+    std::string command = "xdotool mousemove --sync " + std::to_string(left + x) + " " +
+                          std::to_string(top + y) + " " + then;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST_F(Dialog, AClickOnTheTrackMovesTheKnobThereAndDragsOn)
+{
+    // Whatever the desktop says a click on a range's track does (GTK's own default
+    // warps, some desktops page instead), the knob goes where the track is clicked.
+    for (gboolean desktopWarps : {gboolean{TRUE}, gboolean{FALSE}}) {
+        SCOPED_TRACE(desktopWarps ? "the desktop warps" : "the desktop pages");
+        g_object_set(gtk_settings_get_default(), "gtk-primary-button-warps-slider", desktopWarps,
+                     nullptr);
+        Store("\"Quantity\"=dword:00000035\n");
+        Open();
+        PointAtTrack(&dialog, 0.75, "click 1");
+        auto position = [&] { return ReadDialogWidgets(&dialog).trackbarPosition; };
+        PumpUntil([&] { return position() != 53; }, 2000);
+        EXPECT_NEAR(position(), 75, 3);
+        // Pressed on the track, the knob follows the pointer while the button is held
+        // (a press past the double-click time, as a new gesture).
+        PumpUntil([] { return false; }, 600);
+        PointAtTrack(&dialog, 0.5, "mousedown 1");
+        PumpUntil([&] { return position() < 60; }, 2000);
+        PointAtTrack(&dialog, 0.25, "mouseup 1");
+        PumpUntil([&] { return position() < 40; }, 2000);
+        int32_t dragged = position();
+        EXPECT_NEAR(dragged, 25, 3);
+        Click(dialog.ok);
+        char stored[64];
+        snprintf(stored, sizeof stored, "\"Quantity\"=dword:%08x\n", dragged);
+        EXPECT_NE(Stored().find(stored), std::string::npos) << Stored();
+        DestroyConfigDialog(&dialog);
+    }
 }
 
 TEST_F(Dialog, TransientForTheGivenWindow)

@@ -1,7 +1,8 @@
 """End-to-end tests of the Wayland saver in a private headless sway: it covers every
 output (another client's fullscreen window too) with butterflies in the colours
 asked for, follows outputs added and resized (200 times with the memory and GL names
-it started with), draws a scaled output at its full resolution, draws each output at
+it started with), draws a scaled output at its full resolution (the -fps text too, as
+large to the eye as at scale 1), draws each output at
 the pace of that output's frame callbacks (while saving power every other tick of that
 pace, the others undrawn), closes on a key, a button or a large
 pointer move but not on a small one, draws nothing while hidden and answers SIGTERM
@@ -288,6 +289,44 @@ def test_output_scale(args):
             check(saver.poll() is None, f"{what}: a 4 px pointer move leaves the saver running")
             sway.pointer(*large)
             expect_exit(saver, 0, f"{what}: a 7 px pointer move")
+
+
+def white_extent(shot, box):
+    """The rectangle (left, top, right, bottom) around the rows and columns of box that
+    hold at least 3 white pixels, or None."""
+    rows = [[min(row[i:i + 3]) >= WHITE_THRESHOLD for i in range(0, len(row), 3)]
+            for row in shot.rows(box)]
+    lit_rows = [y for y, row in enumerate(rows) if sum(row) >= 3]
+    lit_columns = [x for x in range(len(rows[0])) if sum(row[x] for row in rows) >= 3]
+    if not lit_rows or not lit_columns:
+        return None
+    return (lit_columns[0], lit_rows[0], lit_columns[-1] + 1, lit_rows[-1] + 1)
+
+
+def test_frame_rate_scale(args):
+    """-fps draws its text as large to the eye at scale 2 as at scale 1: 5 cells of 3
+    pixels and 4 pixels from the corner at 1x, each twice that many pixels at 2x."""
+    with Sway(args.binary, args.pointer_tool) as sway:
+        for scale in (1, 2):
+            sway.swaymsg("output", "HEADLESS-1", "scale", str(scale))
+            # Few red butterflies without glow: no white of their own in the corner.
+            saver = sway.start_saver("-s", "-fps", "-quantity", "0", "-colors", "Ruby",
+                                     "-no-glow")
+            want = (4 * scale, 4 * scale, (4 + 15) * scale)  # left, top, bottom
+            seen = [None]
+
+            def text_at_scale():
+                seen[0] = white_extent(sway.screenshot(), (0, 0, 400, 100))
+                return seen[0] is not None and (seen[0][0], seen[0][1], seen[0][3]) == want
+
+            shown = wait_for(text_at_scale, START_SECONDS, step=0.25)
+            if saver.poll() is not None:
+                fail(f"the saver ended early with {saver.returncode}: {saver.stderr.read()}")
+            saver.send_signal(signal.SIGTERM)
+            status = finish(saver, CLOSE_SECONDS)
+            check(shown and status == 0,
+                  f"scale {scale}: the text's left, top and bottom at {want} pixels (seen "
+                  f"{seen[0]}), SIGTERM ends it with {status}")
 
 
 # Each case: the environment of the saver, how its surface is hidden. (Headless sway

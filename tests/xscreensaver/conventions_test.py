@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """XScreenSaver's hack conventions on the real binary in Xvfb: -help in every form,
 the options accepted as no-ops running exactly like no option, -display opening the
-display it names, -fps lighting its corner only when given, and -delay 20000 giving
-half the frame rate of -delay 10000 (from the saver's own frame report)."""
+display it names, -fps lighting its corner only when given and growing with the
+screen's resolution (or Xft.dpi), and -delay 20000 giving half the frame rate of -delay
+10000 (from the saver's own frame report)."""
 
 import os
 import re
@@ -136,6 +137,56 @@ def check_fps(binary, display, xlib):
     xlib.destroy_window(window)
 
 
+# Each row: the Xvfb's resolution, the Xft.dpi given to its resource database (None:
+# none), and the -fps text's scale: cells of 3 by scale pixels, 4 by scale from the edge.
+FPS_SCALE_ROWS = [
+    ("a screen of 96 dpi", "96", None, 1),
+    ("a screen of 192 dpi", "192", None, 2),
+    ("Xft.dpi 192 on a screen of 96", "96", "192", 2),
+    ("Xft.dpi 96 on a screen of 288", "288", "96", 1),
+]
+
+
+def text_extent(image, box):
+    """The rectangle (left, top, right, bottom) around the rows and columns of box that
+    hold at least 3 white pixels, or None."""
+    rows = [[min(pixel) >= 250 for pixel in row] for row in image.rgb_rows(box)]
+    lit_rows = [y for y, row in enumerate(rows) if sum(row) >= 3]
+    lit_columns = [x for x in range(len(rows[0])) if sum(row[x] for row in rows) >= 3]
+    if not lit_rows or not lit_columns:
+        return None
+    return (lit_columns[0], lit_rows[0], lit_columns[-1] + 1, lit_rows[-1] + 1)
+
+
+def check_fps_scale(args):
+    """The -fps text grows with the screen's resolution, or with the desktop's Xft.dpi
+    where it is set: a 5-cell-high text 15 pixels high at 96 dpi, 30 at 192."""
+    for what, dpi, xft_dpi, scale in FPS_SCALE_ROWS:
+        with xtest.xvfb(640, 480, extra=("-dpi", dpi)) as display:
+            if xft_dpi is not None:
+                subprocess.run(["xrdb", "-display", display, "-nocpp", "-merge"], check=True,
+                               input=f"Xft.dpi: {xft_dpi}\n", text=True, timeout=20)
+            xlib = xtest.Xlib(display)
+            window = xlib.make_window(320, 240, 0, 0)
+            # Few red butterflies without glow: no white of their own in the corner.
+            run = Run(args.binary, display, ["-window-id", hex(window), "-fps", "-quantity", "0",
+                                             "-colors", "Ruby", "-no-glow"])
+            want = (4 * scale, 4 * scale, (4 + 15) * scale)  # left, top, bottom
+            seen = []
+
+            def text_at_scale():
+                seen[:] = [text_extent(xtest.screenshot(display, window), (0, 0, 320, 80))]
+                return seen[0] is not None and (seen[0][0], seen[0][1], seen[0][3]) == want
+
+            shown = xtest.wait_for(text_at_scale, 15.0, step=0.25)
+            running, status, err = run.end()
+            xlib.destroy_window(window)
+            xlib.close()
+            xtest.check(shown and running and status == 0 and err == "",
+                        f"{what}: the text's left, top and bottom at {want} pixels (seen {seen[0] if seen else None}), ends with 0 "
+                        f"{err.strip()}")
+
+
 def frame_rate(binary, display, delay):
     run = Run(binary, display, ["-root", "-no-glow", "-quantity", "0", "-delay", str(delay)],
               report=True)
@@ -161,6 +212,7 @@ CASES = {
     "no_ops": xtest.xvfb_case(check_no_ops),
     "display": xtest.xvfb_case(check_display),
     "fps": xtest.xvfb_case(check_fps),
+    "fps_scale": check_fps_scale,
     "delay": xtest.xvfb_case(check_delay),
 }
 

@@ -196,6 +196,8 @@ GtkWidget* MakeTrackbar()
 {
     GtkWidget* scale =
         gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, kTrackbarMin, kTrackbarMax, 1);
+    // No number beside it: "Few" and "Many" name its ends, and a percent of the range
+    // would read as a count of butterflies.
     gtk_scale_set_draw_value(GTK_SCALE(scale), FALSE);
     gtk_scale_set_digits(GTK_SCALE(scale), 0);
     gtk_range_set_round_digits(GTK_RANGE(scale), 0);
@@ -204,6 +206,10 @@ GtkWidget* MakeTrackbar()
     for (int32_t tick = kTrackbarMin; tick <= kTrackbarMax; tick += kTrackbarTickEvery) {
         gtk_scale_add_mark(GTK_SCALE(scale), tick, GTK_POS_BOTTOM, nullptr);
     }
+    // A click on the track puts the knob there, and holding the button drags it on,
+    // whatever the desktop's own choice for ranges (a click that pages instead): the
+    // dialog's process has no other range.
+    g_object_set(gtk_widget_get_settings(scale), "gtk-primary-button-warps-slider", TRUE, nullptr);
     return scale;
 }
 

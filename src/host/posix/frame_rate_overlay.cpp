@@ -1,4 +1,5 @@
-// The frame-rate meter and its font: 3 by 5 cells a glyph, each cell drawn as a square.
+// The frame-rate meter and its font: 3 by 5 cells a glyph, each cell drawn as a square
+// of 3 pixels a side at 1x.
 #include "host/posix/frame_rate_overlay.h"
 
 #include <cstdio>
@@ -10,8 +11,8 @@ namespace {
 
 constexpr int32_t kGlyphWidth = 3;
 constexpr int32_t kGlyphHeight = 5;
-constexpr int32_t kCellPixels = 3;    // one font cell is 3 by 3 pixels
-constexpr int32_t kMarginPixels = 4;  // black around the text
+constexpr int32_t kCellPixels = 3;    // one font cell is 3 by 3 pixels at 1x
+constexpr int32_t kMarginPixels = 4;  // black around the text at 1x
 
 struct Glyph {
     char character;
@@ -35,18 +36,20 @@ const Glyph* FindGlyph(char c)
 
 struct Placement {
     int32_t left;
-    int32_t top;  // in GL window coordinates, y upwards
+    int32_t top;   // in GL window coordinates, y upwards
+    int32_t cell;  // a font cell's side in pixels
 };
 
 void PlotCell(int32_t x, int32_t y, void* data)
 {
     const Placement* at = static_cast<const Placement*>(data);
-    float x0 = static_cast<float>(at->left + x * kCellPixels);
-    float y0 = static_cast<float>(at->top - (y + 1) * kCellPixels);
+    float side = static_cast<float>(at->cell);
+    float x0 = static_cast<float>(at->left + x * at->cell);
+    float y0 = static_cast<float>(at->top - (y + 1) * at->cell);
     glVertex2f(x0, y0);
-    glVertex2f(x0 + kCellPixels, y0);
-    glVertex2f(x0 + kCellPixels, y0 + kCellPixels);
-    glVertex2f(x0, y0 + kCellPixels);
+    glVertex2f(x0 + side, y0);
+    glVertex2f(x0 + side, y0 + side);
+    glVertex2f(x0, y0 + side);
 }
 
 void CountCells(int32_t, int32_t, void*) {}
@@ -93,6 +96,9 @@ int32_t LayOutFrameRateText(const char* text, void (*plot)(int32_t x, int32_t y,
 void DrawFrameRate(const FrameRateMeter* meter, int32_t width, int32_t height)
 {
     int32_t cells = LayOutFrameRateText(meter->text, CountCells, nullptr);
+    int32_t scale = meter->scale > 1 ? meter->scale : 1;
+    int32_t cell = kCellPixels * scale;
+    int32_t margin = kMarginPixels * scale;
     // The frame's drawing relies on the current colour its last step left (the shrink
     // takes the last butterfly's), so the meter gives back the colour and the enables.
     glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT);
@@ -101,9 +107,9 @@ void DrawFrameRate(const FrameRateMeter* meter, int32_t width, int32_t height)
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
 
-    float right = static_cast<float>(cells * kCellPixels + 2 * kMarginPixels);
+    float right = static_cast<float>(cells * cell + 2 * margin);
     float top = static_cast<float>(height);
-    float bottom = top - static_cast<float>(kGlyphHeight * kCellPixels + 2 * kMarginPixels);
+    float bottom = top - static_cast<float>(kGlyphHeight * cell + 2 * margin);
     glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
     glBegin(GL_QUADS);
     glVertex2f(0.0f, bottom);
@@ -112,7 +118,7 @@ void DrawFrameRate(const FrameRateMeter* meter, int32_t width, int32_t height)
     glVertex2f(0.0f, top);
     glEnd();
 
-    Placement at = {kMarginPixels, height - kMarginPixels};
+    Placement at = {margin, height - margin, cell};
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glBegin(GL_QUADS);
     LayOutFrameRateText(meter->text, PlotCell, &at);

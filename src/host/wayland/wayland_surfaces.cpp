@@ -66,6 +66,7 @@ void RunSaverAtSize(WaylandHost* host, WaylandOutput* output, int32_t width, int
     // Taken with the next commit, the swap of the first buffer at the new size.
     if (scale != output->bufferScale) wl_surface_set_buffer_scale(output->surface, scale);
     output->bufferScale = scale;
+    output->meter.scale = scale;  // -fps as large to the eye at every scale
     if (output->eglWindow == nullptr) {
         if (CreateOutputContext(host, output, bufferWidth, bufferHeight) != 0) {
             host->withoutOpenGL = true;  // said once; this output and later ones show black

@@ -15,6 +15,7 @@
 #include "host/x11/glx_context.h"
 #include "host/x11/saver_loop.h"
 #include "host/x11/saver_view.h"
+#include "host/x11/screen_scale.h"
 #include "host/x11/x11_display.h"
 #include "host/x11/x11_monitors.h"
 #include "host/x11/x11_window.h"
@@ -149,6 +150,7 @@ int RunX11Saver(const SaverRequest* request, const Settings* settings)
     StartFramePace(&loop.pace, request->frameIntervalUs, request->frameIntervalGiven);
     loop.cadence = ServeFramePace(&loop.pace);
     loop.showFrameRate = request->showFrameRate;
+    if (loop.showFrameRate) loop.meter.scale = ScreenScale(display);
     WatchFrameStatistics(&loop.statistics);  // an early end reports it too
     RunSaverLoop(&loop);
     StopFramePace(&loop.pace);
