@@ -38,7 +38,8 @@ values()
         sed -n 's/^    \([^ ]*\)    \(REG_[A-Z_]*\)    \(.*\)$/\1|\2|\3/p' | LC_ALL=C sort
 }
 # The prefix's files (with sizes) and the registry the setup may touch, as NAME.files
-# and NAME.reg.
+# and NAME.reg; without the keys Wine itself fills at its own time (the network cards,
+# once some program first asks for them).
 snapshot()
 {
     (cd "$drive_c" && find . -mindepth 1 \( -type f -printf '%p\t%s\n' \) -o -printf '%p/\n') |
@@ -49,7 +50,9 @@ snapshot()
         rm -f "$export"
         wine_run 60 reg export "$key" "Z:${export//\//\\}" /y >/dev/null 2>&1 ||
             fail "reg export $key failed"
-        iconv -f UTF-16 -t UTF-8 "$export" | tr -d '\r' >>"$setup_out/$1.reg"
+        iconv -f UTF-16 -t UTF-8 "$export" | tr -d '\r' |
+            awk '/^\[/ { skip = ($0 ~ /\\Windows NT\\CurrentVersion\\NetworkCards\\/) } !skip' \
+                >>"$setup_out/$1.reg"
     done
 }
 # Fails with the differences when two snapshots differ.
