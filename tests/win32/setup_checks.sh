@@ -1,7 +1,7 @@
 # The setup program's checks, sourced by wine_checks.sh after its own in the same Wine
 # environment (SETUP: the setup program; it uses wine_checks.sh's scr, bin, out, fail
-# and full_screen_ends_on_key). The user has settings (the /c check stored
-# them) and a screen saver of their own before the setup runs. In order:
+# and full_screen_ends_on_key). The user has settings (the /c check stored them) and a
+# screen saver of their own before the setup runs. In order:
 #   /S installs glimmerwing.scr into system32 (nothing into syswow64), README-Windows.txt
 #       and the uninstaller into Program Files\Glimmerwing, and nothing else; the
 #       uninstall entry holds its values; SCRNSAVE.EXE names the installed saver; the
@@ -72,7 +72,8 @@ entries()  # uninstall entries named Glimmerwing in snapshot NAME, 64- and 32-bi
 uninstaller()  # SECONDS [/S]
 {
     cp "$install_dir/uninstall.exe" "$WINE_ENV_DIR/uninstall-copy.exe"
-    wine_run "$1" cmd /c "Z:${WINE_ENV_DIR//\//\\}\\uninstall-copy.exe ${2:+$2 }_?=C:\\Program Files\\Glimmerwing"
+    local copy="Z:${WINE_ENV_DIR//\//\\}\\uninstall-copy.exe"
+    wine_run "$1" cmd /c "$copy ${2:+$2 }_?=C:\\Program Files\\Glimmerwing"
 }
 # True when the window with the keyboard focus has a title that begins with $1 (the
 # setup's pages add their own words to it).
@@ -108,8 +109,8 @@ status=0
 wine_run 120 "$SETUP" /S || status=$?
 [[ $status == 0 ]] || fail "the silent setup ended with status $status"
 snapshot installed
-{ diff -u <(cut -f1 "$setup_out/before.files") <(cut -f1 "$setup_out/installed.files") || true; } |
-    sed -n 's/^\([-+]\)\.\//\1 /p' >"$setup_out/installed.added"
+{ diff -u <(cut -f1 "$setup_out/before.files") <(cut -f1 "$setup_out/installed.files") ||
+    true; } | sed -n 's/^\([-+]\)\.\//\1 /p' >"$setup_out/installed.added"
 cat >"$setup_out/installed.wanted" <<'FILES'
 + Program Files/Glimmerwing/
 + Program Files/Glimmerwing/README-Windows.txt
@@ -118,7 +119,8 @@ cat >"$setup_out/installed.wanted" <<'FILES'
 FILES
 diff -u "$setup_out/installed.wanted" "$setup_out/installed.added" >&2 ||
     fail "the setup added other files than the saver, its text and the uninstaller"
-cmp "$scr" "$drive_c/windows/system32/glimmerwing.scr" || fail "the installed .scr is not the built one"
+cmp "$scr" "$drive_c/windows/system32/glimmerwing.scr" ||
+    fail "the installed .scr is not the built one"
 cmp "$build/README-Windows.txt" "$install_dir/README-Windows.txt" ||
     fail "the installed README-Windows.txt is not the built one"
 
@@ -146,11 +148,13 @@ QuietUninstallString|REG_SZ|$uninstall_command /S
 UninstallString|REG_SZ|$uninstall_command
 VALUES
     fail "the uninstall entry's values are not the expected ones"
-[[ $(values "$desktop_key" | grep '^SCRNSAVE\.EXE|') == "SCRNSAVE.EXE|REG_SZ|$installed_scr" ]] ||
-    fail "SCRNSAVE.EXE does not name the installed saver"
+screen_saver() { values "$desktop_key" | sed -n 's/^SCRNSAVE\.EXE|REG_SZ|//p'; }
+[[ $(screen_saver) == "$installed_scr" ]] || fail "SCRNSAVE.EXE does not name the installed saver"
+{ cat "$setup_out/scr.resources"; echo "level requireAdministrator"; } >"$setup_out/setup.wanted"
 for program in "$SETUP" "$install_dir/uninstall.exe"; do
-    resources "$program" | diff -u <(cat "$setup_out/scr.resources"; echo "level requireAdministrator") - >&2 ||
-        fail "$(basename "$program") lacks the .scr's version texts or icon, or asks for no administrator"
+    resources "$program" | diff -u "$setup_out/setup.wanted" - >&2 ||
+        fail "$(basename "$program") lacks the .scr's version texts or icon," \
+             "or asks for no administrator"
 done
 echo "wine_checks: the setup installed the saver into system32, its entry and the screen saver"
 
@@ -171,14 +175,13 @@ status=0
 uninstaller 120 /S || status=$?
 [[ $status == 0 ]] || fail "the silent uninstall ended with status $status"
 snapshot uninstalled
-same_snapshot before uninstalled "the silent uninstall did not leave the prefix as before the install"
-grep -qxF "[HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing]" "$setup_out/uninstalled.reg" ||
-    fail "the silent uninstall removed the settings"
+same_snapshot before uninstalled \
+    "the silent uninstall did not leave the prefix as before the install (settings included)"
 echo "wine_checks: the silent uninstall left files and keys as before, the settings kept"
 
 # --- by the keyboard: the screen saver option unticked, then the settings removed
 by_keyboard "Glimmerwing $version Setup" alt+u wine_run 120 "$SETUP"
-[[ $(values "$desktop_key" | grep '^SCRNSAVE\.EXE|') == "SCRNSAVE.EXE|REG_SZ|$before_saver" ]] ||
+[[ $(screen_saver) == "$before_saver" ]] ||
     fail "the setup with the screen saver option unticked changed SCRNSAVE.EXE"
 [[ -e "$install_dir/uninstall.exe" ]] || fail "the setup by the keyboard installed nothing"
 by_keyboard "Glimmerwing $version Uninstall" alt+r uninstaller 120
@@ -189,5 +192,6 @@ awk '/^\[/ { skip = ($0 ~ /^\[HKEY_CURRENT_USER\\Software\\Quelmark[]\\]/) } !sk
 cp "$setup_out/before.files" "$setup_out/before-without-settings.files"
 same_snapshot before-without-settings removed \
     "the uninstall with the settings ticked did not leave all but the settings as before"
-echo "wine_checks: by the keyboard, the setup left the screen saver alone and the uninstall removed the settings"
+echo "wine_checks: by the keyboard, the setup left the screen saver alone and the" \
+     "uninstall removed the settings"
 echo "wine_checks: the setup's checks took $((SECONDS - started_setup)) s"

@@ -101,7 +101,8 @@ FunctionEnd
   UserInfo::GetAccountType
   Pop $0
   ${If} $0 != "Admin"
-    MessageBox MB_ICONSTOP "Glimmerwing needs an administrator to change the system folder." /SD IDOK
+    MessageBox MB_ICONSTOP "Glimmerwing needs an administrator to change the system \
+      folder." /SD IDOK
     SetErrorLevel 740
     Quit
   ${EndIf}
