@@ -1,7 +1,8 @@
 # The packages, made by CPack from the install rules (cmake/install.cmake): on Linux a
 # Debian package, glimmerwing_<version>_<arch>.deb, whose Depends come from the shared
 # libraries the programs link (dpkg-shlibdeps); on Windows a .zip with the stripped .scr
-# and its instructions. scripts/package builds both into build/.
+# and its instructions, and the setup program (cmake/windows_setup.cmake). scripts/package
+# builds them into build/.
 set(CPACK_PACKAGE_NAME glimmerwing)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Quelmark)
@@ -31,3 +32,6 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS xscreensaver)
 endif()
 include(CPack)
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows_setup.cmake)
+endif()

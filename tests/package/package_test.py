@@ -9,9 +9,11 @@ of the graphical session, enabled by nothing in the package), and the hack and t
 launcher unpacked with dpkg-deb -x into a temporary folder: the hack drawing into a
 window of a private Xvfb and ending cleanly on SIGTERM, the launcher running the
 unpacked saver beside it after its timeout. The .zip: the stripped .scr and the text on
-installing it, and nothing else.
+installing it, and nothing else. The setup program: a 64-bit Windows program of the
+.zip's version (what it does is checked under Wine by the Windows stage).
 
-Usage: package_test.py --deb FILE.deb [--zip FILE.zip] [--objdump MINGW_OBJDUMP] [CASE]
+Usage: package_test.py --deb FILE.deb [--zip FILE.zip] [--objdump MINGW_OBJDUMP]
+       [--setup FILE.exe] [CASE]
 (every case, each on its own, without CASE; --list names them)"""
 
 import gzip
@@ -220,7 +222,8 @@ def check_zip(path, objdump):
         xtest.check(names == ["README-Windows.txt", "glimmerwing.scr"],
                     "the .zip holds the .scr and its instructions: " + ", ".join(names))
         text = archive.read("README-Windows.txt").decode("utf-8")
-        for words in ["Install", "Uninstalling", "not signed", "Unblock", "reg delete"]:
+        for words in ["Install", "setup.exe /S", "Uninstalling", "not signed", "Unblock",
+                      "reg delete"]:
             xtest.check(words in text, f"README-Windows.txt speaks of {words!r}")
         work = tempfile.mkdtemp(prefix="glimmerwing-zip-")
         try:
@@ -235,10 +238,25 @@ def check_zip(path, objdump):
             shutil.rmtree(work, ignore_errors=True)
 
 
+def check_setup(path, zip_path):
+    version = re.fullmatch(r"Glimmerwing-(.+)-setup\.exe", os.path.basename(path))
+    zip_version = re.fullmatch(r"glimmerwing_(.+)_win64\.zip", os.path.basename(zip_path or ""))
+    xtest.check(version is not None and zip_version is not None
+                and version.group(1) == zip_version.group(1),
+                f"the setup program has the .zip's version: {path}, {zip_path}")
+    with open(path, "rb") as f:
+        data = f.read(4096)
+    pe = int.from_bytes(data[0x3C:0x40], "little") if data[:2] == b"MZ" else -1
+    machine = int.from_bytes(data[pe + 4:pe + 6], "little") if pe >= 0 else 0
+    xtest.check(0 <= pe < len(data) - 6 and data[pe:pe + 4] == b"PE\0\0" and machine == 0x8664,
+                f"the setup program is a 64-bit Windows program (machine {machine:#x})")
+
+
 def add_options(parser):
     parser.add_argument("--deb", required=True)
     parser.add_argument("--zip")
     parser.add_argument("--objdump")
+    parser.add_argument("--setup")
 
 
 def case_contents(args):
@@ -289,6 +307,13 @@ def case_zip(args):
         check_zip(args.zip, args.objdump)
     else:
         print("no --zip given: no Windows package to check")
+
+
+def case_setup(args):
+    if args.setup:
+        check_setup(args.setup, args.zip)
+    else:
+        print("no --setup given: no Windows setup program to check")
 
 
 if __name__ == "__main__":

@@ -13,10 +13,13 @@
 #   /c  shows the dialog centred on the screen, driven by the keyboard; OK stores the
 #       three values, Escape stores nothing;
 #   an unknown option, or a preview without a window, ends with status -1.
-# Usage: tests/win32/wine_checks.sh BUILD_DIR   (screenshots land in BUILD_DIR/wine-smoke)
+# Given the setup program, its checks follow in the same environment (setup_checks.sh).
+# Usage: tests/win32/wine_checks.sh BUILD_DIR [SETUP_EXE]
+#   (screenshots and registry read-backs land in BUILD_DIR/wine-smoke)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:?usage: wine_checks.sh BUILD_DIR}" && pwd)
+build=$(cd "${1:?usage: wine_checks.sh BUILD_DIR [SETUP_EXE]}" && pwd)
+SETUP=${2:+$(realpath "$2")}
 bin=$build/bin
 scr=$bin/glimmerwing.scr
 out=$build/wine-smoke
@@ -72,19 +75,24 @@ shot()
     xwd -root -silent -display "$DISPLAY" >"$out/fullscreen.xwd" 2>/dev/null &&
         python3 "$here/screen_check.py" "$out/fullscreen.xwd" >"$out/fullscreen.txt"
 }
-wine_run 90 "$scr" /s &
-saver=$!
-wait_until 45 shot || {
-    cat "$out/fullscreen.txt" >&2 || true
-    fail "/s showed no butterflies over the screen"
+# (the setup checks run it again on the installed saver: full_screen_ends_on_key SCR)
+full_screen_ends_on_key()
+{
+    local saver status=0
+    wine_run 90 "$1" /s &
+    saver=$!
+    wait_until 45 shot || {
+        cat "$out/fullscreen.txt" >&2 || true
+        fail "$1 /s showed no butterflies over the screen"
+    }
+    cat "$out/fullscreen.txt"
+    kill -0 "$saver" 2>/dev/null || fail "$1 /s ended before the key press"
+    wait_until 20 has_focus 'Screen saver' || fail "$1 /s never had the keyboard focus"
+    xdotool key space
+    wine_wait_pid 30 "$saver" || status=$?
+    [[ $status == 0 ]] || fail "$1 /s ended with status $status after a key press"
 }
-cat "$out/fullscreen.txt"
-kill -0 "$saver" 2>/dev/null || fail "/s ended before the key press"
-wait_until 20 has_focus 'Screen saver' || fail "/s never had the keyboard focus"
-xdotool key space
-status=0
-wine_wait_pid 30 "$saver" || status=$?
-[[ $status == 0 ]] || fail "/s ended with status $status after a key press"
+full_screen_ends_on_key "$scr"
 echo "wine_checks: /s drew butterflies and ended on a key"
 
 # --- /s again, twice: pointer motion of up to 5 pixels along each axis is jitter, more
@@ -212,5 +220,9 @@ done
 dialog Tab Tab Tab Tab space Escape
 query | diff -u "$out/registry.txt" - || fail "Escape changed the stored settings"
 echo "wine_checks: /c stored the dialog's values on OK and nothing on Escape"
+
+if [[ -n "$SETUP" ]]; then
+    source "$here/setup_checks.sh"
+fi
 
 echo "wine_checks: passed in $((SECONDS - started)) s"
