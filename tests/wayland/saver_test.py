@@ -199,7 +199,10 @@ def test_output_rebuilds(args):
         names_path = os.path.join(sway.root, "names")
         sanitizer = os.environ.get("ASAN_OPTIONS")
         saver = sway.start_saver("-s", "-glow", LD_PRELOAD=counter, GL_NAME_COUNT_OUT=names_path,
-                                 **({"ASAN_OPTIONS": sanitizer + ":verify_asan_link_order=0"}
+                                 # The sanitizer's quarantine would hold freed memory
+                                 # back and count as growth across the rebuilds.
+                                 **({"ASAN_OPTIONS": sanitizer + ":verify_asan_link_order=0"
+                                     ":quarantine_size_mb=0"}
                                     if sanitizer is not None else {}))
 
         def names():

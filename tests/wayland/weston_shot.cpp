@@ -126,6 +126,10 @@ int main(int argc, char** argv)
     }
     munmap(mapped, size);
     wl_buffer_destroy(buffer);
+    weston_screenshooter_destroy(shot.shooter);
+    wl_output_destroy(shot.output);
+    wl_shm_destroy(shot.shm);
+    wl_registry_destroy(registry);
     wl_display_disconnect(display);
     return 0;
 }

@@ -42,6 +42,10 @@ class Saver:
             env["LD_PRELOAD"] = ":".join(preload)
             # A sanitizer build's runtime would refuse a library loaded before it.
             env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"
+        if count_names:
+            # The sanitizer's quarantine holds freed memory back, up to 256 MiB, which
+            # the resident memory would count as growth across the rebuilds.
+            env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=0"
         self.process = subprocess.Popen([args_of_suite.binary] + args, env=env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                         text=True)
