@@ -7,9 +7,13 @@ defaults give although the store holds Quantity 0 and no glow) and gone soon aft
 `-deactivate` (soon after the daemon's helper passes the SIGTERM on to it). Then
 `xscreensaver-settings` lists it as "Glimmerwing" (its list read through the
 accessibility bus) and runs its preview with its own command line
-(`-root --window-id W`), which draws into W. The daemon refuses to launch hacks as
-root, so both run as an unprivileged user made for the tests; the store file in that
-user's home is left byte for byte as it was."""
+(`-root --window-id W`), which draws into W. `glimmerwing -xscreensaver-add` adds
+one line to the ~/.xscreensaver that the settings program saved, which the running
+daemon then runs on `-select`; and the settings program's panel for Glimmerwing (the
+installed description bound over its folder, in a mount namespace of the test's own)
+names what its drop-down chooses. The daemon refuses to launch hacks as root, so both
+run as an unprivileged user made for the tests; the store file in that user's home is
+left byte for byte as it was."""
 
 import contextlib
 import os
@@ -363,14 +367,20 @@ class Session:
         return subprocess.run(["runuser", "-u", self.user, "--"] + self.env + list(argv),
                               capture_output=True, text=True, timeout=20)
 
-    def settings_session(self, script):
+    def settings_session(self, script, config=None):
         """Runs script (sh) as the user in a private session bus, where the settings
-        program shows its windows on the accessibility bus."""
+        program shows its windows on the accessibility bus; with config, a folder bound
+        over the settings program's folder of hack descriptions, seen by this session
+        alone (a mount namespace of its own)."""
         for name in ("settings_panel.py",):
             shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), name),
                         os.path.join(self.home, name))
         argv = (["runuser", "-u", self.user, "--"] + self.env +
                 ["dbus-run-session", "--", "sh", "-c", script])
+        if config is not None:
+            argv = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                    'mount --bind "$0" /usr/share/xscreensaver/config && exec "$@"',
+                    config] + argv
         return subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                               text=True, timeout=90)
 
@@ -524,6 +534,46 @@ def case_adds_itself_to_the_settings_programs_file(args):
                     and os.stat(path).st_mtime_ns == stamp
                     and not os.path.exists(path + ".bak.1"),
                     f"a second run changes nothing: {again.stdout.strip()!r}")
+
+
+# The hack's own panel in the settings program: its controls, as they show.
+PANEL_SESSION = """\
+xscreensaver-settings >/dev/null 2>&1 & settings=$!
+/usr/bin/python3 "$HOME/settings_panel.py" hack-panel > "$HOME/panel.txt"
+pkill -P $settings; kill $settings; wait $settings
+"""
+
+
+def case_panel_shows_what_each_control_is(args):
+    """The settings program's panel for Glimmerwing, from the installed description:
+    the colour drop-down names what it chooses in the choice it shows and in each
+    of its items."""
+    with daemon_session(args, 1600, 1200) as (session, display):
+        config = tempfile.mkdtemp(prefix="glimmerwing-config-")
+        try:
+            for name in os.listdir("/usr/share/xscreensaver/config"):
+                shutil.copy(os.path.join("/usr/share/xscreensaver/config", name), config)
+            shutil.copy(os.path.join(session.prefix, "share", "xscreensaver", "config",
+                                     "glimmerwing.xml"), config)
+            os.chmod(config, 0o755)
+            done = session.settings_session(PANEL_SESSION, config)
+        finally:
+            shutil.rmtree(config, ignore_errors=True)
+        panel_path = os.path.join(session.home, "panel.txt")
+        panel = open(panel_path).read().split("\n") if os.path.exists(panel_path) else []
+        xtest.check("label: Butterflies" in panel, "the panel of Glimmerwing shows"
+                    + ("" if "label: Butterflies" in panel else ": " + done.stderr[-500:]))
+        combo = next((i for i, line in enumerate(panel) if line.startswith("combo box: ")), None)
+        xtest.check(combo is not None, "the panel has a drop-down")
+        items = []
+        for line in panel[combo + 1:]:
+            if not line.startswith("    "):
+                break
+            items.append(line.strip())
+        shown = panel[combo].removeprefix("combo box: ")
+        xtest.check(shown == "Colors: Cycle" and len(items) == 7
+                    and all(item.startswith("Colors: ") for item in items),
+                    f"the drop-down reads {shown!r}, its items {items}")
 
 
 if __name__ == "__main__":

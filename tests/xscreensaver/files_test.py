@@ -39,12 +39,15 @@ def check_xml(path):
                 and (slider.get("low"), slider.get("high"), slider.get("default"))
                 == ("0", "100", "50"), "Butterflies slider from Few to Many, 0..100, default 50")
 
+    # The settings program shows no label beside a drop-down: each choice names it.
     options = root.findall("select[@id='colors']/option")
-    xtest.check([o.get("_label") for o in options] == COLORS, "Colors list in the dialog's order")
+    xtest.check([o.get("_label") for o in options] == ["Colors: " + c for c in COLORS],
+                "Colors list in the dialog's order, each choice labelled \"Colors: NAME\"")
     defaults = [o.get("_label") for o in options if o.get("arg-set") is None]
-    xtest.check(defaults == ["Cycle"], "Cycle is the one default colour choice")
-    xtest.check(all(o.get("arg-set") == "-colors " + o.get("_label") for o in options
-                    if o.get("arg-set") is not None), "each other colour passes -colors NAME")
+    xtest.check(defaults == ["Colors: Cycle"], "Cycle is the one default colour choice")
+    xtest.check(all(o.get("arg-set") == "-colors " + o.get("_label").removeprefix("Colors: ")
+                    for o in options if o.get("arg-set") is not None),
+                "each other colour passes -colors NAME")
 
     glow = root.find("boolean[@id='glow']")
     xtest.check(glow is not None and glow.get("_label") == "Glow"
