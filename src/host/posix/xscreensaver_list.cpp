@@ -7,11 +7,12 @@
 #include <cstring>
 #include <initializer_list>
 
+namespace {
+
+// The words of Glimmerwing's entry around its command.
 const char kProgramsEntryVisual[] = "GL:";
 const char kProgramsEntryName[] = "\"Glimmerwing\"";
 const char kProgramsEntryArguments[] = "-root";
-
-namespace {
 
 const char kResourceName[] = "programs";
 const char kOurCommand[] = "glimmerwing";

@@ -24,16 +24,11 @@ struct ProgramsInsertion {
     char text[PATH_MAX + 128];
 };
 
-// The words Glimmerwing's entry has around its command: `GL: "Glimmerwing" COMMAND -root`.
-extern const char kProgramsEntryVisual[];
-extern const char kProgramsEntryName[];
-extern const char kProgramsEntryArguments[];
-
 // Looks for the programs: resource in the file's bytes and, unless one of its entries
-// runs glimmerwing (by name or by any path to it), plans the insertion that adds an
-// entry running command (a word without white space, backslashes or quotes) at the end
-// of the list, in the layout of the other entries and with the file's line ends. A file
-// with a NUL byte, two programs: resources or an entry with an unclosed quote is
-// ProgramsUnreadable, its reason (a phrase) in *reason.
+// runs glimmerwing (by name or by any path to it), plans the insertion that appends
+// `GL: "Glimmerwing" COMMAND -root` to the list, command being a word without white
+// space, backslashes or quotes, in the layout of the other entries and with the file's
+// line ends. A file with a NUL byte, two programs: resources or an entry with an
+// unclosed quote is ProgramsUnreadable, its reason (a phrase) in *reason.
 ProgramsListing PlanGlimmerwingEntry(const char* file, size_t size, const char* command,
                                      ProgramsInsertion* insertion, const char** reason);
