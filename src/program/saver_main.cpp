@@ -1,6 +1,6 @@
 // The Linux saver program's main: -help, the display hosts' run options, the saver's own
 // command line, and the choice of what runs: the settings dialog, the password notice,
-// or the saver through a display host.
+// -xscreensaver-add, or the saver through a display host.
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,6 +10,7 @@
 #include "host/posix/request_settings.h"
 #include "host/posix/run_options.h"
 #include "host/posix/signals.h"
+#include "host/posix/xscreensaver_add.h"
 #include "host/wayland/wayland_saver.h"
 #include "host/x11/x11_saver.h"
 #include "program/display_choice.h"
@@ -91,6 +92,13 @@ int main(int argc, char** argv)
     int32_t count = argc;
     RunOptions options{};
     if (TakeRunOptions(&count, argv, &options) != 0) return FailWithUsage();
+    if (options.addToXScreenSaver) {
+        if (argc != 2) {
+            LogLine("-xscreensaver-add goes alone, with no other option");
+            return FailWithUsage();
+        }
+        return AddToXScreenSaverList();
+    }
     const DisplayChoice display = options.display;
     SaverRequest& request = options.request;
 

@@ -22,6 +22,7 @@ struct Parsed {
     std::string error;
     std::string display;  // a copy: displayName points into the argv that Parse frees
     bool hasDisplay;
+    bool addToXScreenSaver;
 };
 
 // The words of a case as one line, for the failure messages.
@@ -47,6 +48,7 @@ Parsed Parse(std::vector<std::string> words)
     p.result = ParseRunOptions(&argc, argv.data(), &parsed, error, sizeof error);
     p.error = error;
     p.displayChoice = parsed.display;
+    p.addToXScreenSaver = parsed.addToXScreenSaver;
     p.options = parsed.request;
     p.hasDisplay = p.options.displayName != nullptr;
     if (p.hasDisplay) p.display = p.options.displayName;
@@ -261,6 +263,23 @@ TEST(RunOptions, StandardHackOptions)
         }
         EXPECT_TRUE(p.rest.empty());
     }
+}
+
+TEST(RunOptions, XScreenSaverAddIsTakenAsAWordOfItsOwn)
+{
+    for (const char* word : {"-xscreensaver-add", "--XScreenSaver-Add"}) {
+        Parsed p = Parse({word});
+        EXPECT_EQ(p.result, 0) << word << ": " << p.error;
+        EXPECT_TRUE(p.addToXScreenSaver) << word;
+        EXPECT_TRUE(p.rest.empty()) << word;
+    }
+    EXPECT_FALSE(Parse({"-root"}).addToXScreenSaver);
+    Parsed valued = Parse({"-xscreensaver-add=1"});
+    EXPECT_EQ(valued.result, 1);
+    EXPECT_EQ(valued.error, "-xscreensaver-add takes no value, not \"1\"");
+    Parsed slash = Parse({"/xscreensaver-add"});
+    EXPECT_FALSE(slash.addToXScreenSaver);
+    EXPECT_EQ(slash.rest, std::vector<std::string>{"/xscreensaver-add"});
 }
 
 TEST(RunOptions, ErrorLineShowsTheValueSafelyAndFitsTheBuffer)

@@ -7,12 +7,17 @@ defaults give although the store holds Quantity 0 and no glow) and gone soon aft
 `-deactivate` (soon after the daemon's helper passes the SIGTERM on to it). Then
 `xscreensaver-settings` lists it as "Glimmerwing" (its list read through the
 accessibility bus) and runs its preview with its own command line
-(`-root --window-id W`), which draws into W. The daemon refuses to launch hacks as
-root, so both run as an unprivileged user made for the tests; the store file in that
-user's home is left byte for byte as it was."""
+(`-root --window-id W`), which draws into W. `glimmerwing -xscreensaver-add` adds
+one line to the ~/.xscreensaver that the settings program saved, which the running
+daemon then runs on `-select`; and the settings program's panel for Glimmerwing (the
+installed description bound over its folder, in a mount namespace of the test's own)
+names what its drop-down chooses. The daemon refuses to launch hacks as root, so both
+run as an unprivileged user made for the tests; the store file in that user's home is
+left byte for byte as it was."""
 
 import contextlib
 import os
+import pwd
 import shutil
 import signal
 import subprocess
@@ -294,11 +299,12 @@ def case_readme_programs_line(args):
 
 
 @contextlib.contextmanager
-def daemon_session(args, width=640, height=480):
-    """The installed hack, listed alone in the test user's ~/.xscreensaver, and the
-    daemon running as that user in a private Xvfb; yields (session, display), where
-    session(*words) runs a program as the user in the daemon's environment. On the way
-    out: the daemon ends, and the store file must be byte for byte as it was."""
+def daemon_session(args, width=640, height=480, listed=True):
+    """The installed hack, listed alone in the test user's ~/.xscreensaver (no such file
+    unless listed), and the daemon running as that user in a private Xvfb; yields
+    (session, display), where session(*words) runs a program as the user in the daemon's
+    environment. On the way out: the daemon ends, and the store file must be byte for
+    byte as it was."""
     program = readme_program_line(args.source)
     user = xtest.ensure_test_user()
     prefix = install(args.build)
@@ -307,8 +313,9 @@ def daemon_session(args, width=640, height=480):
     os.makedirs(os.path.dirname(store))
     with open(store, "wb") as f:
         f.write(STORE)
-    with open(os.path.join(home, ".xscreensaver"), "w") as f:
-        f.write(PREFERENCES.format(program=program))
+    if listed:
+        with open(os.path.join(home, ".xscreensaver"), "w") as f:
+            f.write(PREFERENCES.format(program=program))
     subprocess.run(["chown", "-R", f"{user}:", home], check=True)
     before = os.stat(store)
     log_path = os.path.join(home, "daemon.log")
@@ -354,9 +361,28 @@ class Session:
         self.user, self.env, self.home, self.prefix, self.log_path = user, env, home, prefix, log_path
 
     def command(self, *words):
-        return subprocess.run(["runuser", "-u", self.user, "--"] + self.env +
-                              ["xscreensaver-command"] + list(words),
+        return self.run("xscreensaver-command", *words)
+
+    def run(self, *argv):
+        return subprocess.run(["runuser", "-u", self.user, "--"] + self.env + list(argv),
                               capture_output=True, text=True, timeout=20)
+
+    def settings_session(self, script, config=None):
+        """Runs script (sh) as the user in a private session bus, where the settings
+        program shows its windows on the accessibility bus; with config, a folder bound
+        over the settings program's folder of hack descriptions, seen by this session
+        alone (a mount namespace of its own)."""
+        for name in ("settings_panel.py",):
+            shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), name),
+                        os.path.join(self.home, name))
+        argv = (["runuser", "-u", self.user, "--"] + self.env +
+                ["dbus-run-session", "--", "sh", "-c", script])
+        if config is not None:
+            argv = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                    'mount --bind "$0" /usr/share/xscreensaver/config && exec "$@"',
+                    config] + argv
+        return subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                              text=True, timeout=90)
 
 
 def case_blanks_and_unblanks(args):
@@ -408,6 +434,146 @@ def case_settings_preview(args):
     # Room for the settings window to be enlarged.
     with daemon_session(args, 1600, 1200) as (session, display):
         check_settings_preview(session.user, session.env, display, session.home)
+
+
+# The settings program saves ~/.xscreensaver once a setting changes: here the fade
+# (off, so that blanking is at once). Its preview, a child of its own, goes with it.
+SAVE_SESSION = """\
+xscreensaver-settings >/dev/null 2>&1 & settings=$!
+/usr/bin/python3 "$HOME/settings_panel.py" toggle "Fade to Black when Blanking"
+for i in $(seq 100); do [ -e "$HOME/.xscreensaver" ] && break; sleep 0.1; done
+sleep 1
+pkill -P $settings; kill $settings; wait $settings
+"""
+
+
+def programs_entries(text):
+    """The entries of a programs: list, as XScreenSaver reads them: the resource's
+    value over its continued lines, split at each \\n."""
+    lines = text.split("\n")
+    for i, line in enumerate(lines):
+        if line.startswith("programs:"):
+            value = line[len("programs:"):]
+            while value.endswith("\\") and i + 1 < len(lines):
+                i += 1
+                value = value[:-1] + lines[i]
+            return [entry.strip() for entry in value.split("\\n") if entry.strip()]
+    return []
+
+
+def check_added_line(before, after, words):
+    """after is before with one line more, at the end of the programs list (before the
+    blank line that ends it), whose words are the given ones."""
+    old, new = before.split(b"\n"), after.split(b"\n")
+    start = old.index(next(line for line in old if line.startswith(b"programs:")))
+    end = old.index(b"", start)
+    xtest.check(len(new) == len(old) + 1 and new[:end] == old[:end] and new[end + 1:] == old[end:],
+                f"every other line is kept byte for byte, one line added at line {end + 1}, "
+                f"the end of the list ({len(old)} lines before, {len(new)} after)")
+    added = new[end].decode().rstrip("\\").rstrip().removesuffix("\\n").split()
+    xtest.check(added == words, f"the line added is the README's entry: {added}")
+
+
+def case_adds_itself_to_the_settings_programs_file(args):
+    """glimmerwing -xscreensaver-add on the ~/.xscreensaver that XScreenSaver's settings
+    program saved: one line added, the old file kept as .bak, and the running daemon
+    runs the new entry on -select without being told; a second run changes nothing."""
+    with daemon_session(args, listed=False) as (session, display):
+        path = os.path.join(session.home, ".xscreensaver")
+        hack = os.path.join(session.prefix, "libexec", "xscreensaver", "glimmerwing")
+        missing = session.run("glimmerwing", "-xscreensaver-add")
+        xtest.check(missing.returncode == 1 and "xscreensaver-settings" in missing.stderr
+                    and not os.path.exists(path),
+                    f"without ~/.xscreensaver it says what to do, status 1: {missing.stderr!r}")
+
+        saved = session.settings_session(SAVE_SESSION)
+        xtest.check(os.path.exists(path), "the settings program saved ~/.xscreensaver"
+                    + ("" if os.path.exists(path) else ": " + saved.stderr[-500:]))
+        with open(path, "rb") as f:
+            before = f.read()
+        xtest.check(b"xscreensaver-settings" in before.split(b"\n")[1]
+                    and len(programs_entries(before.decode())) > 100
+                    and not any("glimmerwing" in e for e in programs_entries(before.decode())),
+                    "it is the settings program's file, its list without Glimmerwing")
+        mode = os.stat(path).st_mode
+
+        added = session.run("glimmerwing", "-xscreensaver-add")
+        xtest.check(added.returncode == 0 and added.stderr == ""
+                    and added.stdout.startswith("glimmerwing: added Glimmerwing")
+                    and added.stdout.count("\n") == 1,
+                    f"it says in one line what it did: {added.stdout!r} {added.stderr!r}")
+        with open(path, "rb") as f:
+            after = f.read()
+        words = readme_program_line(args.source).split()
+        check_added_line(before, after, [hack if w == "glimmerwing" and hack in after.decode()
+                                         else w for w in words])
+        with open(path + ".bak", "rb") as f:
+            xtest.check(f.read() == before, "the file as it was is kept as ~/.xscreensaver.bak")
+        xtest.check(os.stat(path).st_mode == mode
+                    and os.stat(path).st_uid == pwd.getpwnam(session.user).pw_uid,
+                    "the file keeps its mode and owner")
+
+        entries = programs_entries(after.decode())
+        number = len(entries)
+        xtest.check("glimmerwing" in entries[-1], f"Glimmerwing is entry {number}, the last")
+        selected = session.command("-select", str(number))
+        xtest.check(selected.returncode == 0, f"xscreensaver-command -select {number}")
+
+        def runs_ours():
+            return [p for p in glimmerwing_pids(session.user)
+                    if {"-root", "--root"} & set(command_line(p))]
+        xtest.check(xtest.wait_for(runs_ours, 15, 0.2),
+                    f"the daemon runs glimmerwing -root for entry {number}")
+        session.command("-deactivate")
+
+        stamp = os.stat(path).st_mtime_ns
+        again = session.run("glimmerwing", "-xscreensaver-add")
+        with open(path, "rb") as f:
+            same = f.read() == after
+        xtest.check(again.returncode == 0 and "already" in again.stdout and same
+                    and os.stat(path).st_mtime_ns == stamp
+                    and not os.path.exists(path + ".bak.1"),
+                    f"a second run changes nothing: {again.stdout.strip()!r}")
+
+
+# The hack's own panel in the settings program: its controls, as they show.
+PANEL_SESSION = """\
+xscreensaver-settings >/dev/null 2>&1 & settings=$!
+/usr/bin/python3 "$HOME/settings_panel.py" hack-panel > "$HOME/panel.txt"
+pkill -P $settings; kill $settings; wait $settings
+"""
+
+
+def case_panel_shows_what_each_control_is(args):
+    """The settings program's panel for Glimmerwing, from the installed description:
+    the colour drop-down names what it chooses in the choice it shows and in each
+    of its items."""
+    with daemon_session(args, 1600, 1200) as (session, display):
+        config = tempfile.mkdtemp(prefix="glimmerwing-config-")
+        try:
+            for name in os.listdir("/usr/share/xscreensaver/config"):
+                shutil.copy(os.path.join("/usr/share/xscreensaver/config", name), config)
+            shutil.copy(os.path.join(session.prefix, "share", "xscreensaver", "config",
+                                     "glimmerwing.xml"), config)
+            os.chmod(config, 0o755)
+            done = session.settings_session(PANEL_SESSION, config)
+        finally:
+            shutil.rmtree(config, ignore_errors=True)
+        panel_path = os.path.join(session.home, "panel.txt")
+        panel = open(panel_path).read().split("\n") if os.path.exists(panel_path) else []
+        xtest.check("label: Butterflies" in panel, "the panel of Glimmerwing shows"
+                    + ("" if "label: Butterflies" in panel else ": " + done.stderr[-500:]))
+        combo = next((i for i, line in enumerate(panel) if line.startswith("combo box: ")), None)
+        xtest.check(combo is not None, "the panel has a drop-down")
+        items = []
+        for line in panel[combo + 1:]:
+            if not line.startswith("    "):
+                break
+            items.append(line.strip())
+        shown = panel[combo].removeprefix("combo box: ")
+        xtest.check(shown == "Colors: Cycle" and len(items) == 7
+                    and all(item.startswith("Colors: ") for item in items),
+                    f"the drop-down reads {shown!r}, its items {items}")
 
 
 if __name__ == "__main__":

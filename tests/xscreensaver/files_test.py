@@ -3,7 +3,8 @@
 that says what the saver does (labels, ranges, defaults equal to the store's, choices in
 the dialog's order) and whose every argument the binary accepts; the man page renders
 without warnings, covers every option and takes the project version when installed;
-`cmake --install` lays them out, and the README's uninstall line removes them all."""
+`cmake --install` lays them out, and the README's uninstall line removes them all; and
+`-xscreensaver-add` on the user's ~/.xscreensaver, the files it leaves alone too."""
 
 import os
 import shutil
@@ -39,12 +40,15 @@ def check_xml(path):
                 and (slider.get("low"), slider.get("high"), slider.get("default"))
                 == ("0", "100", "50"), "Butterflies slider from Few to Many, 0..100, default 50")
 
+    # The settings program shows no label beside a drop-down: each choice names it.
     options = root.findall("select[@id='colors']/option")
-    xtest.check([o.get("_label") for o in options] == COLORS, "Colors list in the dialog's order")
+    xtest.check([o.get("_label") for o in options] == ["Colors: " + c for c in COLORS],
+                "Colors list in the dialog's order, each choice labelled \"Colors: NAME\"")
     defaults = [o.get("_label") for o in options if o.get("arg-set") is None]
-    xtest.check(defaults == ["Cycle"], "Cycle is the one default colour choice")
-    xtest.check(all(o.get("arg-set") == "-colors " + o.get("_label") for o in options
-                    if o.get("arg-set") is not None), "each other colour passes -colors NAME")
+    xtest.check(defaults == ["Colors: Cycle"], "Cycle is the one default colour choice")
+    xtest.check(all(o.get("arg-set") == "-colors " + o.get("_label").removeprefix("Colors: ")
+                    for o in options if o.get("arg-set") is not None),
+                "each other colour passes -colors NAME")
 
     glow = root.find("boolean[@id='glow']")
     xtest.check(glow is not None and glow.get("_label") == "Glow"
@@ -112,7 +116,7 @@ def check_man(path):
     text = render.stdout.replace("\u2010", "-").replace("\u2011", "-")
     for word in ["-root", "-window-id", "-window", "-quantity", "-colors", "-glow", "-no-glow",
                  "-delay", "-fps", "-display", "-visual", "-install", "-noinstall", "-mono",
-                 "-help",
+                 "-help", "-xscreensaver-add", "~/.xscreensaver",
                  "/s", "/p", "/l", "/c", "/a", "XSCREENSAVER_WINDOW", "Glimmerwing.reg",
                  "glimmerwing.xml", "EXIT STATUS", "255", "SIGTERM"] + COLORS:
         if word not in text:
@@ -190,6 +194,104 @@ def check_install(source, build, binary):
         shutil.rmtree(prefix, ignore_errors=True)
 
 
+# A list as the settings program saves it, and the entry -xscreensaver-add gives it.
+SAVED_LIST = (b"# XScreenSaver Preferences File\n\nmode:\t\trandom\n\n"
+              b"programs:\t\t\t\t\t\t\t\t      \\\n"
+              b"\t\t\t\tmaze --root\t\t\t\t    \\n\\\n"
+              b"-  GL: \t\t\t\tsuperquadrics --root\t\t\t    \\n\\\n"
+              b"\n\npointerHysteresis:  10\n")
+ENTRY_HEAD = b"  GL: \t\t\t\t\"Glimmerwing\" "
+
+
+def check_xscreensaver_add(binary):
+    """What -xscreensaver-add does to the user's file besides the common case the daemon
+    test runs: the files it leaves alone (status 1, byte for byte and mtime), a
+    read-only file that lists Glimmerwing already, a backup name taken, a link to the
+    file, and the entry's command (the name when $PATH finds this program, else its
+    path)."""
+    on_path = dict(os.environ, PATH=os.path.dirname(binary) + ":/usr/bin:/bin")
+    off_path = dict(os.environ, PATH="/usr/bin:/bin")
+    by_name = not os.path.exists("/usr/libexec/xscreensaver/glimmerwing")
+    listed = SAVED_LIST.replace(b"\n\n\npointer", b"\n" + ENTRY_HEAD
+                                + b"glimmerwing -root\t\t    \\n\\\n\n\npointer")
+    cases = [
+        # what, the file (None: none), its mode, environment, status, the file after
+        # (None: unchanged), the backups there after
+        ("no file", None, 0o644, on_path, 1, None, []),
+        ("no programs list", b"mode:\t\trandom\n", 0o644, on_path, 1, None, []),
+        ("two programs lists", SAVED_LIST + b"programs: maze -root \\n\n", 0o644, on_path, 1,
+         None, []),
+        ("a read-only file to change", SAVED_LIST, 0o444, on_path, 1, None, []),
+        ("a read-only file listing it already", listed, 0o444, on_path, 0, None, []),
+        ("found by name", SAVED_LIST, 0o644, on_path, 0,
+         listed if by_name else None, [".bak"]),
+        ("not on $PATH: its full path", SAVED_LIST, 0o600, off_path, 0,
+         SAVED_LIST.replace(b"\n\n\npointer", b"\n" + ENTRY_HEAD + binary.encode()
+                            + b" -root\t    \\n\\\n\n\npointer"), [".bak"]),
+    ]
+    for what, text, mode, env, status, after, backups in cases:
+        home = xtest.private_home()
+        path = os.path.join(home, ".xscreensaver")
+        try:
+            if text is not None:
+                with open(path, "wb") as f:
+                    f.write(text)
+                os.chmod(path, mode)
+                stamp = os.stat(path).st_mtime_ns
+            done = subprocess.run([binary, "-xscreensaver-add"], env=dict(env, HOME=home),
+                                  capture_output=True, text=True, timeout=20)
+            said = done.stdout if status == 0 else done.stderr
+            kept = sorted(n.removeprefix(".xscreensaver") for n in os.listdir(home)
+                          if n.startswith(".xscreensaver."))
+            if text is None:
+                same = not os.path.exists(path)
+            else:
+                with open(path, "rb") as f:
+                    now = f.read()
+                same = (now == after if after is not None
+                        else now == text and os.stat(path).st_mtime_ns == stamp)
+                if after is not None and os.path.exists(path + ".bak"):
+                    with open(path + ".bak", "rb") as f:
+                        same = same and f.read() == text
+                same = same and (after is None or os.stat(path).st_mode & 0o777 == mode)
+            xtest.check(done.returncode == status and said.count("\n") == 1 and same
+                        and kept == backups,
+                        f"{what}: status {done.returncode}, {said.strip()!r}, backups {kept}")
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
+
+    # A backup name taken: the next one; a link: the link stays, its target is changed.
+    home = xtest.private_home()
+    try:
+        real = os.path.join(home, "settings", "xscreensaver")
+        os.makedirs(os.path.dirname(real))
+        with open(real, "wb") as f:
+            f.write(SAVED_LIST)
+        with open(real + ".bak", "wb") as f:
+            f.write(b"an earlier backup\n")
+        os.symlink(real, os.path.join(home, ".xscreensaver"))
+        done = subprocess.run([binary, "-xscreensaver-add"], env=dict(on_path, HOME=home),
+                              capture_output=True, text=True, timeout=20)
+        with open(real, "rb") as f:
+            edited = f.read()
+        with open(real + ".bak", "rb") as f:
+            earlier = f.read()
+        with open(real + ".bak.1", "rb") as f:
+            backup = f.read()
+        xtest.check(done.returncode == 0 and os.path.islink(os.path.join(home, ".xscreensaver"))
+                    and edited.count(b"Glimmerwing") == 1 and earlier == b"an earlier backup\n"
+                    and backup == SAVED_LIST and real + ".bak.1" in done.stdout,
+                    f"through a link, with .bak taken: the link's target changed, the old file "
+                    f"kept as .bak.1 ({done.stdout.strip()!r})")
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+    alone = subprocess.run([binary, "-xscreensaver-add", "-root"], capture_output=True, text=True,
+                           env=dict(on_path, HOME="/nonexistent"), timeout=20)
+    xtest.check(alone.returncode == 255 and "alone" in alone.stderr,
+                f"-xscreensaver-add with another option: status 255 ({alone.stderr.strip()!r})")
+
+
 def add_options(parser):
     parser.add_argument("--source", required=True)
     parser.add_argument("--build", required=True)
@@ -216,6 +318,13 @@ def case_arguments_accepted(args):
     if args.binary:
         check_args_accepted(args.binary, argument_runs(
             os.path.join(args.source, "data", "glimmerwing.xml")))
+    else:
+        print("no binary built: nothing to run")
+
+
+def case_xscreensaver_add(args):
+    if args.binary:
+        check_xscreensaver_add(args.binary)
     else:
         print("no binary built: nothing to run")
 

@@ -17,7 +17,7 @@ const char kUsageLine[] =
     "usage: glimmerwing [-s | -p WINDOW | -l WINDOW | -c[:WINDOW] | -a WINDOW | -window | "
     "-root | -window-id WINDOW] [-quantity 0..100] [-colors NAME] [-glow | -no-glow] "
     "[-delay MICROSECONDS] [-fps] [-display NAME] [-visual ID|default|best] "
-    "[-install | -noinstall] [-mono] [-x11 | -wayland] [-help]\n";
+    "[-install | -noinstall] [-mono] [-x11 | -wayland] [-xscreensaver-add] [-help]\n";
 
 const char kHelpText[] =
     "Modes (one; options in either case, after - or /):\n"
@@ -44,6 +44,8 @@ const char kHelpText[] =
     "  -visual ID|default|best, -install, -noinstall, -mono\n"
     "                        accepted and ignored: the saver chooses its own visual\n"
     "                        and colormap, and always draws in colour\n"
+    "XScreenSaver's list:\n"
+    "  -xscreensaver-add     add Glimmerwing to the programs list of ~/.xscreensaver\n"
     "Display system (default: Wayland for -s and -window when $WAYLAND_DISPLAY names a\n"
     "compositor that answers, else X11):\n"
     "  -x11, -wayland        use this one; -s and -window have a Wayland form (the\n"
@@ -71,6 +73,7 @@ enum OptionSets : int32_t {
     SetsDisplayName,     // request.displayName
     SetsNothingVisual,   // nothing: its value checked, a visual id or word
     SetsNothing,         // nothing: accepted for XScreenSaver's sake
+    SetsAddToList,       // addToXScreenSaver
 };
 
 struct RunOption {
@@ -123,6 +126,10 @@ const RunOption kRunOptions[] = {
     {.word = "install", .sets = SetsNothing, .byDefault = "the saver's own colormap"},
     {.word = "noinstall", .sets = SetsNothing, .byDefault = "the saver's own colormap"},
     {.word = "mono", .sets = SetsNothing, .byDefault = "drawn in colour"},
+    // Glimmerwing into XScreenSaver's list (xscreensaver_add.h) instead of a run.
+    {.word = "xscreensaver-add",
+     .sets = SetsAddToList,
+     .byDefault = "the saver runs; ~/.xscreensaver is left alone"},
 };
 
 // The visual words XScreenSaver's hacks take besides a number.
@@ -233,6 +240,9 @@ int32_t ApplyOption(const RunOption& option, const char* value, RunOptions* opti
     case SetsNothingVisual:
         return ParseVisual(value);
     case SetsNothing:
+        return 0;
+    case SetsAddToList:
+        options->addToXScreenSaver = true;
         return 0;
     }
     return 0;

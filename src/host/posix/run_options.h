@@ -2,8 +2,8 @@
 // (shell/command_line.h: -s, -p, -l, -c, -a, -window), which gets what they leave: the
 // display system (-x11, -wayland), XScreenSaver's modes (-root, -window-id), the settings
 // for one run (-quantity, -colors, -glow, -no-glow) and the standard hack options
-// (-delay, -fps, -display, -visual, -install, -noinstall, -mono); -help, the usage line
-// and the help text. The words are one table in run_options.cpp.
+// (-delay, -fps, -display, -visual, -install, -noinstall, -mono), -xscreensaver-add;
+// -help, the usage line and the help text. The words are one table in run_options.cpp.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +20,8 @@ enum DisplayChoice : int32_t {
 
 struct RunOptions {
     DisplayChoice display;
-    SaverRequest request;  // the hack mode and window, the overrides, -delay, -fps, -display
+    SaverRequest request;    // the hack mode and window, the overrides, -delay, -fps, -display
+    bool addToXScreenSaver;  // -xscreensaver-add: Glimmerwing into ~/.xscreensaver's list
 };
 
 // The one line printed after every error, and the help that -help prints after it.

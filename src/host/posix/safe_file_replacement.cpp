@@ -1,8 +1,9 @@
-// Replacing a regular file, and making files beside it (safe_files.h): the path is
-// walked to its folder, and everything after is done relative to that folder's
-// descriptor: the temporary file made with O_EXCL and O_NOFOLLOW, its owner and mode set
-// through its descriptor, files beside it put in place with renameat2(RENAME_NOREPLACE)
-// (or linkat), and the temporary renamed over the file once complete.
+// Replacing a regular file, and making files beside it (its backups among them;
+// safe_files.h): the path is walked to its folder, and everything after is done relative
+// to that folder's descriptor: the temporary file made with O_EXCL and O_NOFOLLOW, its
+// owner and mode set through its descriptor, files beside it put in place with
+// renameat2(RENAME_NOREPLACE) (or linkat), and the temporary renamed over the file once
+// complete.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
@@ -267,6 +268,24 @@ int32_t CreateFileBeside(const FileReplacement* replacement, const char* suffix,
     }
     if (replacement->durable) SyncFolder(replacement->folder);
     return 0;
+}
+
+BackupResult KeepBackupBeside(const FileReplacement* replacement, const void* data, size_t size,
+                              char suffix[kBackupSuffixSize], char* reason, size_t reasonSize)
+{
+    for (int32_t i = 0; i < kMaxBackups; ++i) {
+        if (i == 0) {
+            std::snprintf(suffix, kBackupSuffixSize, ".bak");
+        } else {
+            std::snprintf(suffix, kBackupSuffixSize, ".bak.%d", i);
+        }
+        bool taken = false;
+        if (CreateFileBeside(replacement, suffix, data, size, &taken, reason, reasonSize) == 0) {
+            return BackupKept;
+        }
+        if (!taken) return BackupFailed;
+    }
+    return BackupNamesTaken;
 }
 
 void RemoveStaleTemporaries(const FileReplacement* replacement)

@@ -79,6 +79,19 @@ int32_t WriteFileReplacement(FileReplacement* replacement, const void* data, siz
 // with the reason (*taken set when something already has that name).
 int32_t CreateFileBeside(const FileReplacement* replacement, const char* suffix, const void* data,
                          size_t size, bool* taken, char* reason, size_t reasonSize);
+// Keeps data (the file as it was) beside the file replaced under the first of its name
+// with .bak, .bak.1 ... .bak.9 that names nothing yet, so that a backup never replaces
+// one kept before. Returns BackupKept with the suffix used (".bak", ".bak.1"...) in
+// suffix, BackupNamesTaken when all of them are taken, or BackupFailed with the reason.
+enum BackupResult : int32_t {
+    BackupKept = 0,
+    BackupNamesTaken = 1,
+    BackupFailed = 2,
+};
+constexpr int32_t kMaxBackups = 10;
+constexpr size_t kBackupSuffixSize = 16;
+BackupResult KeepBackupBeside(const FileReplacement* replacement, const void* data, size_t size,
+                              char suffix[kBackupSuffixSize], char* reason, size_t reasonSize);
 // Removes temporary files that a replacement killed half-way left beside the file
 // replaced, when they are older than an hour (a younger one may be another process's).
 void RemoveStaleTemporaries(const FileReplacement* replacement);

@@ -10,7 +10,6 @@
 // Glimmerwing.reg.bak (or .bak.1 and on, when earlier ones are there: a backup is never
 // replaced); a save that cannot be done (a file larger than is read back included) says
 // so in one line on stderr and changes nothing.
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/posix/home_folder.h"
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
 #include "host/posix/safe_files.h"
@@ -47,8 +47,6 @@ const char kFileName[] = "Glimmerwing.reg";
 constexpr size_t kMaxFileSize = 1u << 20;
 constexpr size_t kMaxFileMiB = kMaxFileSize >> 20;
 constexpr size_t kReasonSize = 256;
-// Unparsable files set aside, each under a name of its own: .bak, then .bak.1 and on.
-constexpr int32_t kMaxBackups = 10;
 constexpr uint32_t kFileMode = 0600;
 constexpr uint32_t kFolderMode = 0700;
 
@@ -75,12 +73,8 @@ PathResult ConfigHome(char* out, size_t size)
     if (IsAbsolute(xdg)) {
         written = std::snprintf(out, size, "%s", xdg);
     } else {
-        const char* home = std::getenv("HOME");
-        if (!IsAbsolute(home)) {
-            const passwd* user = getpwuid(getuid());
-            home = user != nullptr ? user->pw_dir : nullptr;
-        }
-        if (!IsAbsolute(home)) {
+        const char* home = HomeFolder();
+        if (home == nullptr) {
             return PathNoHome;
         }
         written = std::snprintf(out, size, "%s/.config", home);
@@ -277,30 +271,23 @@ int32_t PlatformStoreSetDword(PlatformStoreKey* key, const char* name, uint32_t 
     return 0;
 }
 
-// Keeps the unparsable old file beside the one replaced, under the first of NAME.bak,
-// NAME.bak.1 ... that names nothing yet, so that it never replaces one set aside before.
-// Returns 0, or 1 with the line's reason.
+// Keeps the unparsable old file beside the one replaced (as .bak, or .bak.1 and on:
+// never over one set aside before). Returns 0, or 1 with the line's reason.
 int32_t KeepBackup(const PlatformStoreKey* key, const FileReplacement* replacement, char* line,
                    size_t lineSize)
 {
-    for (int32_t i = 0; i < kMaxBackups; ++i) {
-        char suffix[16];
-        if (i == 0) {
-            std::snprintf(suffix, sizeof suffix, ".bak");
-        } else {
-            std::snprintf(suffix, sizeof suffix, ".bak.%d", i);
-        }
-        char reason[kReasonSize];
-        bool taken = false;
-        if (CreateFileBeside(replacement, suffix, key->original.data, key->original.size, &taken,
-                             reason, sizeof reason) == 0) {
-            return 0;
-        }
-        if (!taken) {
-            std::snprintf(line, lineSize, "the unparsable old file cannot be kept as %s%s: %s",
-                          replacement->target, suffix, reason);
-            return 1;
-        }
+    char suffix[kBackupSuffixSize];
+    char reason[kReasonSize];
+    switch (KeepBackupBeside(replacement, key->original.data, key->original.size, suffix, reason,
+                             sizeof reason)) {
+    case BackupKept:
+        return 0;
+    case BackupFailed:
+        std::snprintf(line, lineSize, "the unparsable old file cannot be kept as %s%s: %s",
+                      replacement->target, suffix, reason);
+        return 1;
+    case BackupNamesTaken:
+        break;
     }
     std::snprintf(line, lineSize,
                   "the file cannot be parsed, and %d earlier unparsable files are kept beside it "
