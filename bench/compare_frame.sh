@@ -57,7 +57,7 @@ rows = [
 if saver[0] > 0:
     rows += [("saver in X, glow on", saver[0], saver[1]),
              ("saver in X, glow off", saver[2], saver[3])]
-print(f"1920x1080, Mesa llvmpipe, 150 butterflies, load {open('/proc/loadavg').read().split()[0]}")
+print(f"1920x1080, Mesa llvmpipe, 150 butterflies, load {' '.join(open('/proc/loadavg').read().split()[:3])}")
 print(f"{'program':24} {'CPU-ms/frame':>13} {'frames/s':>9}")
 for name, cpu, fps in rows:
     print(f"{name:24} {cpu:13.1f} {fps:9.1f}")
