@@ -1,15 +1,19 @@
 """What the Python bench scripts share: the machine's line, the load, a private Xvfb of
-any size, and one X program's frames per second and CPU, counted at its buffer swaps by
-the preloaded frame counter (bench/frame_counter.c) over a stretch of wall time.
+any size, a private system bus with a power profile, and one X program's frames per
+second and CPU, counted at its buffer swaps by the preloaded frame counter
+(bench/frame_counter.c) over a stretch of wall time.
 
 Scripts import it after putting this folder on their path."""
 
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+from system_bus import start_system_bus  # noqa: E402
 HACKS = "/usr/libexec/xscreensaver"
 
 
@@ -62,6 +66,35 @@ class Xvfb:
         self.process.terminate()
         self.process.wait(10)
         return False
+
+
+class PowerProfileBus:
+    """A private system bus with power-profiles-daemon (python-dbusmock's template) in
+    the given profile; `address` is for DBUS_SYSTEM_BUS_ADDRESS. Open to every user with
+    an account: a compositor's clients run as its unprivileged user, whom a bus of
+    dbusmock's own would turn away."""
+
+    def __init__(self, profile):
+        from dbusmock import DBusTestCase
+        self.folder = tempfile.mkdtemp(prefix="glimmerwing-bench-bus-")
+        os.chmod(self.folder, 0o755)
+        self.daemon, self.address = start_system_bus(self.folder, every_user=True)
+        saved = os.environ.get("DBUS_SYSTEM_BUS_ADDRESS")
+        os.environ["DBUS_SYSTEM_BUS_ADDRESS"] = self.address  # for dbusmock's launcher
+        try:
+            self.service, _ = DBusTestCase.spawn_server_template(
+                "power_profiles_daemon", {"ActiveProfile": profile}, stdout=subprocess.DEVNULL)
+        finally:
+            if saved is None:
+                del os.environ["DBUS_SYSTEM_BUS_ADDRESS"]
+            else:
+                os.environ["DBUS_SYSTEM_BUS_ADDRESS"] = saved
+
+    def close(self):
+        for process in (self.service, self.daemon):
+            process.terminate()
+            process.wait(10)
+        shutil.rmtree(self.folder, ignore_errors=True)
 
 
 class Count:

@@ -16,6 +16,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 frames=${FRAMES:-60}
 hacks=/usr/libexec/xscreensaver
+start_load=$(cut -d' ' -f1-3 /proc/loadavg)
 source bench/counted_xvfb.sh
 counted_xvfb_start compare_frame "$build" "build, and install xscreensaver-gl" "" \
   "$build/bin/bench_frame" "$hacks/glblur" "$hacks/glschool"
@@ -42,8 +43,8 @@ fi
 "$build/bin/bench_frame" --benchmark_filter='BM_Frame/w:1920/h:1080/' --benchmark_min_time=3 \
   --benchmark_format=json >"$work/frame.json" 2>/dev/null
 
-python3 - "$work/frame.json" "$blur_cpu" "$blur_fps" "$school_cpu" "$school_fps" "${saver[@]}" <<'PY'
-import json, sys
+START_LOAD=$start_load python3 - "$work/frame.json" "$blur_cpu" "$blur_fps" "$school_cpu" "$school_fps" "${saver[@]}" <<'PY'
+import json, os, sys
 runs = {("glow:1" in b["name"]): b for b in json.load(open(sys.argv[1]))["benchmarks"]}
 blur_cpu, blur_fps, school_cpu, school_fps, *saver = map(float, sys.argv[2:])
 def ms(b, key):
@@ -57,7 +58,8 @@ rows = [
 if saver[0] > 0:
     rows += [("saver in X, glow on", saver[0], saver[1]),
              ("saver in X, glow off", saver[2], saver[3])]
-print(f"1920x1080, Mesa llvmpipe, 150 butterflies, load {open('/proc/loadavg').read().split()[0]}")
+print(f"1920x1080, Mesa llvmpipe, 150 butterflies, load {os.environ['START_LOAD']} at the start, "
+      f"{' '.join(open('/proc/loadavg').read().split()[:3])} at the end")
 print(f"{'program':24} {'CPU-ms/frame':>13} {'frames/s':>9}")
 for name, cpu, fps in rows:
     print(f"{name:24} {cpu:13.1f} {fps:9.1f}")

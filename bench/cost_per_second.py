@@ -33,41 +33,9 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "wayland"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "support"))
-from system_bus import start_system_bus  # noqa: E402
-from bench_runs import HACKS, ROOT, Count, Xvfb, counted_run, counter_library, load, machine, x_environment  # noqa: E402
+from bench_runs import HACKS, ROOT, Count, PowerProfileBus, Xvfb, counted_run, counter_library, load, machine, x_environment  # noqa: E402
 
 SAVER_ARGS = ["-quantity", "100"]
-
-
-
-
-class PowerSaverBus:
-    """A private system bus with power-profiles-daemon (python-dbusmock's template) in
-    the power-saver profile. Open to every user with an account: the compositor's
-    clients run as the compositor's unprivileged user, whom a bus of dbusmock's own
-    would turn away."""
-
-    def __init__(self):
-        from dbusmock import DBusTestCase
-        self.folder = tempfile.mkdtemp(prefix="glimmerwing-bench-bus-")
-        os.chmod(self.folder, 0o755)
-        self.daemon, self.address = start_system_bus(self.folder, every_user=True)
-        saved = os.environ.get("DBUS_SYSTEM_BUS_ADDRESS")
-        os.environ["DBUS_SYSTEM_BUS_ADDRESS"] = self.address  # for dbusmock's launcher
-        try:
-            self.service, _ = DBusTestCase.spawn_server_template(
-                "power_profiles_daemon", {"ActiveProfile": "power-saver"}, stdout=subprocess.DEVNULL)
-        finally:
-            if saved is None:
-                del os.environ["DBUS_SYSTEM_BUS_ADDRESS"]
-            else:
-                os.environ["DBUS_SYSTEM_BUS_ADDRESS"] = saved
-
-    def close(self):
-        for process in (self.service, self.daemon):
-            process.terminate()
-            process.wait(10)
-        shutil.rmtree(self.folder, ignore_errors=True)
 
 
 def follows_power_profiles(binary):
@@ -248,7 +216,7 @@ def main():
         if not os.path.exists(binary):
             raise SystemExit(f"{binary} is missing: build first (scripts/build {build})")
         others.append((build_label(build), binary))
-    bus = PowerSaverBus()
+    bus = PowerProfileBus("power-saver")
     power_env = dict(DBUS_SYSTEM_BUS_ADDRESS=bus.address, **dict(v.split("=", 1) for v in args.power_env))
     note = {}
     if not follows_power_profiles(saver) and not args.power_env:

@@ -17,6 +17,8 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "wayland"))
+sys.path.insert(0, os.path.join(ROOT, "bench"))
+from bench_runs import load, machine  # noqa: E402
 from sway_harness import Sway  # noqa: E402
 
 REPORT = re.compile(r"(\d+) frames in ([0-9.]+) s: ([0-9.]+) frames per second, ([0-9.]+) ms CPU per frame")
@@ -61,8 +63,7 @@ def main():
     parser.add_argument("--wayland", default=os.path.join(ROOT, "build", "bin", "glimmerwing"))
     parser.add_argument("--x11", default=os.path.join(ROOT, "build", "bin", "glimmerwing"))
     args = parser.parse_args()
-    print(f"1920x1080, 150 butterflies, {args.seconds} s a run, {os.cpu_count()} CPUs, "
-          f"load average {os.getloadavg()[0]:.1f} at the start")
+    print(f"1920x1080, 150 butterflies, {args.seconds} s a run, {machine()}; load {load()} at the start")
     print(f"{'host':<28} {'glow':<5} {'frames/s':>9} {'CPU ms/frame':>13} {'compositor ms/frame':>20}")
     for glow in (True, False):
         for name, run, binary in (("X11 (Xvfb)", x11_run, args.x11),
@@ -70,7 +71,7 @@ def main():
             fps, cpu, compositor = run(binary, args.seconds, glow)
             extra = f"{compositor:20.2f}" if compositor is not None else f"{'':>20}"
             print(f"{name:<28} {'on' if glow else 'off':<5} {fps:9.1f} {cpu:13.2f} {extra}", flush=True)
-    print(f"load average {os.getloadavg()[0]:.1f} at the end")
+    print(f"load {load()} at the end")
 
 
 if __name__ == "__main__":
