@@ -4,13 +4,13 @@
 // (llvmpipe) are counted too.
 #include <benchmark/benchmark.h>
 
-#include "offscreen_context.h"
 #include "color/color_scheme.h"
-#include "offscreen_frame.h"
+#include "host/egl/offscreen_context.h"
+#include "host/egl/offscreen_frame.h"
+#include "saver/frame_drawing.h"
+#include "saver/simulation_setup.h"
+#include "saver/window_graphics.h"
 #include "settings/settings.h"
-#include "shell/frame_drawing.h"
-#include "shell/simulation_setup.h"
-#include "shell/window_graphics.h"
 #include "swarm/flight.h"
 #include "swarm/random.h"
 #include "swarm/swarm_storage.h"
@@ -28,7 +28,7 @@ void BM_Frame(benchmark::State& state)
         return;
     }
     WindowGraphics graphics{};
-    SetUpWindowGraphics(&graphics, w, h);
+    CreateWindowGraphics(&graphics, w, h);
 
     // Quantity 1 gives the largest swarm, 150 butterflies.
     Settings settings = DefaultSettings();
@@ -39,7 +39,7 @@ void BM_Frame(benchmark::State& state)
     Swarm swarm{};
     if (BuildSwarm(&swarm, &settings, w, h) != 0) {
         state.SkipWithError("no swarm");
-        TearDownWindowGraphics(&graphics);
+        DestroyWindowGraphics(&graphics);
         DestroyOffscreenContext(&context);
         return;
     }
@@ -52,8 +52,8 @@ void BM_Frame(benchmark::State& state)
         DrawOffscreenFrame(&swarm, &graphics.textures, &graphics.lists, graphics.coverage);
     }
     state.counters["butterflies"] = swarm.count;
-    ReleaseSwarm(&swarm);
-    TearDownWindowGraphics(&graphics);
+    DestroySwarm(&swarm);
+    DestroyWindowGraphics(&graphics);
     DestroyOffscreenContext(&context);
 }
 

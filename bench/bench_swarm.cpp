@@ -26,7 +26,7 @@ static void BM_UpdateSwarm(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.counters["butterflies"] = count;
-    ReleaseSwarm(&swarm);
+    DestroySwarm(&swarm);
 }
 // The cost depends on how the flock clumps, so every run times the same trajectory:
 // a fixed number of frames (30 simulated seconds; 3 for the stress figure).
@@ -45,7 +45,7 @@ static void BM_CreateSwarm(benchmark::State& state)
         Swarm swarm{};
         CreateSwarm(&swarm, 150, 1e-7f, 0.12f, 800, 600, Cycle, true);
         benchmark::DoNotOptimize(swarm.butterflies);
-        ReleaseSwarm(&swarm);
+        DestroySwarm(&swarm);
     }
 }
 BENCHMARK(BM_CreateSwarm)->Unit(benchmark::kMicrosecond);

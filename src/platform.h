@@ -34,23 +34,23 @@ int32_t PlatformStoreOpenForWrite(PlatformStoreKey** key);
 int32_t PlatformStoreSetDword(PlatformStoreKey* key, const char* name, uint32_t value);
 void PlatformStoreClose(PlatformStoreKey* key);
 
-// The saver window, for the message handler of shell/saver_window.h. Only a host that
+// The saver window, for the message handler of saver/saver_window.h. Only a host that
 // routes its window's messages through ScreenSaverProc (Windows) defines these; hosts
 // that call the core's create / frame / destroy directly need none of them.
 //
 // The client area's size in pixels.
 void PlatformGetClientSize(PlatformWindow* window, int32_t* width, int32_t* height);
 // Takes the window's device context, chooses its pixel format (scored by PickPixelFormat with
-// kSaverPixelFormatWishes, shell/pixel_format.h), creates the OpenGL context and makes
+// kSaverPixelFormatWishes, saver/pixel_format.h), creates the OpenGL context and makes
 // it current. Either handle may come back null; the saver then draws nothing.
 void PlatformCreateRenderingContext(PlatformWindow* window, PlatformDrawable** drawable,
                                     PlatformRenderContext** renderContext);
 // Makes no context current, deletes the context and gives the device context back.
-void PlatformReleaseRenderingContext(PlatformWindow* window, PlatformDrawable* drawable,
+void PlatformDestroyRenderingContext(PlatformWindow* window, PlatformDrawable* drawable,
                                      PlatformRenderContext* renderContext);
 // A timer message to the saver's handler every intervalMs until killed.
 void PlatformStartTimer(PlatformWindow* window, uint32_t timerId, uint32_t intervalMs);
-void PlatformKillTimer(PlatformWindow* window, uint32_t timerId);
+void PlatformStopTimer(PlatformWindow* window, uint32_t timerId);
 // Shows the back buffer the frame drew.
 void PlatformSwapBuffers(PlatformDrawable* drawable);
 // The host's default handling of every other saver-window message: closing the saver

@@ -16,7 +16,7 @@
 #include "program/display_choice.h"
 #include "program/heap_retention.h"
 #include "program/renderer_threads.h"
-#include "shell/command_line.h"
+#include "saver/command_line.h"
 #include "text/ascii_case.h"
 
 namespace {

@@ -52,7 +52,7 @@ void CreateDisplayLists(DisplayListSet* lists)
     CompileWing(lists->rightWing, kRightWing);
 }
 
-void ReleaseDisplayLists(DisplayListSet* lists)
+void DestroyDisplayLists(DisplayListSet* lists)
 {
     if (lists->baseList != 0) glDeleteLists(lists->baseList, 3);
     *lists = DisplayListSet{};

@@ -23,4 +23,4 @@ extern const WingVertex kRightWing[kWingVertices];
 void CreateDisplayLists(DisplayListSet* lists);
 // Deletes the three lists in the current context (theirs) and zeroes the names; a set
 // without lists is left alone.
-void ReleaseDisplayLists(DisplayListSet* lists);
+void DestroyDisplayLists(DisplayListSet* lists);

@@ -60,7 +60,7 @@ GlowCoverage* CreateWindowGlowCoverage(int32_t width, int32_t height);
 // nullptr when the storage cannot be allocated or the side is too small to tile.
 GlowCoverage* CreateGlowCoverage(int32_t side);
 // Frees the record; nullptr is left alone.
-void ReleaseGlowCoverage(GlowCoverage* coverage);
+void DestroyGlowCoverage(GlowCoverage* coverage);
 
 // What the glow pass calls each frame, in this order. Each takes nullptr, meaning the
 // whole viewport once without the scissor.

@@ -104,13 +104,13 @@ GlowCoverage* CreateGlowCoverage(int32_t side)
     c->reached = static_cast<uint64_t*>(std::calloc(words, sizeof(uint64_t)));
     c->scratch = static_cast<uint64_t*>(std::calloc(words, sizeof(uint64_t)));
     if (c->rows == nullptr || c->lit == nullptr || c->reached == nullptr || c->scratch == nullptr) {
-        ReleaseGlowCoverage(c);
+        DestroyGlowCoverage(c);
         return nullptr;
     }
     return c;
 }
 
-void ReleaseGlowCoverage(GlowCoverage* coverage)
+void DestroyGlowCoverage(GlowCoverage* coverage)
 {
     if (coverage == nullptr) return;
     std::free(coverage->rows);

@@ -79,7 +79,7 @@ void CreateTextures(TextureSet* textures, int32_t windowWidth, int32_t windowHei
     std::free(zeros);
 }
 
-void ReleaseTextures(TextureSet* textures)
+void DestroyTextures(TextureSet* textures)
 {
     const GLuint names[3] = {textures->sprite, textures->glowTargetA, textures->glowTargetB};
     glDeleteTextures(3, names);  // name 0 is skipped

@@ -16,7 +16,7 @@ extern const unsigned char kSpriteImage[65536];
 void CreateTextures(TextureSet* textures, int32_t windowWidth, int32_t windowHeight);
 // Deletes the three textures in the current context (theirs) and zeroes the names; a
 // zeroed set is left alone.
-void ReleaseTextures(TextureSet* textures);
+void DestroyTextures(TextureSet* textures);
 void UploadSprite(const unsigned char* image, int32_t index, TextureSet* set);
 // Largest power of two not above the smaller side, and half of it.
 int32_t GlowSize(int32_t w, int32_t h);

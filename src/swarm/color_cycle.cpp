@@ -11,7 +11,7 @@ Vec3 Blend(Vec3 from, Vec3 to, float t) { return Vec3Add(from, Vec3Scale(Vec3Sub
 
 }  // namespace
 
-void SetUpSwarmColors(Swarm* swarm, int8_t choice, bool glow)
+void ChooseSwarmColors(Swarm* swarm, int8_t choice, bool glow)
 {
     // Random and Cycle start from a drawn scheme; so does any value that is no scheme
     // index, so that the tables are never read out of range.

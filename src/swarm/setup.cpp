@@ -24,7 +24,7 @@ void ReportDiagnostic(int32_t level, const char* format, int32_t value)
     PlatformDiagnostic(level, format, value);
 }
 
-int32_t SetUpNeighbourGrid(NeighbourGrid* grid, int32_t cells, int32_t entries)
+int32_t CreateNeighbourGrid(NeighbourGrid* grid, int32_t cells, int32_t entries)
 {
     if (cells < 0) {
         cells = 0;
@@ -142,9 +142,9 @@ int32_t CreateSwarm(Swarm* swarm, int32_t count, float speedScale, float butterf
     swarm->maxZ = 1.0f;
     swarm->minZ = 0.47f;
 
-    SetUpSwarmColors(swarm, choice, glow);
+    ChooseSwarmColors(swarm, choice, glow);
 
-    if (SetUpNeighbourGrid(&swarm->grid, 1000, count) != 0) {
+    if (CreateNeighbourGrid(&swarm->grid, 1000, count) != 0) {
         ReportDiagnostic(3, "CBError %d\n", 1);
         return 1;
     }

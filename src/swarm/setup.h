@@ -12,7 +12,7 @@ int8_t ResolveColorChoice(int8_t colorScheme);
 // Fills every field of swarm; 0 on success, 1 when storage cannot be allocated.
 int32_t CreateSwarm(Swarm* swarm, int32_t count, float speedScale, float butterflySize,
                     int32_t width, int32_t height, int8_t choice, bool glow);
-int32_t SetUpNeighbourGrid(NeighbourGrid* grid, int32_t cells, int32_t entries);
+int32_t CreateNeighbourGrid(NeighbourGrid* grid, int32_t cells, int32_t entries);
 int32_t CreateButterflies(Swarm* swarm, int32_t count);
 void InitButterfly(Swarm* swarm, int32_t index, float fadeSpeed);
 // The draws that place a butterfly, at creation and at every respawn: a point of the

@@ -14,7 +14,7 @@ void SetSwarmAllocator(SwarmAllocator allocator)
 
 void* AllocateSwarmStorage(size_t count, size_t size) { return gAllocator(count, size); }
 
-void ReleaseSwarm(Swarm* swarm)
+void DestroySwarm(Swarm* swarm)
 {
     std::free(swarm->butterflies);
     std::free(swarm->grid.cellHeads);

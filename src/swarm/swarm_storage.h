@@ -17,4 +17,4 @@ void SetSwarmAllocator(SwarmAllocator allocator);
 // Allocates through the current allocator.
 void* AllocateSwarmStorage(size_t count, size_t size);
 // Frees the butterfly array and both grid arrays and zeroes the record.
-void ReleaseSwarm(Swarm* swarm);
+void DestroySwarm(Swarm* swarm);

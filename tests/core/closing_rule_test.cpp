@@ -1,6 +1,6 @@
 // The closing rule as a table: every input against every window kind, and pointer
 // motion of 4, 5 and 6 pixels in each direction of each axis.
-#include "shell/closing_rule.h"
+#include "saver/closing_rule.h"
 
 #include <gtest/gtest.h>
 

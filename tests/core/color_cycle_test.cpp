@@ -14,7 +14,7 @@ TEST(ColorCycle, FixedChoiceNeverChanges)
     Swarm swarm{};
     SeedRandom(3);
     swarm.glow = false;
-    SetUpSwarmColors(&swarm, Amber, false);
+    ChooseSwarmColors(&swarm, Amber, false);
     EXPECT_FALSE(swarm.cycling);
     EXPECT_EQ(swarm.currentScheme, Amber);
     EXPECT_NE(swarm.nextScheme, Amber);
@@ -35,7 +35,7 @@ TEST(ColorCycle, CycleTiming)
         Swarm swarm{};
         swarm.glow = glow;
         SeedRandom(11);
-        SetUpSwarmColors(&swarm, Cycle, glow);
+        ChooseSwarmColors(&swarm, Cycle, glow);
         ASSERT_TRUE(swarm.cycling);
         EXPECT_EQ(swarm.cycleFadeTime, 5000000u);
         EXPECT_EQ(swarm.cyclePeriod, 30000000u);
@@ -75,7 +75,7 @@ TEST(ColorCycle, LongStepJumpsStraightToTheSwitch)
 {
     Swarm swarm{};
     SeedRandom(5);
-    SetUpSwarmColors(&swarm, Cycle, false);
+    ChooseSwarmColors(&swarm, Cycle, false);
     int8_t second = swarm.nextScheme;
     AdvanceColorCycle(&swarm, 60000000);
     EXPECT_EQ(swarm.currentScheme, second);
@@ -89,7 +89,7 @@ TEST(ColorCycle, NextSchemeNeverEqualsCurrent)
         for (int8_t choice : {Emerald, Lapis, Amber, Amethyst, Ruby, Cycle}) {
             Swarm swarm{};
             SeedRandom(seed);
-            SetUpSwarmColors(&swarm, choice, seed % 2 == 0);
+            ChooseSwarmColors(&swarm, choice, seed % 2 == 0);
             ASSERT_NE(swarm.currentScheme, swarm.nextScheme) << seed;
             ASSERT_GE(swarm.currentScheme, 0);
             ASSERT_LE(swarm.currentScheme, 4);
@@ -101,7 +101,7 @@ TEST(ColorCycle, NextSchemeNeverEqualsCurrent)
         }
         Swarm swarm{};
         SeedRandom(seed);
-        SetUpSwarmColors(&swarm, Cycle, false);
+        ChooseSwarmColors(&swarm, Cycle, false);
         for (int k = 0; k < 20; ++k) {
             int8_t next = swarm.nextScheme;
             AdvanceColorCycle(&swarm, 30000001);

@@ -1,7 +1,7 @@
 // Frame clock over a fake tick source: never 0, capped, right across the wrap.
 #include <gtest/gtest.h>
 
-#include "shell/frame_clock.h"
+#include "saver/frame_clock.h"
 #include "support/fake_platform.h"
 
 namespace {

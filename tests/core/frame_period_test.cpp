@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/frame_period.h"
+#include "saver/frame_period.h"
 
 namespace {
 

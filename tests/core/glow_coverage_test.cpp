@@ -16,7 +16,7 @@
 namespace {
 
 struct CoverageDeleter {
-    void operator()(GlowCoverage* c) const { ReleaseGlowCoverage(c); }
+    void operator()(GlowCoverage* c) const { DestroyGlowCoverage(c); }
 };
 using CoveragePtr = std::unique_ptr<GlowCoverage, CoverageDeleter>;
 

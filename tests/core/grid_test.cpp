@@ -34,12 +34,12 @@ TEST(GridCellOf, SlabsOfEachAxis)
 
 class GridPlaceTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(SetUpNeighbourGrid(&owned->grid, 1000, 3), 0); }
+    void SetUp() override { ASSERT_EQ(CreateNeighbourGrid(&owned->grid, 1000, 3), 0); }
     NeighbourGrid& grid() { return owned->grid; }
     OwnedSwarm owned;
 };
 
-TEST_F(GridPlaceTest, SetUpLeavesEveryEntryUnlisted)
+TEST_F(GridPlaceTest, CreateLeavesEveryEntryUnlisted)
 {
     EXPECT_EQ(grid().cellCount, 1000);
     EXPECT_EQ(grid().entryCount, 3);

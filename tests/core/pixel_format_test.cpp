@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "shell/pixel_format.h"
+#include "saver/pixel_format.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <cstdlib>
 
+#include "saver/frame_driver.h"
+#include "saver/saver_window.h"
+#include "saver/simulation_setup.h"
 #include "settings/settings.h"
-#include "shell/frame_driver.h"
-#include "shell/saver_window.h"
-#include "shell/simulation_setup.h"
 #include "support/fake_platform.h"
 #include "support/fake_store.h"
 #include "swarm/random.h"
@@ -38,11 +38,11 @@ protected:
     void TearDown() override
     {
         if (gSaverState.swarm != nullptr) {
-            ReleaseSwarm(gSaverState.swarm);
+            DestroySwarm(gSaverState.swarm);
             delete gSaverState.swarm;
         }
         delete gSaverState.frameClock;
-        TearDownWindowGraphics(
+        DestroyWindowGraphics(
             &gSaverState.graphics);  // for the tests that never destroy the window
         gSaverState = SaverState{};
         SetSwarmAllocator(nullptr);
@@ -85,7 +85,7 @@ TEST_F(SaverWindow, CreationTakesItsStepsInOrderWithTheTimerLast)
         EXPECT_EQ(expected.butterflies[i].wingRate, state.swarm->butterflies[i].wingRate);
     }
     EXPECT_EQ(expected.currentScheme, state.swarm->currentScheme);
-    ReleaseSwarm(&expected);
+    DestroySwarm(&expected);
 }
 
 // Two savers of one process started in the same millisecond (two outputs, or a rebuild):
@@ -123,12 +123,12 @@ TEST_F(SaverWindow, OnlyTheProcesssFirstSaverSeedsTheGenerator)
               states[1].swarm->butterflies[0].position.x);
     for (SaverState& state : states) {
         DestroySaver(&state);
-        ReleaseSwarm(state.swarm);
+        DestroySwarm(state.swarm);
         delete state.swarm;
         delete state.frameClock;
     }
-    ReleaseSwarm(&first);
-    ReleaseSwarm(&second);
+    DestroySwarm(&first);
+    DestroySwarm(&second);
 }
 
 // A window nobody sees only advances its saver: the same ticks, with some frames drawn
@@ -168,7 +168,7 @@ TEST_F(SaverWindow, FramesAdvancedWithoutDrawingFlyTheFlockOnAsDrawnOnes)
     EXPECT_GT(hidden.swarm->cycleClock, 10000000u);
     for (SaverState* state : {&drawn, &hidden}) {
         DestroySaver(state);
-        ReleaseSwarm(state->swarm);
+        DestroySwarm(state->swarm);
         delete state->swarm;
         delete state->frameClock;
     }
@@ -208,8 +208,8 @@ TEST_F(SaverWindow, DestructionKillsTheTimerThenReleasesTheContext)
     Swarm* swarm = gSaverState.swarm;
     EXPECT_EQ(ScreenSaverProc(kWindow, kSaverMessageDestroy, 0, 0), 0);
     EXPECT_EQ(FakeTakeWindowCalls(),
-              "KillTimer 0x1 1\n"
-              "ReleaseRenderingContext 0x1 0x10 0x20\n");
+              "StopTimer 0x1 1\n"
+              "DestroyRenderingContext 0x1 0x10 0x20\n");
     // The simulation lives until the process ends; the glow's scratch goes with the window.
     EXPECT_EQ(gSaverState.frameClock, clock);
     EXPECT_EQ(gSaverState.swarm, swarm);

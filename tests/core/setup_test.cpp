@@ -61,7 +61,7 @@ TEST(SwarmSetUp, TwelveDrawsPerButterflyInOrder)
         SCOPED_TRACE(static_cast<int>(choice));
         Swarm scratch{};
         SeedRandom(99);
-        SetUpSwarmColors(&scratch, choice, true);
+        ChooseSwarmColors(&scratch, choice, true);
         uint32_t afterColours = RandomState();
 
         OwnedSwarm owned;

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
+#include "saver/simulation_setup.h"
 #include "settings/settings.h"
-#include "shell/simulation_setup.h"
 #include "swarm_test_support.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
+#include "saver/simulation_setup.h"
 #include "settings/settings.h"
-#include "shell/simulation_setup.h"
 #include "swarm/flight.h"
 #include "swarm_test_support.h"
 

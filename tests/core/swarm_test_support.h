@@ -18,7 +18,7 @@ struct OwnedSwarm {
     OwnedSwarm() = default;
     OwnedSwarm(const OwnedSwarm&) = delete;
     OwnedSwarm& operator=(const OwnedSwarm&) = delete;
-    ~OwnedSwarm() { ReleaseSwarm(&swarm); }
+    ~OwnedSwarm() { DestroySwarm(&swarm); }
     Swarm* operator->() { return &swarm; }
     Swarm* get() { return &swarm; }
 };

@@ -24,20 +24,20 @@ bool SpriteAround(double column, double row, int value)
 TEST(DisplayLists, ThreeConsecutiveNames)
 {
     GlScene scene;
-    ASSERT_TRUE(OpenScene(&scene, 16, 16, false));
+    ASSERT_TRUE(CreateScene(&scene, 16, 16, false));
     EXPECT_NE(scene.graphics.lists.baseList, 0u);
     EXPECT_EQ(scene.graphics.lists.leftWing, scene.graphics.lists.baseList + 1);
     EXPECT_EQ(scene.graphics.lists.rightWing, scene.graphics.lists.baseList + 2);
     EXPECT_TRUE(glIsList(scene.graphics.lists.leftWing));
     EXPECT_TRUE(glIsList(scene.graphics.lists.rightWing));
-    CloseScene(&scene);
+    DestroyScene(&scene);
 }
 
 TEST(DisplayLists, WingsShowTheSpriteRootAtTheHingeAndMirrorEachOther)
 {
     const int w = 512, h = 256;
     GlScene scene;
-    ASSERT_TRUE(OpenScene(&scene, w, h, false));
+    ASSERT_TRUE(CreateScene(&scene, w, h, false));
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_BLEND);
     glMatrixMode(GL_PROJECTION);
@@ -75,7 +75,7 @@ TEST(DisplayLists, WingsShowTheSpriteRootAtTheHingeAndMirrorEachOther)
     // The root: lit at the hinge half-way down, dark at the hinge near the bottom.
     EXPECT_GE(PixelAt(&scene, w / 2, 118)[0], 250);
     EXPECT_LE(PixelAt(&scene, w / 2, 230)[0], 5);
-    CloseScene(&scene);
+    DestroyScene(&scene);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST(DrawButterflies, NoActiveButterflyLeavesTheFrameBlack)
     for (bool glow : {false, true}) {
         for (int32_t count : {0, 2}) {
             GlScene scene;
-            ASSERT_TRUE(OpenScene(&scene, kW, kH, glow));
+            ASSERT_TRUE(CreateScene(&scene, kW, kH, glow));
             for (int32_t i = 0; i < count; ++i) {
                 AddButterfly(&scene, kPosition, Vec3Set(1, 0, 0));
                 scene.butterflies[i].active = 0;
@@ -39,7 +39,7 @@ TEST(DrawButterflies, NoActiveButterflyLeavesTheFrameBlack)
             EXPECT_FLOAT_EQ(color[0], 1.0f);
             EXPECT_FLOAT_EQ(color[2], 1.0f);
             EXPECT_FLOAT_EQ(color[3], 0.9f);
-            CloseScene(&scene);
+            DestroyScene(&scene);
         }
     }
 }
@@ -48,7 +48,7 @@ TEST(DrawButterflies, OneButterflyLightsItsPlaceInItsHue)
 {
     for (bool glow : {false, true}) {
         GlScene scene;
-        ASSERT_TRUE(OpenScene(&scene, kW, kH, glow));
+        ASSERT_TRUE(CreateScene(&scene, kW, kH, glow));
         AddButterfly(&scene, kPosition, Vec3Set(1.0f, 0.5f, 0.25f));
         RenderScene(&scene);
         // The wings spread 0.12 to either side of the body and rise 0.09 above it.
@@ -71,7 +71,7 @@ TEST(DrawButterflies, OneButterflyLightsItsPlaceInItsHue)
         EXPECT_LT(lit.minColumn, centre.column - 15);  // both wings are there
         EXPECT_GT(lit.maxColumn, centre.column + 15);
         if (glow) {
-            CloseScene(&scene);
+            DestroyScene(&scene);
             continue;
         }
         // Fully lit wing pixels carry the butterfly's colour: 1, 0.5, 0.25.
@@ -87,7 +87,7 @@ TEST(DrawButterflies, OneButterflyLightsItsPlaceInItsHue)
             }
         }
         EXPECT_GT(bright, 300);
-        CloseScene(&scene);
+        DestroyScene(&scene);
     }
 }
 
@@ -100,19 +100,19 @@ TEST(DrawButterflies, FadeEasesTheButterflysBrightness)
     const Case cases[] = {{0.0f, 0}, {0.25f, 112}, {0.5f, 191}, {1.0f, 255}};
     for (const Case& c : cases) {
         GlScene scene;
-        ASSERT_TRUE(OpenScene(&scene, kW, kH, false));
+        ASSERT_TRUE(CreateScene(&scene, kW, kH, false));
         const int32_t i = AddButterfly(&scene, kPosition, Vec3Set(1, 0, 0));
         scene.butterflies[i].fade = c.fade;
         RenderScene(&scene);
         EXPECT_NEAR(MeasureLit(&scene, 0).maxRed, c.maxRed, 2) << "fade " << c.fade;
-        CloseScene(&scene);
+        DestroyScene(&scene);
     }
 }
 
 TEST(DrawButterflies, WithoutWingListsEachButterflyIsAFlatSquare)
 {
     GlScene scene;
-    ASSERT_TRUE(OpenScene(&scene, kW, kH, false));
+    ASSERT_TRUE(CreateScene(&scene, kW, kH, false));
     scene.graphics.lists = DisplayListSet{};
     AddButterfly(&scene, kPosition, Vec3Set(0, 1, 0));
     RenderScene(&scene);
@@ -134,7 +134,7 @@ TEST(DrawButterflies, WithoutWingListsEachButterflyIsAFlatSquare)
     EXPECT_NEAR(lit.maxRow + 1, low.row, 2);
     EXPECT_EQ(lit.maxRed, 0);
     EXPECT_EQ(lit.maxGreen, 255);
-    CloseScene(&scene);
+    DestroyScene(&scene);
 }
 
 // Every butterfly has its own colour, yet the wings are drawn without a current value
@@ -143,7 +143,7 @@ TEST(DrawButterflies, WithoutWingListsEachButterflyIsAFlatSquare)
 TEST(DrawButterflies, ChangesNoCurrentValueBetweenItsDraws)
 {
     GlScene scene;
-    ASSERT_TRUE(OpenScene(&scene, kW, kH, false));
+    ASSERT_TRUE(CreateScene(&scene, kW, kH, false));
     ASSERT_NE(scene.graphics.lists.baseList, 0u);
     scene.swarm.primaryColor = Vec3Set(1, 0, 0);
     scene.swarm.secondaryColor = Vec3Set(0, 0, 1);
@@ -162,13 +162,13 @@ TEST(DrawButterflies, ChangesNoCurrentValueBetweenItsDraws)
     EXPECT_LE(counts.colourSets, 2);
     ReadScene(&scene);
     EXPECT_GT(MeasureLit(&scene, 0).count, 0);
-    CloseScene(&scene);
+    DestroyScene(&scene);
 }
 
 TEST(DrawButterflies, RestoresMatricesAndLeavesTheLastButterflysColour)
 {
     GlScene scene;
-    ASSERT_TRUE(OpenScene(&scene, kW, kH, false));
+    ASSERT_TRUE(CreateScene(&scene, kW, kH, false));
     scene.swarm.primaryColor = Vec3Set(1, 0, 0);
     scene.swarm.secondaryColor = Vec3Set(0, 0, 1);
     const float mixes[3] = {0.0f, 1.0f, 0.5f};
@@ -229,7 +229,7 @@ TEST(DrawButterflies, RestoresMatricesAndLeavesTheLastButterflysColour)
     EXPECT_FLOAT_EQ(color[2], 1.0f);
     EXPECT_FLOAT_EQ(color[3], 0.75f);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    CloseScene(&scene);
+    DestroyScene(&scene);
 }
 
 TEST(DrawButterflies, DegenerateViewSizesDrawWithoutErrors)
@@ -240,7 +240,7 @@ TEST(DrawButterflies, DegenerateViewSizesDrawWithoutErrors)
     const Case cases[] = {{0, 0}, {0, 16}, {16, 0}, {-4, 16}, {1, 1}};
     for (const Case& c : cases) {
         GlScene scene;
-        ASSERT_TRUE(OpenScene(&scene, 16, 16, true));
+        ASSERT_TRUE(CreateScene(&scene, 16, 16, true));
         AddButterfly(&scene, Vec3Set(0.5f, 0.5f, 0.5f), Vec3Set(1, 1, 1));
         scene.swarm.viewWidth = c.viewWidth;
         scene.swarm.viewHeight = c.viewHeight;
@@ -251,7 +251,7 @@ TEST(DrawButterflies, DegenerateViewSizesDrawWithoutErrors)
         EXPECT_EQ(viewport[3], 16) << c.viewWidth << "x" << c.viewHeight;
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR))
             << c.viewWidth << "x" << c.viewHeight;
-        CloseScene(&scene);
+        DestroyScene(&scene);
     }
 }
 

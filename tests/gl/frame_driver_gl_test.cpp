@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "offscreen_context.h"
+#include "host/egl/offscreen_context.h"
 #include "render/opengl.h"
+#include "saver/frame_driver.h"
+#include "saver/saver_window.h"
 #include "settings/settings.h"
-#include "shell/frame_driver.h"
-#include "shell/saver_window.h"
 #include "support/fake_platform.h"
 #include "support/fake_store.h"
 #include "swarm/swarm_storage.h"
@@ -96,7 +96,7 @@ TEST(FrameDriverGl, FixedStateHoldsAcrossFramesWithAndWithoutGlow)
         EXPECT_GT(LitPixels(&context), 0);
 
         ScreenSaverProc(kWindow, kSaverMessageDestroy, 0, 0);
-        ReleaseSwarm(gSaverState.swarm);
+        DestroySwarm(gSaverState.swarm);
         delete gSaverState.swarm;
         delete gSaverState.frameClock;
         gSaverState = SaverState{};

@@ -3,14 +3,14 @@
 
 #include <cmath>
 
-#include "offscreen_frame.h"
-#include "shell/frame_drawing.h"
+#include "host/egl/offscreen_frame.h"
+#include "saver/frame_drawing.h"
 
-bool OpenScene(GlScene* scene, int32_t width, int32_t height, bool glow)
+bool CreateScene(GlScene* scene, int32_t width, int32_t height, bool glow)
 {
     *scene = GlScene{};
     if (CreateOffscreenContext(&scene->context, width, height) != 0) return false;
-    SetUpWindowGraphics(&scene->graphics, width, height);
+    CreateWindowGraphics(&scene->graphics, width, height);
     Swarm& s = scene->swarm;
     s.butterflySize = 0.12f;
     s.viewWidth = width;
@@ -23,9 +23,9 @@ bool OpenScene(GlScene* scene, int32_t width, int32_t height, bool glow)
     return true;
 }
 
-void CloseScene(GlScene* scene)
+void DestroyScene(GlScene* scene)
 {
-    TearDownWindowGraphics(&scene->graphics);
+    DestroyWindowGraphics(&scene->graphics);
     DestroyOffscreenContext(&scene->context);
 }
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "offscreen_context.h"
-#include "shell/window_graphics.h"
+#include "host/egl/offscreen_context.h"
+#include "saver/window_graphics.h"
 #include "swarm/swarm.h"
 
 struct GlScene {
@@ -19,8 +19,8 @@ struct GlScene {
 
 // Opens the context and creates everything as the saver does at start; the swarm has
 // no butterfly until AddButterfly. Returns false when no context could be made.
-bool OpenScene(GlScene* scene, int32_t width, int32_t height, bool glow);
-void CloseScene(GlScene* scene);
+bool CreateScene(GlScene* scene, int32_t width, int32_t height, bool glow);
+void DestroyScene(GlScene* scene);
 // A fully faded-in butterfly facing away from the viewer (wings spread across the
 // screen) at position, in colour (primary and secondary both), returning its index.
 int32_t AddButterfly(GlScene* scene, Vec3 position, Vec3 color);

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "gl_scene.h"
-#include "offscreen_context.h"
 #include "color/color_scheme.h"
+#include "gl_scene.h"
+#include "host/egl/offscreen_context.h"
 #include "render/display_lists.h"
 #include "render/glow_coverage.h"
 #include "render/opengl.h"
 #include "render/textures.h"
+#include "saver/frame_drawing.h"
+#include "saver/simulation_setup.h"
+#include "saver/window_graphics.h"
 #include "settings/settings.h"
-#include "shell/frame_drawing.h"
-#include "shell/simulation_setup.h"
-#include "shell/window_graphics.h"
 #include "swarm/flight.h"
 #include "swarm/random.h"
 #include "swarm/swarm_storage.h"
@@ -102,8 +102,8 @@ TEST(GlowCoverage, DrawingOnlyWhereLightCanReachGivesTheSameFrames)
                 unreached += coverage->tileReached[i] == 0;
             EXPECT_GT(unreached, coverage->tiles * coverage->tiles / 10);
         }
-        ReleaseGlowCoverage(coverage);
-        ReleaseSwarm(&swarm);
+        DestroyGlowCoverage(coverage);
+        DestroySwarm(&swarm);
         DestroyOffscreenContext(&context);
     }
 }
@@ -117,7 +117,7 @@ TEST(GlowCoverage, ASpeckOfLightKeepsItsWholeGlowWhereverItFalls)
     for (const auto& size : sizes) {
         const int32_t w = size[0], h = size[1];
         GlScene scene;
-        ASSERT_TRUE(OpenScene(&scene, w, h, true));
+        ASSERT_TRUE(CreateScene(&scene, w, h, true));
         GlowCoverage* coverage = CreateGlowCoverage(GlowHalfSize(w, h));
         ASSERT_NE(coverage, nullptr);
         scene.swarm.butterflySize = 0.004f;
@@ -131,8 +131,8 @@ TEST(GlowCoverage, ASpeckOfLightKeepsItsWholeGlowWhereverItFalls)
                 &scene.swarm, &scene.graphics.textures, &scene.graphics.lists, nullptr, w, h);
             EXPECT_EQ(FirstDifference(tiled, whole, w), "") << w << "x" << h << " step " << step;
         }
-        ReleaseGlowCoverage(coverage);
-        CloseScene(&scene);
+        DestroyGlowCoverage(coverage);
+        DestroyScene(&scene);
     }
 }
 
@@ -149,7 +149,7 @@ std::vector<unsigned char> DrawRuns(const std::vector<SwarmRun>& runs, bool glow
                                     int32_t h)
 {
     WindowGraphics graphics{};
-    SetUpWindowGraphics(&graphics, w, h);
+    CreateWindowGraphics(&graphics, w, h);
     std::vector<unsigned char> pixels;
     for (const SwarmRun& run : runs) {
         Settings settings = DefaultSettings();
@@ -164,9 +164,9 @@ std::vector<unsigned char> DrawRuns(const std::vector<SwarmRun>& runs, bool glow
                                      w, h);
             }
         }
-        ReleaseSwarm(&swarm);
+        DestroySwarm(&swarm);
     }
-    TearDownWindowGraphics(&graphics);
+    DestroyWindowGraphics(&graphics);
     return pixels;
 }
 
@@ -223,7 +223,7 @@ TEST(GlowCoverage, TheWindowGetsOneOnLlvmpipeUnlessTheVariableSaysOff)
         if (coverage != nullptr) {
             EXPECT_EQ(coverage->side, GlowHalfSize(640, 480));
         }
-        ReleaseGlowCoverage(coverage);
+        DestroyGlowCoverage(coverage);
     }
     if (before != nullptr) {
         setenv(kGlowCoverageVariable, saved.c_str(), 1);

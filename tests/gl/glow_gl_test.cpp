@@ -31,12 +31,12 @@ TEST(GlowPass, PutsLightAroundAButterflyWhereNoGlowLeavesBlack)
 {
     const int32_t w = 640, h = 480;
     GlScene off, on;
-    ASSERT_TRUE(OpenScene(&off, w, h, false));
+    ASSERT_TRUE(CreateScene(&off, w, h, false));
     AddButterfly(&off, Vec3Set(0.5f, 0.5f, 0.5f), Vec3Set(1, 1, 1));
     RenderScene(&off);
     const std::vector<unsigned char> sharp = off.pixels;
-    CloseScene(&off);
-    ASSERT_TRUE(OpenScene(&on, w, h, true));
+    DestroyScene(&off);
+    ASSERT_TRUE(CreateScene(&on, w, h, true));
     AddButterfly(&on, Vec3Set(0.5f, 0.5f, 0.5f), Vec3Set(1, 1, 1));
     RenderScene(&on);
 
@@ -58,7 +58,7 @@ TEST(GlowPass, PutsLightAroundAButterflyWhereNoGlowLeavesBlack)
     for (size_t i = 0; i < sharp.size(); i += 4) {
         ASSERT_GE(on.pixels[i] + 2, sharp[i]) << "pixel " << i / 4;
     }
-    CloseScene(&on);
+    DestroyScene(&on);
 }
 
 TEST(GlowPass, LeavesTargetsAtTheirSizesAndTheFrameStateRestored)
@@ -66,7 +66,7 @@ TEST(GlowPass, LeavesTargetsAtTheirSizesAndTheFrameStateRestored)
     const int32_t w = 1024, h = 768;
     for (bool glow : {true, false}) {
         GlScene scene;
-        ASSERT_TRUE(OpenScene(&scene, w, h, glow));
+        ASSERT_TRUE(CreateScene(&scene, w, h, glow));
         AddButterfly(&scene, Vec3Set(0.4f, 0.6f, 0.3f), Vec3Set(0.2f, 0.9f, 0.4f));
         glClear(GL_COLOR_BUFFER_BIT);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -99,7 +99,7 @@ TEST(GlowPass, LeavesTargetsAtTheirSizesAndTheFrameStateRestored)
         EXPECT_EQ(HeightOf(scene.graphics.textures.glowTargetA), 512);
         EXPECT_EQ(WidthOf(scene.graphics.textures.glowTargetB), glow ? 256 : 512);
         EXPECT_EQ(HeightOf(scene.graphics.textures.glowTargetB), glow ? 256 : 512);
-        CloseScene(&scene);
+        DestroyScene(&scene);
     }
 }
 
@@ -108,7 +108,7 @@ TEST(GlowPass, TwoRendersAndFourCopiesWithGlowOneRenderWithout)
     const int32_t w = 800, h = 600;
     for (bool glow : {true, false}) {
         GlScene scene;
-        ASSERT_TRUE(OpenScene(&scene, w, h, glow));
+        ASSERT_TRUE(CreateScene(&scene, w, h, glow));
         AddButterfly(&scene, Vec3Set(0.5f, 0.5f, 0.5f), Vec3Set(1, 1, 1));
         for (int frame = 0; frame < 2; ++frame) {  // the first frame and a later one
             ResetGlCallCounts(scene.graphics.textures.glowTargetA,
@@ -136,7 +136,7 @@ TEST(GlowPass, TwoRendersAndFourCopiesWithGlowOneRenderWithout)
                 EXPECT_EQ(counts.renderViewports[0][3], 512);
             }
         }
-        CloseScene(&scene);
+        DestroyScene(&scene);
     }
 }
 
@@ -146,7 +146,7 @@ TEST(GlowPass, CopiesIntoTargetsOfTheRightSizeGiveTheSamePixels)
     // to 256, B from 512 to 128), later frames copy into them in place.
     const int32_t w = 640, h = 480;
     GlScene scene;
-    ASSERT_TRUE(OpenScene(&scene, w, h, true));
+    ASSERT_TRUE(CreateScene(&scene, w, h, true));
     CreateTextures(&scene.graphics.textures, 1024, 768);
     AddButterfly(&scene, Vec3Set(0.3f, 0.6f, 0.2f), Vec3Set(1.0f, 0.6f, 0.2f));
     AddButterfly(&scene, Vec3Set(0.7f, 0.4f, 0.8f), Vec3Set(1.0f, 0.6f, 0.2f));
@@ -157,7 +157,7 @@ TEST(GlowPass, CopiesIntoTargetsOfTheRightSizeGiveTheSamePixels)
     RenderScene(&scene);
     EXPECT_EQ(scene.pixels, first);
     EXPECT_GT(MeasureLit(&scene, 8).count, 100);
-    CloseScene(&scene);
+    DestroyScene(&scene);
 }
 
 TEST(GlowPass, WindowsUnderTwoPixelsDrawWithoutGlow)
@@ -168,7 +168,7 @@ TEST(GlowPass, WindowsUnderTwoPixelsDrawWithoutGlow)
     const Case cases[] = {{1, 1}, {1, 40}, {40, 1}, {2, 2}};
     for (const Case& c : cases) {
         GlScene scene;
-        ASSERT_TRUE(OpenScene(&scene, c.w, c.h, true));
+        ASSERT_TRUE(CreateScene(&scene, c.w, c.h, true));
         AddButterfly(&scene, Vec3Set(0.5f, 0.5f, 0.5f), Vec3Set(1, 1, 1));
         RenderScene(&scene);
         GLint viewport[4];
@@ -178,7 +178,7 @@ TEST(GlowPass, WindowsUnderTwoPixelsDrawWithoutGlow)
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.w << "x" << c.h;
         // Only a window with a half size of at least 1 copies into target B.
         EXPECT_EQ(WidthOf(scene.graphics.textures.glowTargetB), c.w >= 2 && c.h >= 2 ? 1 : 0);
-        CloseScene(&scene);
+        DestroyScene(&scene);
     }
 }
 

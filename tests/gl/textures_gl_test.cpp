@@ -30,7 +30,7 @@ TextureInfo Inspect(uint32_t name)
 TEST(Textures, SpriteHoldsTheImageUnchanged)
 {
     GlScene scene;
-    ASSERT_TRUE(OpenScene(&scene, 64, 64, false));
+    ASSERT_TRUE(CreateScene(&scene, 64, 64, false));
     const TextureInfo info = Inspect(scene.graphics.textures.sprite);
     EXPECT_EQ(info.width, 256);
     EXPECT_EQ(info.height, 256);
@@ -45,7 +45,7 @@ TEST(Textures, SpriteHoldsTheImageUnchanged)
     glGetTexImage(GL_TEXTURE_2D, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, texels.data());
     EXPECT_EQ(std::memcmp(texels.data(), kSpriteImage, texels.size()), 0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    CloseScene(&scene);
+    DestroyScene(&scene);
 }
 
 TEST(Textures, GlowTargetsStartBlackAtTheirSizes)
@@ -56,7 +56,7 @@ TEST(Textures, GlowTargetsStartBlackAtTheirSizes)
     const Case cases[] = {{1024, 768, 512, 512}, {640, 480, 256, 256}, {152, 112, 64, 64}};
     for (const Case& c : cases) {
         GlScene scene;
-        ASSERT_TRUE(OpenScene(&scene, c.w, c.h, true));
+        ASSERT_TRUE(CreateScene(&scene, c.w, c.h, true));
         const uint32_t names[2] = {scene.graphics.textures.glowTargetA,
                                    scene.graphics.textures.glowTargetB};
         const int32_t sides[2] = {c.sideA, c.sideB};
@@ -76,19 +76,19 @@ TEST(Textures, GlowTargetsStartBlackAtTheirSizes)
             EXPECT_EQ(std::count(rgb.begin(), rgb.end(), 0), static_cast<long>(rgb.size()));
         }
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        CloseScene(&scene);
+        DestroyScene(&scene);
     }
 }
 
 TEST(Textures, AWindowUnderTwoPixelsGetsNoHalfSizeTarget)
 {
     GlScene scene;
-    ASSERT_TRUE(OpenScene(&scene, 1, 1, true));
+    ASSERT_TRUE(CreateScene(&scene, 1, 1, true));
     EXPECT_EQ(Inspect(scene.graphics.textures.sprite).width, 256);
     EXPECT_EQ(Inspect(scene.graphics.textures.glowTargetA).width, 1);
     EXPECT_EQ(Inspect(scene.graphics.textures.glowTargetB).width, 0);  // no zero-sized image
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    CloseScene(&scene);
+    DestroyScene(&scene);
 }
 
 }  // namespace

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <vector>
 
-#include "support/fake_platform.h"
-#include "offscreen_context.h"
-#include "offscreen_frame.h"
 #include "color/color_scheme.h"
-#include "shell/frame_driver.h"
-#include "shell/frame_period.h"
+#include "host/egl/offscreen_context.h"
+#include "host/egl/offscreen_frame.h"
+#include "saver/frame_driver.h"
+#include "saver/frame_period.h"
+#include "support/fake_platform.h"
 #include "swarm/random.h"
 
 namespace {

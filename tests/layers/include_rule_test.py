@@ -8,13 +8,13 @@ import subprocess
 import sys
 import tempfile
 
-FOLDERS = ["math", "text", "color", "swarm", "settings", "render", "shell", "program",
+FOLDERS = ["math", "text", "color", "swarm", "settings", "render", "saver", "program",
            "host/posix", "host/x11", "host/wayland", "host/gtk", "host/egl", "host/win32"]
 
 # (where the planted file goes, its text, whether the check must refuse it: False, True,
 # or the words its line must say)
 CASES = [
-    ("shell/a.cpp", '#include "render/r.h"\n#include "settings/s.h"\n', False),
+    ("saver/a.cpp", '#include "render/r.h"\n#include "settings/s.h"\n', False),
     ("swarm/a.cpp", '#include "color/c.h"\n#include "math/m.h"\n#include "platform.h"\n', False),
     ("color/a.cpp", '#include "text/t.h"\n#include "math/m.h"\n', False),
     ("host/x11/a.cpp", '#include "text/t.h"\n', False),
@@ -26,19 +26,19 @@ CASES = [
     ("swarm/a.h", '#include "settings/s.h"\n', True),           # upwards
     ("render/a.cpp", '#include "settings/s.h"\n', True),        # sideways
     ("settings/a.cpp", '#include "render/r.h"\n', True),        # sideways
-    ("math/a.cpp", '#include "shell/h.h"\n', True),             # upwards, far
-    ("shell/a.cpp", '#include "host/x11/x.h"\n', True),         # a host header in the core
+    ("math/a.cpp", '#include "saver/h.h"\n', True),             # upwards, far
+    ("saver/a.cpp", '#include "host/x11/x.h"\n', True),         # a host header in the core
     ("render/a.cpp", '#include <X11/Xlib.h>\n', True),
-    ("shell/a.cpp", '#include <GL/glx.h>\n', True),
+    ("saver/a.cpp", '#include <GL/glx.h>\n', True),
     ("settings/a.cpp", '#include <windows.h>\n', True),
-    ("shell/a.cpp", '#include <gtk/gtk.h>\n', True),
+    ("saver/a.cpp", '#include <gtk/gtk.h>\n', True),
     ("render/a.cpp", '#include <EGL/egl.h>\n', True),
     ("render/a.cpp", '#include <GL/gl.h>\n#include <cstdint>\n', False),
-    ("shell/a.cpp", 'const char* w = "window-id";\n', True),    # a hack option word
-    ("shell/a.cpp", '// taken from $XSCREENSAVER_WINDOW\n', True),
-    ("shell/a.cpp", 'const char* w = "root";\n', True),
+    ("saver/a.cpp", 'const char* w = "window-id";\n', True),    # a hack option word
+    ("saver/a.cpp", '// taken from $XSCREENSAVER_WINDOW\n', True),
+    ("saver/a.cpp", 'const char* w = "root";\n', True),
     ("color/a.cpp", '#include "nowhere.h"\n', True),            # in no folder
-    ("host/x11/a.cpp", '#include "host/posix/p.h"\n#include "shell/h.h"\n'
+    ("host/x11/a.cpp", '#include "host/posix/p.h"\n#include "saver/h.h"\n'
                        '#include <X11/Xlib.h>\n', False),
     ("host/x11/a.cpp", '#include "host/wayland/y.h"\n', True),
     ("host/wayland/a.cpp", '#include "host/x11/x.h"\n', True),
@@ -48,14 +48,14 @@ CASES = [
     # The program above the hosts, the hosts beside each other, posix below them.
     ("program/a.cpp", '#include "host/x11/x.h"\n#include "host/wayland/y.h"\n'
                       '#include "host/gtk/k.h"\n#include "host/posix/p.h"\n'
-                      '#include "host/egl/e.h"\n#include "shell/h.h"\n#include "g.h"\n', False),
+                      '#include "host/egl/e.h"\n#include "saver/h.h"\n#include "g.h"\n', False),
     ("host/gtk/a.cpp", '#include "host/posix/p.h"\n#include "settings/s.h"\n'
                        '#include <gtk/gtk.h>\n', False),
-    ("host/win32/a.cpp", '#include "n.h"\n#include "shell/h.h"\n#include <windows.h>\n', False),
+    ("host/win32/a.cpp", '#include "n.h"\n#include "saver/h.h"\n#include <windows.h>\n', False),
     ("host/x11/a.cpp", '#include "program/g.h"\n', "upwards"),
     ("host/wayland/a.h", '#include "program/g.h"\n', "upwards"),
     ("host/posix/a.cpp", '#include "program/g.h"\n', "upwards"),
-    ("shell/a.cpp", '#include "program/g.h"\n', "upwards"),
+    ("saver/a.cpp", '#include "program/g.h"\n', "upwards"),
     ("host/gtk/a.cpp", '#include "host/x11/x.h"\n', "sideways"),
     ("host/x11/a.cpp", '#include "host/gtk/k.h"\n', "sideways"),
     ("host/egl/a.cpp", '#include "host/wayland/y.h"\n', "sideways"),
@@ -72,7 +72,7 @@ def make_tree(root):
     for folder in FOLDERS:
         os.makedirs(os.path.join(src, folder))
     headers = {"math": "m.h", "text": "t.h", "color": "c.h", "swarm": "w.h", "settings": "s.h",
-               "render": "r.h", "shell": "h.h", "program": "g.h", "host/posix": "p.h",
+               "render": "r.h", "saver": "h.h", "program": "g.h", "host/posix": "p.h",
                "host/x11": "x.h", "host/wayland": "y.h", "host/gtk": "k.h", "host/egl": "e.h",
                "host/win32": "n.h"}
     for folder, name in headers.items():

@@ -94,10 +94,10 @@ void PlatformCreateRenderingContext(PlatformWindow* window, PlatformDrawable** d
     *renderContext = gRenderContext;
 }
 
-void PlatformReleaseRenderingContext(PlatformWindow* window, PlatformDrawable* drawable,
+void PlatformDestroyRenderingContext(PlatformWindow* window, PlatformDrawable* drawable,
                                      PlatformRenderContext* renderContext)
 {
-    LogCall("ReleaseRenderingContext " HANDLE_FORMAT " " HANDLE_FORMAT " " HANDLE_FORMAT,
+    LogCall("DestroyRenderingContext " HANDLE_FORMAT " " HANDLE_FORMAT " " HANDLE_FORMAT,
             Handle(window), Handle(drawable), Handle(renderContext));
 }
 
@@ -107,9 +107,9 @@ void PlatformStartTimer(PlatformWindow* window, uint32_t timerId, uint32_t inter
             intervalMs);
 }
 
-void PlatformKillTimer(PlatformWindow* window, uint32_t timerId)
+void PlatformStopTimer(PlatformWindow* window, uint32_t timerId)
 {
-    LogCall("KillTimer " HANDLE_FORMAT " %" PRIu32, Handle(window), timerId);
+    LogCall("StopTimer " HANDLE_FORMAT " %" PRIu32, Handle(window), timerId);
 }
 
 void PlatformSwapBuffers(PlatformDrawable* drawable)

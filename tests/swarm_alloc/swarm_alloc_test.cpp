@@ -77,7 +77,7 @@ TEST(SwarmAllocation, CountingSeesTheSetUp)
     SeedRandom(3);
     ASSERT_EQ(CreateSwarm(&swarm, 150, 1e-7f, 0.12f, 800, 600, Cycle, true), 0);
     EXPECT_EQ(gAllocations.load() - before, 3);  // grid heads, grid entries, butterflies
-    ReleaseSwarm(&swarm);
+    DestroySwarm(&swarm);
 }
 
 TEST(SwarmAllocation, UpdateSwarmAllocatesNothing)
@@ -95,7 +95,7 @@ TEST(SwarmAllocation, UpdateSwarmAllocatesNothing)
     long during = gAllocations.load() - before;
     EXPECT_EQ(during, 0);
     EXPECT_NE(schemesSeen & (schemesSeen - 1), 0) << "the colour cycle switched";
-    ReleaseSwarm(&swarm);
+    DestroySwarm(&swarm);
 }
 
 }  // namespace

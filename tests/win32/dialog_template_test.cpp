@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "glimmerwing_build_info.h"
-#include "resource_ids.h"
+#include "host/win32/resource_ids.h"
 #include "saver_module.h"
 #include "settings/dialog_template.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "host/win32/saver_library.h"
 #include "platform.h"
-#include "saver_library.h"
 #include "saver_module.h"
 #include "settings/dialog_logic.h"
 
@@ -115,7 +115,7 @@ TEST(WindowsRenderingContext, AsksForSwapIntervalOneWhereOffered)
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
-    PlatformReleaseRenderingContext(platformWindow, drawable, context);
+    PlatformDestroyRenderingContext(platformWindow, drawable, context);
     EXPECT_EQ(wglGetCurrentContext(), nullptr);
     DestroyWindow(window);
 }

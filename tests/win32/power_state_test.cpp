@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "power_state.h"
+#include "host/win32/power_state.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <string>
 
+#include "host/egl/offscreen_context.h"
+#include "host/egl/offscreen_frame.h"
 #include "host/posix/log_line.h"
-#include "offscreen_context.h"
-#include "offscreen_frame.h"
 #include "png_file.h"
 #include "render_options.h"
-#include "shell/frame_drawing.h"
-#include "shell/window_graphics.h"
+#include "saver/frame_drawing.h"
+#include "saver/window_graphics.h"
 #include "sim_swarm.h"
 #include "swarm/flight.h"
 #include "swarm/random.h"
@@ -84,7 +84,7 @@ int main(int argc, char** argv)
         LogLine("no memory for a %dx%d picture", sim.viewWidth, sim.viewHeight);
         return 1;
     }
-    SetUpWindowGraphics(&r.graphics, sim.viewWidth, sim.viewHeight);  // as the saver's window
+    CreateWindowGraphics(&r.graphics, sim.viewWidth, sim.viewHeight);  // as the saver's window
 
     int32_t status = 0;
     if (sim.every > 0 || frames == 0) status = DrawAndWrite(&r, options.out, 0);
@@ -96,8 +96,8 @@ int main(int argc, char** argv)
         }
     }
     std::free(r.pixels);
-    TearDownWindowGraphics(&r.graphics);
+    DestroyWindowGraphics(&r.graphics);
     DestroyOffscreenContext(&r.context);
-    ReleaseSwarm(&gSwarm);
+    DestroySwarm(&gSwarm);
     return status;
 }

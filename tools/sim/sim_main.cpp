@@ -48,7 +48,7 @@ int main(int argc, char** argv)
             PrintFrame(stdout, frame, timeUs, RandomState(), &gSwarm);
         }
     }
-    ReleaseSwarm(&gSwarm);
+    DestroySwarm(&gSwarm);
 
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         const int failure = errno;

@@ -1,8 +1,8 @@
 // The swarm the sim's options describe, set up as the saver sets up its own.
 #include "sim_swarm.h"
 
+#include "saver/simulation_setup.h"
 #include "settings/settings.h"
-#include "shell/simulation_setup.h"
 #include "swarm/random.h"
 
 int32_t BuildSimSwarm(const SimOptions* options, Swarm* swarm)

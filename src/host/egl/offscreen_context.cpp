@@ -1,5 +1,5 @@
 // EGL offscreen context on Mesa's surfaceless platform.
-#include "offscreen_context.h"
+#include "host/egl/offscreen_context.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

@@ -1,8 +1,8 @@
 // The frame sequence of the saver, drawn into the current (offscreen) context.
-#include "offscreen_frame.h"
+#include "host/egl/offscreen_frame.h"
 
-#include "shell/frame_drawing.h"
 #include "render/opengl.h"
+#include "saver/frame_drawing.h"
 
 void DrawOffscreenFrame(const Swarm* swarm, const TextureSet* textures, const DisplayListSet* lists,
                         GlowCoverage* coverage)

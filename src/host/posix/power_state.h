@@ -4,12 +4,12 @@
 // UPower's OnBattery. Everything on the bus is asynchronous (GDBus, answering on a main
 // context of its own that the loop serves without blocking once per wakeup), so no frame
 // ever waits for the bus; no bus, or no service, leaves the state unknown: mains power
-// and every tick drawn. The choice itself is the core's (shell/frame_period.h).
+// and every tick drawn. The choice itself is the core's (saver/frame_period.h).
 #pragma once
 
 #include <cstdint>
 
-#include "shell/frame_period.h"
+#include "saver/frame_period.h"
 
 struct PowerWatch;  // the bus, the services' proxies and their main context
 

@@ -7,8 +7,8 @@
 #include "color/color_scheme.h"
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
-#include "shell/command_line.h"
-#include "shell/frame_period.h"
+#include "saver/command_line.h"
+#include "saver/frame_period.h"
 #include "text/ascii_case.h"
 #include "text/whole_number.h"
 

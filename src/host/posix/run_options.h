@@ -1,5 +1,5 @@
 // The run options of both Linux display hosts, read before the saver's own command line
-// (shell/command_line.h: -s, -p, -l, -c, -a, -window), which gets what they leave: the
+// (saver/command_line.h: -s, -p, -l, -c, -a, -window), which gets what they leave: the
 // display system (-x11, -wayland), XScreenSaver's modes (-root, -window-id), the settings
 // for one run (-quantity, -colors, -glow, -no-glow) and the standard hack options
 // (-delay, -fps, -display, -visual, -install, -noinstall, -mono), -xscreensaver-add;

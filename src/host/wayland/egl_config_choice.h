@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "shell/pixel_format.h"
+#include "saver/pixel_format.h"
 
 // The attributes of one EGL configuration that the choice looks at.
 struct EglConfigTraits {

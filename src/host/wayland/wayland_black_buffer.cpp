@@ -4,7 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-bool ShowBlackBuffer(WaylandHost* host, WaylandOutput* output, int32_t width, int32_t height)
+bool ShowBlackBuffer(WaylandHost* host, WaylandView* view, int32_t width, int32_t height)
 {
     if (host->shm == nullptr || width <= 0 || height <= 0 || width > INT32_MAX / 4) return false;
     const int32_t stride = width * 4;
@@ -21,18 +21,18 @@ bool ShowBlackBuffer(WaylandHost* host, WaylandOutput* output, int32_t width, in
         wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
     wl_shm_pool_destroy(pool);
     close(fd);
-    ReleaseBlackBuffer(output);
-    output->blackBuffer = buffer;
-    wl_surface_set_buffer_scale(output->surface, 1);
-    output->bufferScale = 1;
-    wl_surface_attach(output->surface, buffer, 0, 0);
-    wl_surface_damage(output->surface, 0, 0, INT32_MAX, INT32_MAX);
-    wl_surface_commit(output->surface);
+    DestroyBlackBuffer(view);
+    view->blackBuffer = buffer;
+    wl_surface_set_buffer_scale(view->surface, 1);
+    view->bufferScale = 1;
+    wl_surface_attach(view->surface, buffer, 0, 0);
+    wl_surface_damage(view->surface, 0, 0, INT32_MAX, INT32_MAX);
+    wl_surface_commit(view->surface);
     return true;
 }
 
-void ReleaseBlackBuffer(WaylandOutput* output)
+void DestroyBlackBuffer(WaylandView* view)
 {
-    if (output->blackBuffer != nullptr) wl_buffer_destroy(output->blackBuffer);
-    output->blackBuffer = nullptr;
+    if (view->blackBuffer != nullptr) wl_buffer_destroy(view->blackBuffer);
+    view->blackBuffer = nullptr;
 }

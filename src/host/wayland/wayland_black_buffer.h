@@ -8,5 +8,5 @@
 
 // Attaches a black buffer of width by height (buffer scale 1) to the output's surface
 // and commits it; the previous one, if any, is released. false when none can be made.
-bool ShowBlackBuffer(WaylandHost* host, WaylandOutput* output, int32_t width, int32_t height);
-void ReleaseBlackBuffer(WaylandOutput* output);
+bool ShowBlackBuffer(WaylandHost* host, WaylandView* view, int32_t width, int32_t height);
+void DestroyBlackBuffer(WaylandView* view);

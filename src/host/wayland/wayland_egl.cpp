@@ -106,7 +106,7 @@ int32_t OpenWaylandEgl(WaylandHost* host, int32_t contexts, int64_t pixels)
     return 0;
 }
 
-int32_t CreateOutputContext(WaylandHost* host, WaylandOutput* output, int32_t width, int32_t height)
+int32_t CreateViewContext(WaylandHost* host, WaylandView* view, int32_t width, int32_t height)
 {
     // The driver is loaded: the context, its frame and the threads still to start.
     RendererRoom room =
@@ -116,21 +116,21 @@ int32_t CreateOutputContext(WaylandHost* host, WaylandOutput* output, int32_t wi
         SayNoRoom(&room);
         return 1;
     }
-    output->eglWindow = wl_egl_window_create(output->surface, width, height);
-    if (output->eglWindow != nullptr) {
-        output->eglSurface = eglCreatePlatformWindowSurface(host->eglDisplay, host->eglConfig,
-                                                            output->eglWindow, nullptr);
+    view->eglWindow = wl_egl_window_create(view->surface, width, height);
+    if (view->eglWindow != nullptr) {
+        view->eglSurface = eglCreatePlatformWindowSurface(host->eglDisplay, host->eglConfig,
+                                                          view->eglWindow, nullptr);
     }
     // The fixed-function pipeline: a compatibility profile (any version offers it).
     static const EGLint kContextAttributes[] = {
         EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
-    if (output->eglSurface != EGL_NO_SURFACE) {
-        output->context =
+    if (view->eglSurface != EGL_NO_SURFACE) {
+        view->context =
             eglCreateContext(host->eglDisplay, host->eglConfig, EGL_NO_CONTEXT, kContextAttributes);
     }
-    if (output->context == EGL_NO_CONTEXT || !MakeOutputCurrent(host, output)) {
+    if (view->context == EGL_NO_CONTEXT || !MakeViewCurrent(host, view)) {
         SayNoOpenGL("the OpenGL context cannot be created");
-        ReleaseOutputContext(host, output);
+        DestroyViewContext(host, view);
         return 1;
     }
     gContextMade = true;
@@ -139,9 +139,9 @@ int32_t CreateOutputContext(WaylandHost* host, WaylandOutput* output, int32_t wi
     return 0;
 }
 
-bool MakeOutputCurrent(WaylandHost* host, WaylandOutput* output)
+bool MakeViewCurrent(WaylandHost* host, WaylandView* view)
 {
-    if (eglMakeCurrent(host->eglDisplay, output->eglSurface, output->eglSurface, output->context) ==
+    if (eglMakeCurrent(host->eglDisplay, view->eglSurface, view->eglSurface, view->context) ==
         EGL_TRUE) {
         return true;
     }
@@ -149,16 +149,15 @@ bool MakeOutputCurrent(WaylandHost* host, WaylandOutput* output)
     return false;
 }
 
-void ReleaseOutputContext(WaylandHost* host, WaylandOutput* output)
+void DestroyViewContext(WaylandHost* host, WaylandView* view)
 {
     eglMakeCurrent(host->eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    if (output->context != EGL_NO_CONTEXT) eglDestroyContext(host->eglDisplay, output->context);
-    if (output->eglSurface != EGL_NO_SURFACE)
-        eglDestroySurface(host->eglDisplay, output->eglSurface);
-    if (output->eglWindow != nullptr) wl_egl_window_destroy(output->eglWindow);
-    output->context = EGL_NO_CONTEXT;
-    output->eglSurface = EGL_NO_SURFACE;
-    output->eglWindow = nullptr;
+    if (view->context != EGL_NO_CONTEXT) eglDestroyContext(host->eglDisplay, view->context);
+    if (view->eglSurface != EGL_NO_SURFACE) eglDestroySurface(host->eglDisplay, view->eglSurface);
+    if (view->eglWindow != nullptr) wl_egl_window_destroy(view->eglWindow);
+    view->context = EGL_NO_CONTEXT;
+    view->eglSurface = EGL_NO_SURFACE;
+    view->eglWindow = nullptr;
 }
 
 void CloseWaylandEgl(WaylandHost* host)

@@ -15,13 +15,12 @@ int32_t OpenWaylandEgl(WaylandHost* host, int32_t contexts, int64_t pixels);
 // Creates the output's wl_egl_window at width by height, its EGL surface and context,
 // and makes them current with swap interval 0, when the address space left takes the
 // context. Returns 0, or 1 after one line.
-int32_t CreateOutputContext(WaylandHost* host, WaylandOutput* output, int32_t width,
-                            int32_t height);
+int32_t CreateViewContext(WaylandHost* host, WaylandView* view, int32_t width, int32_t height);
 // Makes the output's context current on its surface; false when that fails, and then no
 // context is current, so that no GL call reaches another output's objects.
-bool MakeOutputCurrent(WaylandHost* host, WaylandOutput* output);
+bool MakeViewCurrent(WaylandHost* host, WaylandView* view);
 // No context current, then the output's context, surface and wl_egl_window released.
-void ReleaseOutputContext(WaylandHost* host, WaylandOutput* output);
+void DestroyViewContext(WaylandHost* host, WaylandView* view);
 // No context current and EGL's record of this thread released; the display stays
 // initialised (and with it the Wayland connection) until the process ends.
 void CloseWaylandEgl(WaylandHost* host);

@@ -9,7 +9,7 @@
 #include "host/posix/signals.h"
 #include "host/wayland/wayland_input.h"
 #include "host/wayland/wayland_round_trip.h"
-#include "host/wayland/wayland_surfaces.h"
+#include "host/wayland/wayland_view.h"
 #include "wlr_layer_shell_client.h"
 #include "xdg_shell_client.h"
 
@@ -41,31 +41,31 @@ void OutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32
 
 void OutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t)
 {
-    WaylandOutput* output = static_cast<WaylandOutput*>(data);
+    WaylandView* view = static_cast<WaylandView*>(data);
     if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
-    output->modeWidth = width;
-    output->modeHeight = height;
+    view->modeWidth = width;
+    view->modeHeight = height;
 }
 
 // A new scale counts once the output's description is complete; a running saver
 // follows it at once, and so does the window shown on it.
 void OutputDone(void* data, wl_output*)
 {
-    WaylandOutput* output = static_cast<WaylandOutput*>(data);
-    if (output->scale == output->pendingScale) return;
-    output->scale = output->pendingScale;
-    FollowOutputScale(output->host, output);
-    if (output->host->windowed) FollowWindowOutput(output->host, output->output);
+    WaylandView* view = static_cast<WaylandView*>(data);
+    if (view->scale == view->pendingScale) return;
+    view->scale = view->pendingScale;
+    FollowOutputScale(view->host, view);
+    if (view->host->windowed) FollowWindowOutput(view->host, view->output);
 }
 
 void OutputScale(void* data, wl_output*, int32_t factor)
 {
-    static_cast<WaylandOutput*>(data)->pendingScale = factor > 1 ? factor : 1;
+    static_cast<WaylandView*>(data)->pendingScale = factor > 1 ? factor : 1;
 }
 void OutputName(void* data, wl_output*, const char* name)
 {
-    WaylandOutput* output = static_cast<WaylandOutput*>(data);
-    std::snprintf(output->name, sizeof output->name, "%s", name);
+    WaylandView* view = static_cast<WaylandView*>(data);
+    std::snprintf(view->name, sizeof view->name, "%s", name);
 }
 void OutputDescription(void*, wl_output*, const char*) {}
 
@@ -80,42 +80,42 @@ const wl_output_listener kOutputListener = {
 
 void AddOutput(WaylandHost* host, uint32_t name, uint32_t version)
 {
-    for (WaylandOutput& output : host->outputs) {
-        if (output.used) continue;
-        output = WaylandOutput{};
-        output.used = true;
-        output.host = host;
-        output.globalName = name;
-        output.pendingScale = 1;
-        output.scale = 1;
-        output.output =
+    for (WaylandView& view : host->views) {
+        if (view.used) continue;
+        view = WaylandView{};
+        view.used = true;
+        view.host = host;
+        view.globalName = name;
+        view.pendingScale = 1;
+        view.scale = 1;
+        view.output =
             Bind<wl_output>(host->registry, name, &wl_output_interface, version, kOutputVersion);
-        wl_output_add_listener(output.output, &kOutputListener, &output);
-        if (host->surfacesWanted) CreateOutputSurface(host, &output);
+        wl_output_add_listener(view.output, &kOutputListener, &view);
+        if (host->surfacesWanted) CreateView(host, &view);
         return;
     }
     if (!host->tooManyOutputsTold) {
         LogLine("more than %d outputs: the others stay uncovered",
-                static_cast<int>(kMaxWaylandOutputs));
+                static_cast<int>(kMaxWaylandViews));
         host->tooManyOutputsTold = true;
     }
 }
 
 // The output's surface and saver, then the output; the window forgets it was shown there.
-void ReleaseOutput(WaylandHost* host, WaylandOutput* output)
+void RemoveOutput(WaylandHost* host, WaylandView* view)
 {
-    DestroyOutputSurface(host, output);
-    if (output->output != nullptr) {
-        for (WaylandOutput& window : host->outputs) {
-            if (window.enteredOutput == output->output) window.enteredOutput = nullptr;
+    DestroyView(host, view);
+    if (view->output != nullptr) {
+        for (WaylandView& window : host->views) {
+            if (window.enteredOutput == view->output) window.enteredOutput = nullptr;
         }
-        if (wl_output_get_version(output->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
-            wl_output_release(output->output);
+        if (wl_output_get_version(view->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+            wl_output_release(view->output);
         } else {
-            wl_output_destroy(output->output);
+            wl_output_destroy(view->output);
         }
     }
-    *output = WaylandOutput{};
+    *view = WaylandView{};
 }
 
 // --- registry ------------------------------------------------------------------------
@@ -155,9 +155,9 @@ void RegistryGlobal(void* data, wl_registry* registry, uint32_t name, const char
 void RegistryGlobalRemove(void* data, wl_registry*, uint32_t name)
 {
     WaylandHost* host = static_cast<WaylandHost*>(data);
-    for (WaylandOutput& output : host->outputs) {
-        if (output.used && output.output != nullptr && output.globalName == name) {
-            ReleaseOutput(host, &output);
+    for (WaylandView& view : host->views) {
+        if (view.used && view.output != nullptr && view.globalName == name) {
+            RemoveOutput(host, &view);
         }
     }
 }
@@ -169,7 +169,7 @@ const wl_registry_listener kRegistryListener = {
 
 }  // namespace
 
-int32_t BindWaylandGlobals(WaylandHost* host)
+int32_t CreateWaylandGlobals(WaylandHost* host)
 {
     host->registry = wl_display_get_registry(host->display);
     wl_registry_add_listener(host->registry, &kRegistryListener, host);
@@ -197,10 +197,10 @@ int32_t BindWaylandGlobals(WaylandHost* host)
     return 0;
 }
 
-void ReleaseWaylandGlobals(WaylandHost* host)
+void DestroyWaylandGlobals(WaylandHost* host)
 {
-    for (WaylandOutput& output : host->outputs) {
-        if (output.used) ReleaseOutput(host, &output);
+    for (WaylandView& view : host->views) {
+        if (view.used) RemoveOutput(host, &view);
     }
     ReleaseSeat(host);
     if (host->layerShell != nullptr) {

@@ -15,7 +15,7 @@
 #include "host/posix/power_state.h"
 #include "host/posix/size_settle.h"
 #include "host/wayland/wayland_keymap.h"
-#include "shell/saver_state.h"
+#include "saver/saver_state.h"
 
 struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
@@ -25,11 +25,11 @@ struct xdg_toplevel;
 struct WaylandHost;
 
 // Outputs beyond this many are left uncovered (one line on stderr says so).
-constexpr int32_t kMaxWaylandOutputs = 16;
+constexpr int32_t kMaxWaylandViews = 16;
 
 // One output and the saver surface that covers it; or, with -window, the one slot
 // without an output (output null) that holds the window's surface.
-struct WaylandOutput {
+struct WaylandView {
     WaylandHost* host;
     bool used;            // this slot holds an output (or the window)
     uint32_t globalName;  // the registry's name of the wl_output
@@ -87,7 +87,7 @@ struct WaylandHost {
     wl_keyboard* keyboard;
     wl_pointer* pointer;
     WaylandKeymap keymap;  // the keyboard's, to read a key as a symbol
-    WaylandOutput outputs[kMaxWaylandOutputs];
+    WaylandView views[kMaxWaylandViews];
     bool surfacesWanted;  // after the start-up: outputs added later get a surface at once
     bool tooManyOutputsTold;
     // EGL, shared by every surface.

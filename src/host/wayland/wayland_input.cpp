@@ -13,8 +13,8 @@ void Note(void* data, ClosingInputKind kind) { NoteClosingInput(HostOf(data), {k
 
 bool IsSaverSurface(const WaylandHost* host, const wl_surface* surface)
 {
-    for (const WaylandOutput& output : host->outputs) {
-        if (output.used && output.surface != nullptr && output.surface == surface) return true;
+    for (const WaylandView& view : host->views) {
+        if (view.used && view.surface != nullptr && view.surface == surface) return true;
     }
     return false;
 }

@@ -16,8 +16,8 @@
 #include "host/posix/monotonic_clock.h"
 #include "host/posix/signals.h"
 #include "host/wayland/wayland_egl.h"
-#include "host/wayland/wayland_surfaces.h"
-#include "shell/frame_driver.h"
+#include "host/wayland/wayland_view.h"
+#include "saver/frame_driver.h"
 
 namespace {
 
@@ -26,9 +26,9 @@ constexpr uint64_t kNoDeadline = UINT64_MAX;
 
 void FrameDone(void* data, wl_callback* callback, uint32_t)
 {
-    WaylandOutput* output = static_cast<WaylandOutput*>(data);
+    WaylandView* view = static_cast<WaylandView*>(data);
     wl_callback_destroy(callback);
-    output->frameCallback = nullptr;
+    view->frameCallback = nullptr;
 }
 
 const wl_callback_listener kFrameListener = {
@@ -39,35 +39,35 @@ const wl_callback_listener kFrameListener = {
 // answered the frame callback of its last commit; a hidden surface gets no answer, so
 // it ticks no more until it shows again (its clock measures the gap, so the flock has
 // flown on). kNoDeadline while it waits for the compositor or runs no saver.
-uint64_t FrameDueAt(const WaylandOutput* output)
+uint64_t FrameDueAt(const WaylandView* view)
 {
-    if (!output->used || !output->saverRunning || output->frameCallback != nullptr) {
+    if (!view->used || !view->saverRunning || view->frameCallback != nullptr) {
         return kNoDeadline;
     }
-    return output->nextFrameNs;
+    return view->nextFrameNs;
 }
 
-void AskForFrameCallback(WaylandOutput* output)
+void AskForFrameCallback(WaylandView* view)
 {
-    output->frameCallback = wl_surface_frame(output->surface);
-    wl_callback_add_listener(output->frameCallback, &kFrameListener, output);
+    view->frameCallback = wl_surface_frame(view->surface);
+    wl_callback_add_listener(view->frameCallback, &kFrameListener, view);
 }
 
 // One frame on the surface and its commit, with a frame callback that paces the next
 // tick. Returns whether it drew: not when its context cannot be made current.
-bool DrawOutput(WaylandHost* host, WaylandOutput* output, uint64_t now)
+bool DrawView(WaylandHost* host, WaylandView* view, uint64_t now)
 {
-    if (!MakeOutputCurrent(host, output)) return false;
+    if (!MakeViewCurrent(host, view)) return false;
     NoteFrameStart(&host->statistics, now);
-    NoteFrameStart(&output->statistics, now);
-    RunSaverFrame(&output->saver);
-    if (host->showFrameRate) DrawFrameRate(&output->meter, output->width, output->height);
-    AskForFrameCallback(output);
-    eglSwapBuffers(host->eglDisplay, output->eglSurface);
+    NoteFrameStart(&view->statistics, now);
+    RunSaverFrame(&view->saver);
+    if (host->showFrameRate) DrawFrameRate(&view->meter, view->width, view->height);
+    AskForFrameCallback(view);
+    eglSwapBuffers(host->eglDisplay, view->eglSurface);
     uint64_t after = MonotonicNs();
     NoteFrameEnd(&host->statistics, after);
-    NoteFrameEnd(&output->statistics, after);
-    if (host->showFrameRate) CountFrame(&output->meter, after);
+    NoteFrameEnd(&view->statistics, after);
+    if (host->showFrameRate) CountFrame(&view->meter, after);
     return true;
 }
 
@@ -75,21 +75,21 @@ bool DrawOutput(WaylandHost* host, WaylandOutput* output, uint64_t now)
 // advanced and a commit of the frame callback alone, so that the compositor paces the
 // ticks as it paces the frames and the flock flies as at the full rate. Returns when
 // the tick ended.
-uint64_t RunOutputTick(WaylandHost* host, WaylandOutput* output, uint64_t now)
+uint64_t RunViewTick(WaylandHost* host, WaylandView* view, uint64_t now)
 {
     NoteTick(&host->statistics, now);
-    NoteTick(&output->statistics, now);
-    if (TickDraws(host->cadence, &output->ticksToSkip)) {
-        DrawOutput(host, output, now);
+    NoteTick(&view->statistics, now);
+    if (TickDraws(host->cadence, &view->ticksToSkip)) {
+        DrawView(host, view, now);
     } else {
-        AdvanceSaverFrame(&output->saver);
-        AskForFrameCallback(output);
-        wl_surface_commit(output->surface);
+        AdvanceSaverFrame(&view->saver);
+        AskForFrameCallback(view);
+        wl_surface_commit(view->surface);
     }
     uint64_t after = MonotonicNs();
     // A context that cannot be made current waits for its next slot, not at once again.
     uint64_t intervalNs = FrameIntervalNs(host->cadence.tickPeriodUs);
-    output->nextFrameNs = NextTickTime(output->nextFrameNs, intervalNs, now, after);
+    view->nextFrameNs = NextTickTime(view->nextFrameNs, intervalNs, now, after);
     return after;
 }
 
@@ -98,10 +98,10 @@ uint64_t RunOutputTick(WaylandHost* host, WaylandOutput* output, uint64_t now)
 void RunDueFrames(WaylandHost* host)
 {
     uint64_t now = MonotonicNs();
-    for (WaylandOutput& output : host->outputs) {
-        if (!output.used) continue;
-        FollowSettledSize(host, &output, now);
-        if (FrameDueAt(&output) <= now) now = RunOutputTick(host, &output, now);
+    for (WaylandView& view : host->views) {
+        if (!view.used) continue;
+        FollowSettledSize(host, &view, now);
+        if (FrameDueAt(&view) <= now) now = RunViewTick(host, &view, now);
     }
 }
 
@@ -109,11 +109,11 @@ void RunDueFrames(WaylandHost* host)
 uint64_t NextDeadline(const WaylandHost* host)
 {
     uint64_t next = kNoDeadline;
-    for (const WaylandOutput& output : host->outputs) {
-        uint64_t frame = FrameDueAt(&output);
+    for (const WaylandView& view : host->views) {
+        uint64_t frame = FrameDueAt(&view);
         if (frame < next) next = frame;
-        uint64_t settles = SizeSettlesAtNs(&output.size);
-        if (output.used && settles < next) next = settles;
+        uint64_t settles = SizeSettlesAtNs(&view.size);
+        if (view.used && settles < next) next = settles;
     }
     return next;
 }
@@ -175,17 +175,17 @@ void RunWaylandLoop(WaylandHost* host)
     }
 }
 
-void ReportSurfaceFrames(const WaylandHost* host)
+void ReportViewFrames(const WaylandHost* host)
 {
     if (!FrameReportWanted() || host->withoutOpenGL) return;  // no surface draws then
     int32_t index = 0;
-    for (const WaylandOutput& output : host->outputs) {
-        if (!output.used || output.surface == nullptr) continue;
+    for (const WaylandView& view : host->views) {
+        if (!view.used || view.surface == nullptr) continue;
         ++index;
-        const FrameStatistics* counted = &output.statistics;
+        const FrameStatistics* counted = &view.statistics;
         double seconds = static_cast<double>(counted->lastEndNs - counted->firstStartNs) / 1e9;
         double frames = static_cast<double>(counted->frames);
-        const char* name = output.output == nullptr ? "window" : output.name;
+        const char* name = view.output == nullptr ? "window" : view.name;
         LogLine("surface %d (%s): %llu frames, %.1f per second; %.1f ticks per second",
                 static_cast<int>(index), name[0] != '\0' ? name : "output",
                 static_cast<unsigned long long>(counted->frames),

@@ -9,4 +9,4 @@
 // Serves the connection and the frames until the saver closes.
 void RunWaylandLoop(WaylandHost* host);
 // Prints each surface's frames (with GLIMMERWING_FRAME_REPORT=1), after the host's line.
-void ReportSurfaceFrames(const WaylandHost* host);
+void ReportViewFrames(const WaylandHost* host);

@@ -15,7 +15,7 @@
 #include "host/wayland/wayland_host.h"
 #include "host/wayland/wayland_loop.h"
 #include "host/wayland/wayland_round_trip.h"
-#include "host/wayland/wayland_surfaces.h"
+#include "host/wayland/wayland_view.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ WaylandHost gHost;
 // stays open under the EGL display, which lives until the process ends.
 void CloseHost(WaylandHost* host)
 {
-    ReleaseWaylandGlobals(host);
+    DestroyWaylandGlobals(host);
     CloseWaylandEgl(host);
     wl_display_flush(host->display);
 }
@@ -50,14 +50,14 @@ struct OutputSizes {
 OutputSizes SizesOfOutputs(const WaylandHost* host)
 {
     OutputSizes sizes{};
-    for (const WaylandOutput& output : host->outputs) {
-        if (!output.used) continue;
-        const int64_t pixels = int64_t{output.modeWidth} * output.modeHeight;
+    for (const WaylandView& view : host->views) {
+        if (!view.used) continue;
+        const int64_t pixels = int64_t{view.modeWidth} * view.modeHeight;
         ++sizes.count;
         sizes.pixels += pixels;
         if (pixels > int64_t{sizes.width} * sizes.height) {
-            sizes.width = output.modeWidth;
-            sizes.height = output.modeHeight;
+            sizes.width = view.modeWidth;
+            sizes.height = view.modeHeight;
         }
     }
     return sizes;
@@ -75,7 +75,7 @@ int RunWaylandSaver(const SaverRequest* request, const Settings* settings)
     host->ignoreLayerShell = host->windowed || EnvironmentSays("GLIMMERWING_NO_LAYER_SHELL", "1");
     if (host->windowed) {
         // The window's slot, before the outputs take the others: it has no output.
-        WaylandOutput* window = &host->outputs[0];
+        WaylandView* window = &host->views[0];
         window->used = true;
         window->host = host;
         window->pendingScale = 1;
@@ -86,12 +86,12 @@ int RunWaylandSaver(const SaverRequest* request, const Settings* settings)
         LogLine("cannot connect to a Wayland compositor");
         return 1;
     }
-    if (BindWaylandGlobals(host) != 0) {
+    if (CreateWaylandGlobals(host) != 0) {
         CloseHost(host);
         return 1;
     }
     if (SignalArrived()) {  // before any surface or EGL: only the globals to give back
-        ReleaseWaylandGlobals(host);
+        DestroyWaylandGlobals(host);
         return 0;
     }
     const OutputSizes sizes = SizesOfOutputs(host);
@@ -103,11 +103,11 @@ int RunWaylandSaver(const SaverRequest* request, const Settings* settings)
     host->withoutOpenGL =
         OpenWaylandEgl(host, sizes.count > 0 ? sizes.count : 1, sizes.pixels) != 0;
     if (host->windowed) {
-        CreateOutputSurface(host, &host->outputs[0]);
+        CreateView(host, &host->views[0]);
     } else {
         host->surfacesWanted = true;
-        for (WaylandOutput& output : host->outputs) {
-            if (output.used) CreateOutputSurface(host, &output);
+        for (WaylandView& view : host->views) {
+            if (view.used) CreateView(host, &view);
         }
     }
     WatchFrameStatistics(&host->statistics);  // an early end reports it too
@@ -118,7 +118,7 @@ int RunWaylandSaver(const SaverRequest* request, const Settings* settings)
     bool lost = host->connectionLost && !host->closing;
     if (lost) LogLine("lost the connection to the Wayland compositor");
     ReportFrameStatistics(&host->statistics);
-    ReportSurfaceFrames(host);
+    ReportViewFrames(host);
     CloseHost(host);
     return lost ? 1 : 0;
 }

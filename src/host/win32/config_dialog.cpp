@@ -5,7 +5,7 @@
 #include <commctrl.h>
 
 #include "color/color_scheme.h"
-#include "saver_library.h"
+#include "host/win32/saver_library.h"
 #include "settings/dialog_logic.h"
 #include "settings/settings.h"
 

@@ -1,5 +1,5 @@
 // The window properties of the frame report; the environment is read once.
-#include "frame_report.h"
+#include "host/win32/frame_report.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // Following the power state with the frame timer's cadence: one timer at a time, the
 // saver window's.
-#include "power_state.h"
+#include "host/win32/power_state.h"
 
 #include <cstdlib>
 

@@ -2,14 +2,14 @@
 // says whether the machine runs on battery and whether the battery saver is on; the
 // state is read again on every WM_POWERBROADCAST and every few seconds. The timer keeps
 // its period; while saving power every other tick only advances the flock. The choice
-// is the core's (shell/frame_period.h).
+// is the core's (saver/frame_period.h).
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
-#include "shell/frame_period.h"
+#include "saver/frame_period.h"
 
 // The state a status record tells: on battery when ACLineStatus is 0 (mains when 1,
 // unknown otherwise, 255 included); the power-saver profile when SystemStatusFlag is 1

@@ -8,10 +8,10 @@
 
 #include <new>
 
-#include "frame_report.h"
+#include "host/win32/frame_report.h"
 #include "platform.h"
 #include "render/extension_list.h"
-#include "shell/pixel_format.h"
+#include "saver/pixel_format.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ void PlatformCreateRenderingContext(PlatformWindow* window, PlatformDrawable** d
     *renderContext = reinterpret_cast<PlatformRenderContext*>(context);
 }
 
-void PlatformReleaseRenderingContext(PlatformWindow* window, PlatformDrawable* drawable,
+void PlatformDestroyRenderingContext(PlatformWindow* window, PlatformDrawable* drawable,
                                      PlatformRenderContext* renderContext)
 {
     wglMakeCurrent(nullptr, nullptr);

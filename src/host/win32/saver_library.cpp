@@ -5,17 +5,17 @@
 // goes, however it goes, no frame runs once the saver is closing, and a tick only
 // advances the flock, undrawn, while the preview's parent is hidden or minimised and,
 // while saving power, every other tick.
-#include "saver_library.h"
+#include "host/win32/saver_library.h"
 
 #include <cstdlib>
 
-#include "frame_report.h"
-#include "power_state.h"
-#include "resource_ids.h"
-#include "shell/closing_rule.h"
-#include "shell/command_line.h"
-#include "shell/frame_driver.h"
-#include "shell/saver_window.h"
+#include "host/win32/frame_report.h"
+#include "host/win32/power_state.h"
+#include "host/win32/resource_ids.h"
+#include "saver/closing_rule.h"
+#include "saver/command_line.h"
+#include "saver/frame_driver.h"
+#include "saver/saver_window.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // library's DefScreenSaverProc.
 #include <windows.h>
 
+#include "host/win32/power_state.h"
+#include "host/win32/saver_library.h"
 #include "platform.h"
-#include "power_state.h"
-#include "saver_library.h"
 
 namespace {
 HWND WindowOf(PlatformWindow* window) { return reinterpret_cast<HWND>(window); }
@@ -24,7 +24,7 @@ void PlatformStartTimer(PlatformWindow* window, uint32_t timerId, uint32_t inter
     StartFrameTimer(WindowOf(window), timerId, intervalMs);
 }
 
-void PlatformKillTimer(PlatformWindow* window, uint32_t timerId)
+void PlatformStopTimer(PlatformWindow* window, uint32_t timerId)
 {
     StopFrameTimer(WindowOf(window), timerId);
 }

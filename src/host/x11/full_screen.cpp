@@ -3,9 +3,9 @@
 
 namespace {
 
-bool OpenViewOn(FullScreen* full, SaverView* view, const Settings* settings, MonitorRect area)
+bool CreateViewOn(FullScreen* full, X11View* view, const Settings* settings, MonitorRect area)
 {
-    *view = SaverView{};
+    *view = X11View{};
     if (CreateFullScreenWindow(&view->window, full->display, area) != 0) {
         DestroyX11Window(&view->window);
         return false;
@@ -13,38 +13,38 @@ bool OpenViewOn(FullScreen* full, SaverView* view, const Settings* settings, Mon
     view->window.pointerStartKnown = full->grab.startKnown;
     view->window.pointerStartX = full->grab.startX;
     view->window.pointerStartY = full->grab.startY;
-    StartView(view, settings);
+    CreateView(view, settings);
     return true;
 }
 
 // Lays the views over the monitors: kept, moved or new views in the monitors' order,
 // the views no monitor took stopped.
-void CoverMonitors(FullScreen* full, SaverViews* views, const MonitorRect* monitors, int32_t count)
+void CoverMonitors(FullScreen* full, X11Views* views, const MonitorRect* monitors, int32_t count)
 {
-    int32_t taken[kMaxSaverViews];
+    int32_t taken[kMaxX11Views];
     MatchMonitors(full->area, views->count, monitors, count, taken);
-    bool kept[kMaxSaverViews] = {};
+    bool kept[kMaxX11Views] = {};
     for (int32_t i = 0; i < count; ++i) {
         if (taken[i] >= 0) kept[taken[i]] = true;
     }
     for (int32_t j = 0; j < views->count; ++j) {
-        if (!kept[j]) StopView(&views->view[j]);
+        if (!kept[j]) DestroyView(&views->view[j]);
     }
-    SaverView previous[kMaxSaverViews];
-    MonitorRect previousArea[kMaxSaverViews];
+    X11View previous[kMaxX11Views];
+    MonitorRect previousArea[kMaxX11Views];
     for (int32_t j = 0; j < views->count; ++j) {
         previous[j] = views->view[j];
         previousArea[j] = full->area[j];
     }
     int32_t placed = 0;
     for (int32_t i = 0; i < count; ++i) {
-        SaverView* view = &views->view[placed];
+        X11View* view = &views->view[placed];
         if (taken[i] >= 0) {
             *view = previous[taken[i]];
             if (!SameRect(previousArea[taken[i]], monitors[i])) {
                 PlaceFullScreenWindow(&view->window, monitors[i]);
             }
-        } else if (!OpenViewOn(full, view, &views->settings, monitors[i])) {
+        } else if (!CreateViewOn(full, view, &views->settings, monitors[i])) {
             continue;  // that monitor stays uncovered; the others fly on
         }
         full->area[placed] = monitors[i];
@@ -55,7 +55,7 @@ void CoverMonitors(FullScreen* full, SaverViews* views, const MonitorRect* monit
 
 }  // namespace
 
-int32_t OpenFullScreen(FullScreen* full, SaverViews* views, Display* display)
+int32_t CreateFullScreen(FullScreen* full, X11Views* views, Display* display)
 {
     full->display = display;
     full->screen = DefaultScreen(display);
@@ -71,7 +71,7 @@ int32_t OpenFullScreen(FullScreen* full, SaverViews* views, Display* display)
     return 0;
 }
 
-bool FollowMonitors(FullScreen* full, SaverViews* views, XEvent* event)
+bool FollowMonitors(FullScreen* full, X11Views* views, XEvent* event)
 {
     if (!IsMonitorChange(&full->watch, event)) return false;
     MonitorRect monitors[kMaxMonitors];
@@ -82,4 +82,4 @@ bool FollowMonitors(FullScreen* full, SaverViews* views, XEvent* event)
     return true;
 }
 
-void CloseFullScreen(FullScreen* full) { ReleaseScreenInput(&full->grab); }
+void DestroyFullScreen(FullScreen* full) { ReleaseScreenInput(&full->grab); }

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "host/x11/monitor_layout.h"
-#include "host/x11/saver_view.h"
+#include "host/x11/x11_view.h"
 #include "host/x11/screen_grab.h"
 #include "host/x11/x11_monitors.h"
 
@@ -15,16 +15,16 @@ struct FullScreen {
     Display* display;
     int screen;
     MonitorWatch watch;
-    MonitorRect area[kMaxSaverViews];  // each view's monitor
+    MonitorRect area[kMaxX11Views];  // each view's monitor
     ScreenGrab grab;
 };
 
 // A view on every monitor of the default screen, then the input grabbed. Returns 0, or
 // 1 when not one window could be made (after one line on stderr).
-int32_t OpenFullScreen(FullScreen* full, SaverViews* views, Display* display);
+int32_t CreateFullScreen(FullScreen* full, X11Views* views, Display* display);
 // When the event tells of a change of monitors, brings the views in line with them (a
 // monitor that stays keeps its flock; a moved or resized one is rebuilt once its size
 // settles) and returns true.
-bool FollowMonitors(FullScreen* full, SaverViews* views, XEvent* event);
+bool FollowMonitors(FullScreen* full, X11Views* views, XEvent* event);
 // Lets the input go; the views are stopped by the caller.
-void CloseFullScreen(FullScreen* full);
+void DestroyFullScreen(FullScreen* full);

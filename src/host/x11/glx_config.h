@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "shell/pixel_format.h"
+#include "saver/pixel_format.h"
 
 // Which configurations may be chosen: all of them, or only those of one X visual that
 // can take the saver's frames directly (to draw into a window someone else made).

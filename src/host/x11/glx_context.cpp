@@ -114,7 +114,7 @@ GLXContext CreateGlxContext(const X11Window* window, int32_t width, int32_t heig
     return context;
 }
 
-void ReleaseGlxContext(const X11Window* window, GLXContext context)
+void DestroyGlxContext(const X11Window* window, GLXContext context)
 {
     glXMakeCurrent(window->display, None, nullptr);
     if (context != nullptr) glXDestroyContext(window->display, context);

@@ -1,5 +1,5 @@
 // The saver window's OpenGL context over GLX: created on the chosen configuration and
-// made current on the window, and released. The loop swaps (saver_loop.h).
+// made current on the window, and released. The loop swaps (x11_loop.h).
 #pragma once
 
 #include <GL/glx.h>
@@ -17,4 +17,4 @@ void HoldOffGlxWithoutRoom(Display* display, int32_t contexts, int64_t pixels);
 // window is watched from then on (x11_display.h).
 GLXContext CreateGlxContext(const X11Window* window, int32_t width, int32_t height);
 // No context current, the context destroyed, the window no longer watched.
-void ReleaseGlxContext(const X11Window* window, GLXContext context);
+void DestroyGlxContext(const X11Window* window, GLXContext context);

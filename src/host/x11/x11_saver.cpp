@@ -13,18 +13,18 @@
 #include "host/posix/renderer_room.h"
 #include "host/x11/full_screen.h"
 #include "host/x11/glx_context.h"
-#include "host/x11/saver_loop.h"
-#include "host/x11/saver_view.h"
 #include "host/x11/screen_scale.h"
 #include "host/x11/x11_display.h"
+#include "host/x11/x11_loop.h"
 #include "host/x11/x11_monitors.h"
+#include "host/x11/x11_view.h"
 #include "host/x11/x11_window.h"
-#include "shell/command_line.h"
+#include "saver/command_line.h"
 
 namespace {
 
 // The views of the run and the full screen's monitors, for the life of the process.
-SaverViews gViews{};
+X11Views gViews{};
 FullScreen gFullScreen{};
 
 // -root: the window the daemon made for the hack, else the screen's root window; 1
@@ -47,7 +47,7 @@ int32_t FindRootTarget(Display* display, Window* target, bool say = true)
 }
 
 // The one window of a mode other than the full screen.
-int32_t OpenWindowOfRequest(X11Window* window, Display* display, const SaverRequest* request)
+int32_t CreateWindowOfRequest(X11Window* window, Display* display, const SaverRequest* request)
 {
     Window target = static_cast<Window>(request->window);
     switch (request->kind) {
@@ -113,17 +113,17 @@ void HoldOffGlxAsTheWindowsNeed(Display* display, const SaverRequest* request, i
     HoldOffGlxWithoutRoom(display, count, all);
 }
 
-int32_t OpenViews(Display* display, const SaverRequest* request)
+int32_t CreateViews(Display* display, const SaverRequest* request)
 {
     if (request->kind == SaverWindowFullScreen) {
-        return OpenFullScreen(&gFullScreen, &gViews, display);
+        return CreateFullScreen(&gFullScreen, &gViews, display);
     }
-    SaverView* view = &gViews.view[0];
-    if (OpenWindowOfRequest(&view->window, display, request) != 0) {
+    X11View* view = &gViews.view[0];
+    if (CreateWindowOfRequest(&view->window, display, request) != 0) {
         DestroyX11Window(&view->window);
         return 1;
     }
-    StartView(view, &gViews.settings);
+    CreateView(view, &gViews.settings);
     gViews.count = 1;
     return 0;
 }
@@ -142,8 +142,8 @@ int RunX11Saver(const SaverRequest* request, const Settings* settings)
     }
     HoldOffGlxAsTheWindowsNeed(display, request, int64_t{width} * height);
     gViews.settings = *settings;
-    if (OpenViews(display, request) != 0) return 1;
-    SaverLoop loop{};
+    if (CreateViews(display, request) != 0) return 1;
+    X11Loop loop{};
     loop.display = display;
     loop.views = &gViews;
     loop.full = request->kind == SaverWindowFullScreen ? &gFullScreen : nullptr;
@@ -152,11 +152,11 @@ int RunX11Saver(const SaverRequest* request, const Settings* settings)
     loop.showFrameRate = request->showFrameRate;
     if (loop.showFrameRate) loop.meter.scale = ScreenScale(display);
     WatchFrameStatistics(&loop.statistics);  // an early end reports it too
-    RunSaverLoop(&loop);
+    RunX11Loop(&loop);
     StopFramePace(&loop.pace);
     ReportFrameStatistics(&loop.statistics);
-    if (loop.full != nullptr) CloseFullScreen(loop.full);
-    for (int32_t i = 0; i < gViews.count; ++i) StopView(&gViews.view[i]);
+    if (loop.full != nullptr) DestroyFullScreen(loop.full);
+    for (int32_t i = 0; i < gViews.count; ++i) DestroyView(&gViews.view[i]);
     gViews.count = 0;
     WatchFrameStatistics(nullptr);
     return 0;

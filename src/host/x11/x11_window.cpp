@@ -144,7 +144,7 @@ void MapWindowOfKind(X11Window* window)
 }
 
 // Creates, names and maps the window of the record's kind over area of its parent.
-int32_t OpenWindowOfKind(X11Window* window, MonitorRect area)
+int32_t CreateMappedWindowOfKind(X11Window* window, MonitorRect area)
 {
     Display* display = window->display;
     window->haveConfig = ChooseGlxConfig(display, window->screen, &kAnyGlxConfig, &window->glx);
@@ -186,7 +186,7 @@ int32_t CreateX11Window(X11Window* window, Display* display, X11WindowKind kind,
     } else if (kind == X11WindowInside && ReadParent(window, parent, &width, &height) != 0) {
         return 1;
     }
-    return OpenWindowOfKind(
+    return CreateMappedWindowOfKind(
         window, MonitorRect{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)});
 }
 
@@ -194,7 +194,7 @@ int32_t CreateFullScreenWindow(X11Window* window, Display* display, MonitorRect 
 {
     BeginRecord(window, display, X11WindowFullScreen);
     window->parent = RootWindow(display, window->screen);
-    return OpenWindowOfKind(window, area);
+    return CreateMappedWindowOfKind(window, area);
 }
 
 void PlaceFullScreenWindow(const X11Window* window, MonitorRect area)

@@ -1,11 +1,11 @@
 // The saver window's message handler: creation, one frame per timer message,
 // destruction; everything else is the host's default handling.
-#include "shell/saver_window.h"
+#include "saver/saver_window.h"
 
 #include "platform.h"
+#include "saver/frame_driver.h"
+#include "saver/frame_period.h"
 #include "settings/settings.h"
-#include "shell/frame_driver.h"
-#include "shell/frame_period.h"
 
 SaverState gSaverState{};
 
@@ -29,9 +29,9 @@ void RunFrame(SaverState* state, PlatformDrawable* drawable)
 
 void DestroySaverWindow(SaverState* state, PlatformWindow* window)
 {
-    PlatformKillTimer(window, kFrameTimerId);
+    PlatformStopTimer(window, kFrameTimerId);
     DestroySaver(state);
-    PlatformReleaseRenderingContext(window, state->deviceContext, state->renderContext);
+    PlatformDestroyRenderingContext(window, state->deviceContext, state->renderContext);
     state->deviceContext = nullptr;
     state->renderContext = nullptr;
 }

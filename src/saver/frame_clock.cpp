@@ -1,6 +1,6 @@
 // Frame clock over the host's tick count. Unsigned subtraction gives the right step
 // across the wrap of the 32-bit counter.
-#include "shell/frame_clock.h"
+#include "saver/frame_clock.h"
 
 #include "platform.h"
 

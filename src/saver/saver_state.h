@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "platform.h"
+#include "saver/frame_clock.h"
+#include "saver/window_graphics.h"
 #include "settings/settings.h"
-#include "shell/frame_clock.h"
-#include "shell/window_graphics.h"
 #include "swarm/swarm.h"
 
 struct SaverState {

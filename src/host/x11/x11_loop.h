@@ -11,11 +11,11 @@
 #include "host/posix/frame_statistics.h"
 #include "host/posix/power_state.h"
 #include "host/x11/full_screen.h"
-#include "host/x11/saver_view.h"
+#include "host/x11/x11_view.h"
 
-struct SaverLoop {
+struct X11Loop {
     Display* display;
-    SaverViews* views;     // started before the loop starts
+    X11Views* views;       // started before the loop starts
     FullScreen* full;      // the full screen's monitors and grab, else null
     FrameCadence cadence;  // the ticks' period and how many go to one drawn frame, as the
                            // pace says at each wakeup
@@ -30,4 +30,4 @@ struct SaverLoop {
 
 // Serves the X connection and the frame timer until the closing rules or a signal end
 // the saver. The first tick is due one interval after the call.
-void RunSaverLoop(SaverLoop* loop);
+void RunX11Loop(X11Loop* loop);

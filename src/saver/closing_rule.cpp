@@ -1,5 +1,5 @@
 // The closing rule: which input ends which kind of saver window.
-#include "shell/closing_rule.h"
+#include "saver/closing_rule.h"
 
 namespace {
 

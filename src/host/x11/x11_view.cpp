@@ -1,15 +1,15 @@
 // A view's life: its context and saver, the size and visibility it follows, its ticks.
-#include "host/x11/saver_view.h"
+#include "host/x11/x11_view.h"
 
 #include "host/x11/glx_context.h"
-#include "shell/frame_driver.h"
+#include "saver/frame_driver.h"
 
 namespace {
 
 // Another view's context may be current; asking costs no round trip to the server.
 // When the view's own cannot be made current, none is: the GL calls that follow (a
 // teardown deletes names) then touch nothing, never another view's objects.
-bool MakeViewCurrent(const SaverView* view)
+bool MakeViewCurrent(const X11View* view)
 {
     if (view->context == nullptr) return false;
     if (glXGetCurrentContext() == view->context && glXGetCurrentDrawable() == view->window.window) {
@@ -20,7 +20,7 @@ bool MakeViewCurrent(const SaverView* view)
     return false;
 }
 
-void RebuildSaver(SaverView* view, int32_t width, int32_t height)
+void RebuildSaver(X11View* view, int32_t width, int32_t height)
 {
     DestroySaver(&view->saver);
     ReleaseSaverSimulation(&view->saver);
@@ -29,7 +29,7 @@ void RebuildSaver(SaverView* view, int32_t width, int32_t height)
 
 }  // namespace
 
-void StartView(SaverView* view, const Settings* settings)
+void CreateView(X11View* view, const Settings* settings)
 {
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(view->window.display, view->window.window, &attributes) == 0) {
@@ -45,19 +45,19 @@ void StartView(SaverView* view, const Settings* settings)
     StartFollowingSize(&view->size, attributes.width, attributes.height);
 }
 
-void StopView(SaverView* view)
+void DestroyView(X11View* view)
 {
     if (view->context != nullptr) {
         MakeViewCurrent(view);  // failing that, the names go with the context below
         DestroySaver(&view->saver);
         ReleaseSaverSimulation(&view->saver);
     }
-    ReleaseGlxContext(&view->window, view->context);
+    DestroyGlxContext(&view->window, view->context);
     view->context = nullptr;
     DestroyX11Window(&view->window);
 }
 
-void NoteViewEvent(SaverView* view, const XEvent* event, uint64_t nowNs)
+void NoteViewEvent(X11View* view, const XEvent* event, uint64_t nowNs)
 {
     const X11Window* window = &view->window;
     if (event->type == ConfigureNotify) {
@@ -75,7 +75,7 @@ void NoteViewEvent(SaverView* view, const XEvent* event, uint64_t nowNs)
     if (event->xany.window == window->window) NoteShowingEvent(&view->showing, event);
 }
 
-bool RunViewTick(SaverView* view, uint64_t nowNs, const FrameRateMeter* meter, bool mayDraw)
+bool RunViewTick(X11View* view, uint64_t nowNs, const FrameRateMeter* meter, bool mayDraw)
 {
     if (view->context == nullptr) return false;  // no OpenGL: nothing runs, nothing is drawn
     int32_t width = 0, height = 0;
@@ -102,7 +102,7 @@ bool RunViewTick(SaverView* view, uint64_t nowNs, const FrameRateMeter* meter, b
     return true;
 }
 
-SaverView* ViewOfEvent(SaverViews* views, const XEvent* event)
+X11View* ViewOfEvent(X11Views* views, const XEvent* event)
 {
     if (views->count == 0) return nullptr;
     Window about = event->xany.window;

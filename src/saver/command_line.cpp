@@ -1,5 +1,5 @@
 // Parsing of the saver's command line into one SaverCommand.
-#include "shell/command_line.h"
+#include "saver/command_line.h"
 
 #include <cstddef>
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "shell/saver_state.h"
+#include "saver/saver_state.h"
 
 // Message numbers the handler acts on: the Windows numbers, so the Windows host passes
 // its messages through unchanged.

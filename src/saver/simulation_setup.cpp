@@ -1,5 +1,5 @@
 // From the Settings to the simulation's plain numbers, and the swarm built from them.
-#include "shell/simulation_setup.h"
+#include "saver/simulation_setup.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // The loop: poll on the X connection and the signal pipe until the next tick is due.
-#include "host/x11/saver_loop.h"
+#include "host/x11/x11_loop.h"
 
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -14,9 +14,9 @@
 
 namespace {
 
-bool Over(const SaverLoop* loop) { return loop->ending || SignalArrived(); }
+bool Over(const X11Loop* loop) { return loop->ending || SignalArrived(); }
 
-void JudgeForView(SaverLoop* loop, const SaverView* view, XEvent* event)
+void JudgeForView(X11Loop* loop, const X11View* view, XEvent* event)
 {
     KeySym key = event->type == KeyPress ? XLookupKeysym(&event->xkey, 0) : NoSymbol;
     switch (JudgeEvent(&view->window, event, key)) {
@@ -31,16 +31,16 @@ void JudgeForView(SaverLoop* loop, const SaverView* view, XEvent* event)
     }
 }
 
-void ServeEvent(SaverLoop* loop, XEvent* event)
+void ServeEvent(X11Loop* loop, XEvent* event)
 {
     if (loop->full != nullptr && FollowMonitors(loop->full, loop->views, event)) return;
-    SaverView* view = ViewOfEvent(loop->views, event);
+    X11View* view = ViewOfEvent(loop->views, event);
     if (view == nullptr) return;
     JudgeForView(loop, view, event);
     NoteViewEvent(view, event, MonotonicNs());
 }
 
-void ServePendingEvents(SaverLoop* loop)
+void ServePendingEvents(X11Loop* loop)
 {
     while (!loop->ending && XPending(loop->display) > 0) {
         XEvent event{};
@@ -51,7 +51,7 @@ void ServePendingEvents(SaverLoop* loop)
 
 // Every view's tick, drawn where the cadence lets it; the frame statistics count every
 // tick, and with the -fps meter the ticks that drew.
-void RunDueTick(SaverLoop* loop, uint64_t now)
+void RunDueTick(X11Loop* loop, uint64_t now)
 {
     const FrameRateMeter* meter = loop->showFrameRate ? &loop->meter : nullptr;
     NoteTick(&loop->statistics, now);
@@ -74,7 +74,7 @@ void RunDueTick(SaverLoop* loop, uint64_t now)
 
 }  // namespace
 
-void RunSaverLoop(SaverLoop* loop)
+void RunX11Loop(X11Loop* loop)
 {
     Display* display = loop->display;
     const int xFd = ConnectionNumber(display);

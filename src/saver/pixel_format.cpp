@@ -1,7 +1,7 @@
 // Pixel-format scoring. The points are powers of two, so each row of the table outweighs
 // every row below it together: OpenGL on a window, then the depth wish, double
 // buffering, acceleration, the exact size wishes, RGBA, and a few tie-breakers.
-#include "shell/pixel_format.h"
+#include "saver/pixel_format.h"
 
 namespace {
 

@@ -17,9 +17,9 @@ struct WindowGraphics {
 
 // For a client area of width by height, with the context current: the textures, the
 // wing lists, the window's glow coverage, then the fixed rendering state.
-void SetUpWindowGraphics(WindowGraphics* graphics, int32_t width, int32_t height);
+void CreateWindowGraphics(WindowGraphics* graphics, int32_t width, int32_t height);
 // Deletes the textures and the wing lists and frees the glow coverage, with the window's
 // context current (the names are the context's: a window rebuilt in the same context
 // would otherwise keep every earlier set alive). Leaves the record zeroed, so a second
 // teardown does nothing.
-void TearDownWindowGraphics(WindowGraphics* graphics);
+void DestroyWindowGraphics(WindowGraphics* graphics);

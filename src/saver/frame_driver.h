@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "shell/frame_drawing.h"
-#include "shell/saver_state.h"
+#include "saver/frame_drawing.h"
+#include "saver/saver_state.h"
 
 constexpr uint32_t kFrameClockMaxStepMs = 60000;
 
@@ -22,7 +22,7 @@ void AdvanceSaverFrame(SaverState* state);
 // AdvanceSaverFrame, then the frame drawn with the glow pass; the swap is the host's.
 void RunSaverFrame(SaverState* state);
 // Frees what the saver holds for its window, with its context current: the textures,
-// the wing lists and the glow coverage (TearDownWindowGraphics), so that a saver rebuilt
+// the wing lists and the glow coverage (DestroyWindowGraphics), so that a saver rebuilt
 // in the same context leaves nothing behind. A host whose context cannot be made current
 // makes none current first: the calls then touch nothing, and the names go with the
 // context when it is destroyed. The clock and the swarm stay in the state: the host gives

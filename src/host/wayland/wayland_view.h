@@ -10,15 +10,15 @@
 
 // Creates the surface that covers the output (the window, for the slot without an
 // output) and commits it without a buffer; the compositor's configure starts the saver.
-void CreateOutputSurface(WaylandHost* host, WaylandOutput* output);
+void CreateView(WaylandHost* host, WaylandView* view);
 // Stops the output's saver (its simulation given back), then releases its context and
 // its surface; the wl_output itself stays.
-void DestroyOutputSurface(WaylandHost* host, WaylandOutput* output);
+void DestroyView(WaylandHost* host, WaylandView* view);
 // Runs the output's saver again at its surface's size times the output's new scale,
 // when a saver runs there.
-void FollowOutputScale(WaylandHost* host, WaylandOutput* output);
+void FollowOutputScale(WaylandHost* host, WaylandView* view);
 // The window, when it was last shown on this output, takes the output's scale anew.
 void FollowWindowOutput(WaylandHost* host, wl_output* changed);
 // Runs the saver at the size the compositor asked for, once that size has settled
 // (host/posix/size_settle.h).
-void FollowSettledSize(WaylandHost* host, WaylandOutput* output, uint64_t now);
+void FollowSettledSize(WaylandHost* host, WaylandView* view, uint64_t now);

@@ -1,5 +1,5 @@
 // Fixed rendering state and one frame's drawing, shared by every program that draws.
-#include "shell/frame_drawing.h"
+#include "saver/frame_drawing.h"
 
 #include "render/glow_pass.h"
 #include "render/opengl.h"

@@ -1,13 +1,13 @@
 // The frame driver: textures, lists and fixed state at creation, the simulation set-up,
 // and one frame per tick.
-#include "shell/frame_driver.h"
+#include "saver/frame_driver.h"
 
 #include <new>
 
 #include "platform.h"
 #include "render/opengl.h"
-#include "shell/simulation_setup.h"
-#include "shell/window_graphics.h"
+#include "saver/simulation_setup.h"
+#include "saver/window_graphics.h"
 #include "swarm/flight.h"
 #include "swarm/random.h"
 #include "swarm/swarm_storage.h"
@@ -17,7 +17,7 @@ namespace {
 // Creates the clock and the swarm; the process's first saver seeds the generator with
 // its clock's start tick, later ones draw on. Ends the process with status -1 when
 // either cannot be built.
-void SetUpSimulation(SaverState* state)
+void CreateSimulation(SaverState* state)
 {
     FrameClock* clock = new (std::nothrow) FrameClock{};
     if (clock == nullptr) PlatformExitProcess(-1);
@@ -39,8 +39,8 @@ void CreateSaver(SaverState* state, int32_t width, int32_t height)
 {
     state->windowWidth = width;
     state->windowHeight = height;
-    SetUpWindowGraphics(&state->graphics, width, height);
-    SetUpSimulation(state);  // a clock and a swarm of this window's own
+    CreateWindowGraphics(&state->graphics, width, height);
+    CreateSimulation(state);  // a clock and a swarm of this window's own
 }
 
 void AdvanceSaverFrame(SaverState* state)
@@ -56,12 +56,12 @@ void RunSaverFrame(SaverState* state)
     DrawFrame(state->swarm, &g->textures, &g->lists, g->coverage);
 }
 
-void DestroySaver(SaverState* state) { TearDownWindowGraphics(&state->graphics); }
+void DestroySaver(SaverState* state) { DestroyWindowGraphics(&state->graphics); }
 
 void ReleaseSaverSimulation(SaverState* state)
 {
     if (state->swarm != nullptr) {
-        ReleaseSwarm(state->swarm);
+        DestroySwarm(state->swarm);
         delete state->swarm;
     }
     delete state->frameClock;

@@ -1,5 +1,5 @@
 // The frame cadence's choice: pure, so that every host shares it and a table tests it.
-#include "shell/frame_period.h"
+#include "saver/frame_period.h"
 
 #include "text/ascii_case.h"
 
