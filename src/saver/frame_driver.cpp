@@ -1,5 +1,5 @@
 // The frame driver: textures, lists and fixed state at creation, the simulation set-up,
-// and one frame per tick.
+// one frame per tick, and all of it freed again.
 #include "saver/frame_driver.h"
 
 #include <new>
@@ -33,6 +33,18 @@ void CreateSimulation(SaverState* state)
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
+// Gives back the clock and the swarm (nothing when there are none).
+void DestroySimulation(SaverState* state)
+{
+    if (state->swarm != nullptr) {
+        DestroySwarm(state->swarm);
+        delete state->swarm;
+    }
+    delete state->frameClock;
+    state->swarm = nullptr;
+    state->frameClock = nullptr;
+}
+
 }  // namespace
 
 void CreateSaver(SaverState* state, int32_t width, int32_t height)
@@ -56,15 +68,8 @@ void RunSaverFrame(SaverState* state)
     DrawFrame(state->swarm, &g->textures, &g->lists, g->coverage);
 }
 
-void DestroySaver(SaverState* state) { DestroyWindowGraphics(&state->graphics); }
-
-void ReleaseSaverSimulation(SaverState* state)
+void DestroySaver(SaverState* state)
 {
-    if (state->swarm != nullptr) {
-        DestroySwarm(state->swarm);
-        delete state->swarm;
-    }
-    delete state->frameClock;
-    state->swarm = nullptr;
-    state->frameClock = nullptr;
+    DestroyWindowGraphics(&state->graphics);
+    DestroySimulation(state);
 }

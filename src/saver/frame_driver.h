@@ -21,14 +21,11 @@ void CreateSaver(SaverState* state, int32_t width, int32_t height);
 void AdvanceSaverFrame(SaverState* state);
 // AdvanceSaverFrame, then the frame drawn with the glow pass; the swap is the host's.
 void RunSaverFrame(SaverState* state);
-// Frees what the saver holds for its window, with its context current: the textures,
-// the wing lists and the glow coverage (DestroyWindowGraphics), so that a saver rebuilt
-// in the same context leaves nothing behind. A host whose context cannot be made current
-// makes none current first: the calls then touch nothing, and the names go with the
-// context when it is destroyed. The clock and the swarm stay in the state: the host gives
-// them back (ReleaseSaverSimulation) before it builds another saver in the same state,
-// as the X11 host does on a new window size; otherwise they last until the process ends.
+// Frees everything the saver holds, with its context current: the textures, the wing
+// lists and the glow coverage (DestroyWindowGraphics), so that a saver rebuilt in the
+// same context leaves no names behind, then the clock and the swarm, so that the state
+// can take another CreateSaver. A host whose context cannot be made current makes none
+// current first: the GL calls then touch nothing, and the names go with the context when
+// it is destroyed. A second call frees nothing more. The Windows library's end frees the
+// window's graphics alone (saver/saver_window.h).
 void DestroySaver(SaverState* state);
-// Gives back the clock and the swarm of a destroyed saver (nothing when it has none),
-// so that the state can take another CreateSaver.
-void ReleaseSaverSimulation(SaverState* state);

@@ -15,7 +15,7 @@ struct SaverState {
     PlatformDrawable* deviceContext;       // the host's drawable (HDC on Windows)
     PlatformRenderContext* renderContext;  // the host's OpenGL context
     Settings settings;                     // filled by the host before CreateSaver
-    FrameClock* frameClock;                // created by CreateSaver; DestroySaver says who frees it
-    Swarm* swarm;                          // likewise
+    FrameClock* frameClock;                // created by CreateSaver, freed by DestroySaver
+    Swarm* swarm;                          // likewise (on Windows both last to the end)
     WindowGraphics graphics;               // textures, lists and glow coverage of the window
 };

@@ -5,6 +5,7 @@
 #include "platform.h"
 #include "saver/frame_driver.h"
 #include "saver/frame_period.h"
+#include "saver/window_graphics.h"
 #include "settings/settings.h"
 
 SaverState gSaverState{};
@@ -30,7 +31,9 @@ void RunFrame(SaverState* state, PlatformDrawable* drawable)
 void DestroySaverWindow(SaverState* state, PlatformWindow* window)
 {
     PlatformStopTimer(window, kFrameTimerId);
-    DestroySaver(state);
+    // The window's GL objects alone, not DestroySaver: the Windows library keeps the clock
+    // and the swarm until the process ends.
+    DestroyWindowGraphics(&state->graphics);
     PlatformDestroyRenderingContext(window, state->deviceContext, state->renderContext);
     state->deviceContext = nullptr;
     state->renderContext = nullptr;

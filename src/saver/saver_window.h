@@ -1,8 +1,8 @@
 // The saver window's message handler, for a host whose platform hands it the window's
-// messages (Windows), and the program-wide state it drives: creation sets everything up
-// and starts the frame timer, every timer message runs one frame, destruction releases
-// the context. Every other message goes to the host's default. It wraps the frame
-// driver's create / frame / destroy with the platform's window operations.
+// messages (Windows), and the program-wide state it drives: creation builds everything
+// and starts the frame timer, every timer message runs one frame, destruction frees the
+// window's graphics and its context. Every other message goes to the host's default. It
+// wraps the frame driver's create and frame with the platform's window operations.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,7 @@ intptr_t ScreenSaverProc(PlatformWindow* window, uint32_t message, uintptr_t wPa
 void CreateSaverWindow(SaverState* state, PlatformWindow* window);
 // One frame, then the swap on the given drawable.
 void RunFrame(SaverState* state, PlatformDrawable* drawable);
-// Timer killed, no context current, context deleted, device context given back. The
-// clock, the swarm and the settings stay until the process ends.
+// The Windows library's end of a saver window: timer stopped, the window's GL objects
+// deleted (DestroyWindowGraphics), no context current, context deleted, device context
+// given back. The clock, the swarm and the settings stay until the process ends.
 void DestroySaverWindow(SaverState* state, PlatformWindow* window);

@@ -37,13 +37,7 @@ protected:
     }
     void TearDown() override
     {
-        if (gSaverState.swarm != nullptr) {
-            DestroySwarm(gSaverState.swarm);
-            delete gSaverState.swarm;
-        }
-        delete gSaverState.frameClock;
-        DestroyWindowGraphics(
-            &gSaverState.graphics);  // for the tests that never destroy the window
+        DestroySaver(&gSaverState);  // what the window's end leaves, or all of it
         gSaverState = SaverState{};
         SetSwarmAllocator(nullptr);
     }
@@ -121,12 +115,7 @@ TEST_F(SaverWindow, OnlyTheProcesssFirstSaverSeedsTheGenerator)
     }
     EXPECT_NE(states[0].swarm->butterflies[0].position.x,
               states[1].swarm->butterflies[0].position.x);
-    for (SaverState& state : states) {
-        DestroySaver(&state);
-        DestroySwarm(state.swarm);
-        delete state.swarm;
-        delete state.frameClock;
-    }
+    for (SaverState& state : states) DestroySaver(&state);
     DestroySwarm(&first);
     DestroySwarm(&second);
 }
@@ -166,12 +155,7 @@ TEST_F(SaverWindow, FramesAdvancedWithoutDrawingFlyTheFlockOnAsDrawnOnes)
     }
     // Eleven seconds of colour cycle went by, most of them undrawn.
     EXPECT_GT(hidden.swarm->cycleClock, 10000000u);
-    for (SaverState* state : {&drawn, &hidden}) {
-        DestroySaver(state);
-        DestroySwarm(state->swarm);
-        delete state->swarm;
-        delete state->frameClock;
-    }
+    for (SaverState* state : {&drawn, &hidden}) DestroySaver(state);
 }
 
 TEST_F(SaverWindow, EveryTimerMessageRunsOneFrameWithTheClocksStep)
@@ -200,7 +184,7 @@ TEST_F(SaverWindow, EveryTimerMessageRunsOneFrameWithTheClocksStep)
     EXPECT_EQ(FakeTakeWindowCalls(), "SwapBuffers 0x10\n");
 }
 
-TEST_F(SaverWindow, DestructionKillsTheTimerThenReleasesTheContext)
+TEST_F(SaverWindow, DestructionStopsTheTimerThenDestroysTheContext)
 {
     ScreenSaverProc(kWindow, kSaverMessageCreate, 0, 0);
     FakeTakeWindowCalls();

@@ -144,7 +144,6 @@ TEST(FrameDriverGl, RebuildsInOneContextKeepOneSaversNames)
     for (int32_t rebuild = 1; rebuild <= 40; ++rebuild) {
         const Size size = kSizes[rebuild % 5];
         DestroySaver(&saver);
-        ReleaseSaverSimulation(&saver);
         CreateSaver(&saver, size.width, size.height);
         for (uint32_t frame = 1; frame <= 3; ++frame) {
             FakeSetTickCount(1000 + rebuild * 100 + frame * 10);
@@ -159,13 +158,14 @@ TEST(FrameDriverGl, RebuildsInOneContextKeepOneSaversNames)
     EXPECT_GT(LitPixels(&context), 0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
-    DestroySaver(&saver);
+    DestroySaver(&saver);  // the one teardown: the GL names, the clock and the swarm
     const LiveNames left = CountLiveNames();
     EXPECT_EQ(left.textures, 0);
     EXPECT_EQ(left.lists, 0);
-    DestroySaver(&saver);  // a second teardown deletes nothing more
+    EXPECT_EQ(saver.swarm, nullptr);
+    EXPECT_EQ(saver.frameClock, nullptr);
+    DestroySaver(&saver);  // a second teardown frees nothing more
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    ReleaseSaverSimulation(&saver);
     DestroyOffscreenContext(&context);
 }
 

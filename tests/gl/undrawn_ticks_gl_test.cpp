@@ -54,7 +54,6 @@ FlightRun FlyAndShow(const OffscreenContext* context, bool glow, int hideFrom, i
     run.pixels.assign(static_cast<size_t>(kW) * kH * 4, 0);
     ReadOffscreenPixels(context, run.pixels.data());
     DestroySaver(&saver);
-    ReleaseSaverSimulation(&saver);
     EXPECT_EQ(saver.swarm, nullptr);
     EXPECT_EQ(saver.frameClock, nullptr);
     return run;
@@ -124,7 +123,6 @@ TEST(FrameDriver, TheFlockOfAHiddenRunMovesOnFromWhereItWasHidden)
     }
     EXPECT_EQ(moved, saver.swarm->count) << "butterflies stood still while hidden";
     DestroySaver(&saver);
-    ReleaseSaverSimulation(&saver);
     DestroyOffscreenContext(&context);
 }
 
@@ -162,7 +160,6 @@ PacedRun FlyPaced(PowerState power)
     }
     run.butterflies.assign(saver.swarm->butterflies, saver.swarm->butterflies + saver.swarm->count);
     DestroySaver(&saver);
-    ReleaseSaverSimulation(&saver);
     return run;
 }
 

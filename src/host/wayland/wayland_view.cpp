@@ -25,10 +25,9 @@ void DestroyViewSaver(WaylandHost* host, WaylandView* view)
     // Failing that, none is current: the teardown deletes nothing of another output's,
     // and this output's names go with its context.
     MakeViewCurrent(host, view);
+    // Its clock and swarm too: a saver started again (at another size) builds new ones,
+    // and an output that went away leaves none.
     DestroySaver(&view->saver);
-    // A new simulation is built when the saver starts again (at another size); an output
-    // that went away leaves none.
-    ReleaseSaverSimulation(&view->saver);
     view->saverRunning = false;
 }
 

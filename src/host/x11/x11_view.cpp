@@ -23,7 +23,6 @@ bool MakeViewCurrent(const X11View* view)
 void RebuildSaver(X11View* view, int32_t width, int32_t height)
 {
     DestroySaver(&view->saver);
-    ReleaseSaverSimulation(&view->saver);
     CreateSaver(&view->saver, width, height);  // the generator draws on from where it is
 }
 
@@ -50,7 +49,6 @@ void DestroyView(X11View* view)
     if (view->context != nullptr) {
         MakeViewCurrent(view);  // failing that, the names go with the context below
         DestroySaver(&view->saver);
-        ReleaseSaverSimulation(&view->saver);
     }
     DestroyGlxContext(&view->window, view->context);
     view->context = nullptr;
