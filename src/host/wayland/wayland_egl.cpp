@@ -1,4 +1,4 @@
-// EGL on Wayland: display, configuration, and one window surface and context per output.
+// EGL on Wayland: display, configuration, and one window surface and context per view.
 #include "host/wayland/wayland_egl.h"
 
 #include <EGL/eglext.h>

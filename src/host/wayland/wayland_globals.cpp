@@ -101,7 +101,7 @@ void AddOutput(WaylandHost* host, uint32_t name, uint32_t version)
     }
 }
 
-// The output's surface and saver, then the output; the window forgets it was shown there.
+// The output's view, then the output; the window forgets it was shown there.
 void RemoveOutput(WaylandHost* host, WaylandView* view)
 {
     DestroyView(host, view);

@@ -9,5 +9,5 @@
 // Binds the globals the saver uses and learns each output's mode (two round trips).
 // Returns 0, or 1 after one line on stderr when the compositor lacks what it needs.
 int32_t CreateWaylandGlobals(WaylandHost* host);
-// Every output's surface destroyed and every global released.
+// Every view destroyed and every global released.
 void DestroyWaylandGlobals(WaylandHost* host);

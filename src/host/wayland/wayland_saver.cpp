@@ -25,7 +25,7 @@ bool EnvironmentSays(const char* name, const char* value)
     return text != nullptr && std::strcmp(text, value) == 0;
 }
 
-// The host lives for the whole run and is large (a saver state per output slot).
+// The host lives for the whole run and is large (a saver state per view).
 WaylandHost gHost;
 
 // Every surface, context and global released, and the compositor told. The connection

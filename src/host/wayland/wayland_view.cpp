@@ -1,12 +1,13 @@
-// Saver surfaces: creation per output (or the one window), the configure events of the
-// layer shell and of xdg-shell, and the saver's start, restart at a new size once the
-// size has settled, and end on each.
+// The views: a surface per output (or the one window), the configure events of the
+// layer shell and of xdg-shell, and on each the saver created, built anew at a size once
+// it has settled, and destroyed.
 #include "host/wayland/wayland_view.h"
 
 #include "host/posix/frame_statistics.h"
 #include "host/posix/monotonic_clock.h"
 #include "host/wayland/wayland_black_buffer.h"
 #include "host/wayland/wayland_egl.h"
+#include "host/wayland/wayland_host.h"
 #include "host/wayland/wayland_input.h"
 #include "saver/frame_driver.h"
 #include "wlr_layer_shell_client.h"
@@ -22,8 +23,8 @@ constexpr int32_t kFallbackHeight = 720;
 void DestroyViewSaver(WaylandHost* host, WaylandView* view)
 {
     if (!view->saverRunning) return;
-    // Failing that, none is current: the teardown deletes nothing of another output's,
-    // and this output's names go with its context.
+    // Failing that, none is current: the teardown deletes nothing of another view's, and
+    // this view's names go with its context.
     MakeViewCurrent(host, view);
     // Its clock and swarm too: a saver started again (at another size) builds new ones,
     // and an output that went away leaves none.
@@ -44,7 +45,7 @@ int32_t ScaleFor(const WaylandView* view, int32_t width, int32_t height)
     return static_cast<int32_t>(scale);
 }
 
-// A saver on the output's surface of width by height (surface coordinates), drawn in
+// A saver on the view's surface of width by height (surface coordinates), drawn in
 // buffer pixels at the output's scale: the EGL window and context on the first
 // configure, a resized window and a saver built anew for every later size or scale.
 void RunSaverAtSize(WaylandHost* host, WaylandView* view, int32_t width, int32_t height)
@@ -68,7 +69,7 @@ void RunSaverAtSize(WaylandHost* host, WaylandView* view, int32_t width, int32_t
     view->meter.scale = scale;  // -fps as large to the eye at every scale
     if (view->eglWindow == nullptr) {
         if (CreateViewContext(host, view, bufferWidth, bufferHeight) != 0) {
-            host->withoutOpenGL = true;  // said once; this output and later ones show black
+            host->withoutOpenGL = true;  // said once; this view and later ones show black
             ShowBlackBuffer(host, view, width, height);
             return;
         }
