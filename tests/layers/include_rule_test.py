@@ -44,14 +44,21 @@ CASES = [
     ("host/wayland/a.cpp", '#include "host/x11/x.h"\n', True),
     ("host/posix/a.cpp", '#include "host/x11/x.h"\n', True),
     ("host/posix/a.cpp", 'const char* w = "window-id";\n', False),  # the run options' home
-    ("host/egl/a.cpp", '#include "e.h"\n', False),              # beside itself
+    # Every header named from src, even one beside the file; platform.h and the build's
+    # generated headers alone go bare.
+    ("host/egl/a.cpp", '#include "host/egl/e.h"\n', False),
+    ("host/egl/a.cpp", '#include "e.h"\n', "without its folder"),
+    ("host/win32/a.cpp", '#include "n.h"\n', 'write "host/win32/n.h"'),
+    ("render/a.cpp", '#include "r.h"\n', "without its folder"),
+    ("program/a.cpp", '#include "g.h"\n', "without its folder"),
     # The program above the hosts, the hosts beside each other, posix below them.
     ("program/a.cpp", '#include "host/x11/x.h"\n#include "host/wayland/y.h"\n'
                       '#include "host/gtk/k.h"\n#include "host/posix/p.h"\n'
-                      '#include "host/egl/e.h"\n#include "saver/h.h"\n#include "g.h"\n', False),
+                      '#include "host/egl/e.h"\n#include "saver/h.h"\n#include "program/g.h"\n', False),
     ("host/gtk/a.cpp", '#include "host/posix/p.h"\n#include "settings/s.h"\n'
                        '#include <gtk/gtk.h>\n', False),
-    ("host/win32/a.cpp", '#include "n.h"\n#include "saver/h.h"\n#include <windows.h>\n', False),
+    ("host/win32/a.cpp", '#include "host/win32/n.h"\n#include "saver/h.h"\n'
+                         '#include <windows.h>\n', False),
     ("host/x11/a.cpp", '#include "program/g.h"\n', "upwards"),
     ("host/wayland/a.h", '#include "program/g.h"\n', "upwards"),
     ("host/posix/a.cpp", '#include "program/g.h"\n', "upwards"),
