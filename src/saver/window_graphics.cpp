@@ -1,4 +1,4 @@
-// A window's GL objects and fixed state, set up and torn down in one place.
+// A window's GL objects and fixed state, created and destroyed in one place.
 #include "saver/window_graphics.h"
 
 #include "saver/frame_drawing.h"

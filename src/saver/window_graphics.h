@@ -1,5 +1,5 @@
 // The GL objects a window draws its frames with (textures, wing lists, the glow
-// coverage) and the fixed GL state, set up once per window in one order, so that the
+// coverage) and the fixed GL state, created once per window in one order, so that the
 // saver, the offscreen tools, the benchmarks and the GL tests all start alike.
 #pragma once
 
@@ -21,5 +21,5 @@ void CreateWindowGraphics(WindowGraphics* graphics, int32_t width, int32_t heigh
 // Deletes the textures and the wing lists and frees the glow coverage, with the window's
 // context current (the names are the context's: a window rebuilt in the same context
 // would otherwise keep every earlier set alive). Leaves the record zeroed, so a second
-// teardown does nothing.
+// call does nothing.
 void DestroyWindowGraphics(WindowGraphics* graphics);

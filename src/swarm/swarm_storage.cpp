@@ -1,4 +1,4 @@
-// The set-up's allocator (calloc unless a test replaces it) and the release of a swarm.
+// The set-up's allocator (calloc unless a test replaces it) and the end of a swarm.
 #include "swarm/swarm_storage.h"
 
 #include <cstdlib>

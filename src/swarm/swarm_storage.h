@@ -1,5 +1,5 @@
 // Where the swarm's arrays come from and how they are given back: by the Linux hosts when
-// a saver is rebuilt or stops (a new size, an output or monitor gone), by tools and
+// a saver is rebuilt or destroyed (a new size, an output or monitor gone), by tools and
 // tests; the Windows host leaves its one swarm to the end of the process. Tests swap the
 // allocator to exercise the set-up's failure paths.
 #pragma once

@@ -1,7 +1,7 @@
 // The saver window's OpenGL context on WGL: its own device context, the pixel format
 // chosen by scoring every format the device describes, the context made current with a
-// swap interval of 1 where the driver offers WGL_EXT_swap_control; and its release at
-// window destruction. Results are not examined: without a context the saver simply
+// swap interval of 1 where the driver offers WGL_EXT_swap_control; and its destruction
+// with the window. Results are not examined: without a context the saver simply
 // draws nothing.
 #include <windows.h>
 #include <GL/gl.h>

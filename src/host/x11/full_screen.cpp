@@ -18,7 +18,7 @@ bool CreateViewOn(FullScreen* full, X11View* view, const Settings* settings, Mon
 }
 
 // Lays the views over the monitors: kept, moved or new views in the monitors' order,
-// the views no monitor took stopped.
+// the views no monitor took destroyed.
 void CoverMonitors(FullScreen* full, X11Views* views, const MonitorRect* monitors, int32_t count)
 {
     int32_t taken[kMaxX11Views];

@@ -26,5 +26,5 @@ int32_t CreateFullScreen(FullScreen* full, X11Views* views, Display* display);
 // monitor that stays keeps its flock; a moved or resized one is rebuilt once its size
 // settles) and returns true.
 bool FollowMonitors(FullScreen* full, X11Views* views, XEvent* event);
-// Lets the input go; the views are stopped by the caller.
+// Lets the input go; the views are destroyed by the caller.
 void DestroyFullScreen(FullScreen* full);

@@ -1,5 +1,5 @@
 // The saver window's OpenGL context over GLX: created on the chosen configuration and
-// made current on the window, and released. The loop swaps (x11_loop.h).
+// made current on the window, and destroyed. The loop swaps (x11_loop.h).
 #pragma once
 
 #include <GL/glx.h>

@@ -15,7 +15,7 @@
 
 struct X11Loop {
     Display* display;
-    X11Views* views;       // started before the loop starts
+    X11Views* views;       // created before the loop starts
     FullScreen* full;      // the full screen's monitors and grab, else null
     FrameCadence cadence;  // the ticks' period and how many go to one drawn frame, as the
                            // pace says at each wakeup

@@ -26,8 +26,8 @@ struct X11View {
 // The context, current on the window, and the core's saver at the window's size with
 // these settings.
 void CreateView(X11View* view, const Settings* settings);
-// The saver destroyed with its context current, its clock and swarm given back, the
-// context released, the window destroyed (or let go when borrowed).
+// The saver destroyed with its context current (its GL objects, clock and swarm), the
+// context destroyed, the window destroyed (or let go when borrowed).
 void DestroyView(X11View* view);
 // A ConfigureNotify, MapNotify, UnmapNotify or VisibilityNotify of the view's window (or
 // of the window it fills) noted at nowNs; a parent's new size is passed on to the child
