@@ -89,6 +89,10 @@ int main(int argc, char** argv)
         std::fputs(kHelpText, stdout);
         return 0;
     }
+    if (AsksForVersion(argc, argv)) {
+        std::fputs(kVersionLine, stdout);
+        return 0;
+    }
 
     // The run options of the display hosts; the rest is the saver's own command line.
     int32_t count = argc;
