@@ -11,9 +11,12 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screen saver of glowing butterflies")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "A flock of glowing butterflies drifts through a dark space, steered by\n"
   "three flocking rules, fading in and out and beating their wings, in one of\n"
-  "five colour schemes or a cycle of them, with an optional glow. It runs as\n"
-  "an XScreenSaver hack, in a window of its own or full screen, and has a\n"
-  "small settings dialog.")
+  "five colour schemes or a cycle of them, with an optional glow. It runs on\n"
+  "X11, also as an XScreenSaver hack, and natively on Wayland (sway and other\n"
+  "wlroots compositors, KDE Plasma, GNOME), full screen on every monitor or\n"
+  "in a window of its own, and has a small settings dialog. The idle launcher\n"
+  "glimmerwing-idle starts it once the session has been idle for a while, on\n"
+  "desktops without XScreenSaver.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_VERBATIM_VARIABLES ON)
 

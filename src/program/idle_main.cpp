@@ -9,11 +9,13 @@
 #include "program/idle_options.h"
 #include "program/saver_child.h"
 
+#include "glimmerwing_build_info.h"  // generated: the version
+
 namespace {
 
 // One line, so that an error is always two lines: what is wrong, and this.
 const char kUsage[] =
-    "usage: glimmerwing-idle [-timeout SECONDS] [-saver PATH] [-verbose] [-help]\n";
+    "usage: glimmerwing-idle [-timeout SECONDS] [-saver PATH] [-verbose] [-help | -version]\n";
 
 const char kHelp[] =
     "Runs \"glimmerwing -s\" once the session has had no input for the timeout, and again\n"
@@ -24,11 +26,15 @@ const char kHelp[] =
     "                    program, else the first on PATH)\n"
     "  -verbose          a line on stderr for every decision\n"
     "  -help, --help     this text\n"
+    "  -version, --version\n"
+    "                    the version, one line\n"
     "Who tells it the session is idle, the first that answers: the Wayland compositor\n"
     "(ext_idle_notifier_v1, else org_kde_kwin_idle), GNOME's idle monitor on the session\n"
     "bus, the X server's screen-saver timer (MIT-SCREEN-SAVER: a client holding\n"
     "XScreenSaverSuspend keeps the saver away). Where the XScreenSaver daemon runs it\n"
     "ends at once with status 0; where none answers, with one line and status 1.\n";
+
+const char kVersion[] = "glimmerwing-idle " GLIMMERWING_VERSION_TEXT "\n";
 
 int FailWithUsage()
 {
@@ -50,6 +56,10 @@ int main(int argc, char** argv)
     if (options.help) {
         std::fputs(kUsage, stdout);
         std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs(kVersion, stdout);
         return 0;
     }
     // Before any display is opened, so that a signal during the start-up is not lost.

@@ -10,7 +10,7 @@
 
 namespace {
 
-enum IdleWord : int32_t { WordTimeout, WordSaver, WordVerbose, WordHelp, WordCount };
+enum IdleWord : int32_t { WordTimeout, WordSaver, WordVerbose, WordHelp, WordVersion, WordCount };
 
 struct IdleWordSpec {
     const char* word;
@@ -22,6 +22,7 @@ const IdleWordSpec kWords[WordCount] = {
     {"saver", "the path of a program"},
     {"verbose", nullptr},
     {"help", nullptr},
+    {"version", nullptr},
 };
 
 // "-word" or "--word" in any case, either with "=value" (then *inlineValue points at it).
@@ -58,16 +59,17 @@ int32_t BadValue(IdleWord word, const char* value, char* error, size_t errorSize
 int32_t ParseIdleOptions(int32_t argc, char** argv, IdleOptions* options, char* error,
                          size_t errorSize)
 {
-    *options = IdleOptions{kDefaultIdleTimeoutS, nullptr, false, false};
+    *options = IdleOptions{kDefaultIdleTimeoutS, nullptr, false, false, false};
     if (errorSize > 0) error[0] = '\0';
-    // -help wins over everything else given, right or wrong.
+    // -help wins over everything else given, right or wrong; -version over all but -help.
     for (int32_t i = 1; i < argc; ++i) {
         const char* value = nullptr;
-        if (MatchWord(argv[i], &value) == WordHelp && value == nullptr) {
-            options->help = true;
-            return 0;
-        }
+        IdleWord word = MatchWord(argv[i], &value);
+        if (value != nullptr) continue;
+        options->help = options->help || word == WordHelp;
+        options->version = options->version || word == WordVersion;
     }
+    if (options->help || options->version) return 0;
     for (int32_t i = 1; i < argc; ++i) {
         const char* value = nullptr;
         IdleWord word = MatchWord(argv[i], &value);
@@ -97,9 +99,9 @@ int32_t ParseIdleOptions(int32_t argc, char** argv, IdleOptions* options, char* 
             options->verbose = true;
             break;
         case WordHelp:
+        case WordVersion:
         case WordCount:
-            options->help = true;
-            break;
+            break;  // taken above
         }
     }
     return 0;

@@ -1,5 +1,5 @@
-// The idle launcher's command line: -timeout SECONDS, -saver PATH, -verbose and -help,
-// each after - or --, in any case, a value as the next argument or after '='.
+// The idle launcher's command line: -timeout SECONDS, -saver PATH, -verbose, -help and
+// -version, each after - or --, in any case, a value as the next argument or after '='.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +14,8 @@ struct IdleOptions {
     uint32_t timeoutS;  // 1..kMaxIdleTimeoutS
     const char* saver;  // the saver program given with -saver; null: the usual one
     bool verbose;       // a line per decision
-    bool help;
+    bool help;          // wins over everything else given, right or wrong
+    bool version;       // wins over everything else but -help
 };
 
 // Reads argv into *options (the defaults first). Returns 0, or 1 with what is wrong in

@@ -1,10 +1,12 @@
-// The Linux saver program's main: -help, the display hosts' run options, the saver's own
-// command line, and the choice of what runs: the settings dialog, the password notice,
-// -xscreensaver-add, or the saver through a display host.
+// The Linux saver program's main: -help, -version, the display hosts' run options, the
+// saver's own command line (its errors in X11's words), and the choice of what runs: the
+// settings dialog, the password notice, -xscreensaver-add, or the saver through a display
+// host.
 #include <cstdio>
 #include <cstdlib>
 
 #include "host/gtk/config_dialog.h"
+#include "host/posix/command_line_errors.h"
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
 #include "host/posix/request_settings.h"
@@ -87,6 +89,10 @@ int main(int argc, char** argv)
         std::fputs(kHelpText, stdout);
         return 0;
     }
+    if (AsksForVersion(argc, argv)) {
+        std::fputs(kVersionLine, stdout);
+        return 0;
+    }
 
     // The run options of the display hosts; the rest is the saver's own command line.
     int32_t count = argc;
@@ -105,9 +111,11 @@ int main(int argc, char** argv)
     SaverCommand command{};
     bool hackMode = IsHackKind(request.kind);
     if (ParseSaverCommandLine(count, argv, &command) != 0 || (hackMode && count > 1)) {
-        const char* error = command.error != nullptr ? command.error : "unexpected argument";
+        // A mode of the saver's own beside -root or -window-id is unexpected too.
+        SaverCommandError error =
+            command.error != SaverCommandNoError ? command.error : SaverCommandUnexpectedArgument;
         const char* argument = command.errorArgument != nullptr ? command.errorArgument : argv[1];
-        LogLine("%s: \"%s\"", error, QuoteArgument(argument).text);
+        LogLine("%s: \"%s\"", SaverCommandErrorText(error), QuoteArgument(argument).text);
         return FailWithUsage();
     }
     // The signal handlers before any display is opened (the Wayland probe, the X

@@ -15,7 +15,7 @@ bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 // option word starts with a digit.
 bool IsSignedNumber(const char* text) { return IsOptionPrefix(text[0]) && IsDecimalDigit(text[1]); }
 
-int32_t Fail(SaverCommand* command, const char* error, const char* argument)
+int32_t Fail(SaverCommand* command, SaverCommandError error, const char* argument)
 {
     command->error = error;
     command->errorArgument = argument;
@@ -75,17 +75,18 @@ int32_t ParseSaverCommandLine(int32_t argc, const char* const* argv, SaverComman
     bool modeGiven = false;
     for (int32_t i = 1; i < argc; ++i) {
         const char* argument = argv[i];
-        if (!IsOptionPrefix(argument[0])) return Fail(command, "unexpected argument", argument);
-        if (modeGiven) return Fail(command, "more than one mode given", argument);
+        if (!IsOptionPrefix(argument[0]))
+            return Fail(command, SaverCommandUnexpectedArgument, argument);
+        if (modeGiven) return Fail(command, SaverCommandSecondMode, argument);
         modeGiven = true;
 
         const char* body = argument + 1;
         bool oneLetter = body[0] != '\0' && (body[1] == '\0' || body[1] == ':');
         if (!oneLetter) {
-            if (argument[0] != '-') return Fail(command, "unknown option", argument);
+            if (argument[0] != '-') return Fail(command, SaverCommandUnknownOption, argument);
             const char* word = (body[0] == '-') ? body + 1 : body;
             const LongOption* option = FindLongOption(word);
-            if (option == nullptr) return Fail(command, "unknown option", argument);
+            if (option == nullptr) return Fail(command, SaverCommandUnknownOption, argument);
             command->mode = option->mode;
             continue;
         }
@@ -97,7 +98,7 @@ int32_t ParseSaverCommandLine(int32_t argc, const char* const* argv, SaverComman
         case 's':
             command->mode = SaverModeFullScreen;
             if (handleText != nullptr) {
-                return Fail(command, "full screen takes no window handle", argument);
+                return Fail(command, SaverCommandFullScreenWindow, argument);
             }
             continue;
         case 'p':
@@ -112,7 +113,7 @@ int32_t ParseSaverCommandLine(int32_t argc, const char* const* argv, SaverComman
             command->mode = SaverModePassword;
             break;
         default:
-            return Fail(command, "unknown option", argument);
+            return Fail(command, SaverCommandUnknownOption, argument);
         }
 
         // The handle follows ":" or comes as the next argument; an optional one is taken
@@ -128,11 +129,11 @@ int32_t ParseSaverCommandLine(int32_t argc, const char* const* argv, SaverComman
             }
         }
         if (handleText == nullptr || handleText[0] == '\0') {
-            if (handleRequired) return Fail(command, "missing window handle", argument);
+            if (handleRequired) return Fail(command, SaverCommandMissingWindow, argument);
             continue;
         }
         if (ParseWindowHandle(handleText, &command->windowHandle) != 0) {
-            return Fail(command, "malformed window handle", argument);
+            return Fail(command, SaverCommandMalformedWindow, argument);
         }
     }
     return 0;

@@ -65,7 +65,7 @@ TEST(CommandLine, ModesAndHandles)
         EXPECT_EQ(result, 0);
         EXPECT_EQ(command.mode, c.mode);
         EXPECT_EQ(command.windowHandle, c.handle);
-        EXPECT_EQ(command.error, nullptr);
+        EXPECT_EQ(command.error, SaverCommandNoError);
     }
 }
 
@@ -73,49 +73,48 @@ TEST(CommandLine, BadInputIsRefusedWithTheArgumentAtFault)
 {
     struct Bad {
         std::vector<const char*> args;
-        const char* error;
+        SaverCommandError error;
         const char* argument;
     };
     const Bad cases[] = {
-        {{"/x"}, "unknown option", "/x"},
-        {{"-"}, "unknown option", "-"},
-        {{"/"}, "unknown option", "/"},
-        {{"--"}, "unknown option", "--"},
-        {{"/window"}, "unknown option", "/window"},
-        {{"-sx"}, "unknown option", "-sx"},
-        {{"-windows"}, "unknown option", "-windows"},
-        {{"s"}, "unexpected argument", "s"},
-        {{"-s", "extra"}, "unexpected argument", "extra"},
-        {{"-s:12"}, "full screen takes no window handle", "-s:12"},
-        {{"-s", "-p", "5"}, "more than one mode given", "-p"},
-        {{"/p"}, "missing window handle", "/p"},
-        {{"/p:"}, "missing window handle", "/p:"},
-        {{"-p", "-s"}, "missing window handle", "-p"},
-        {{"-p", "0"}, "malformed window handle", "0"},
-        {{"-p", "12ab"}, "malformed window handle", "12ab"},
-        {{"-p", "-12"}, "malformed window handle", "-12"},  // a value, not an option
-        {{"-p", "-1"}, "malformed window handle", "-1"},
-        {{"/p", "/7"}, "malformed window handle", "/7"},
-        {{"-c", "-3"}, "malformed window handle", "-3"},
-        {{"/a", "-0x10"}, "malformed window handle", "-0x10"},
-        {{"-p", "+12"}, "malformed window handle", "+12"},
-        {{"-p", " 12"}, "malformed window handle", " 12"},
-        {{"-p", "0x"}, "malformed window handle", "0x"},
-        {{"-p", "0x1g"}, "malformed window handle", "0x1g"},
-        {{"-p:4294967296"}, "malformed window handle", "-p:4294967296"},
-        {{"-p", "0x100000000"}, "malformed window handle", "0x100000000"},
-        {{"-p", "99999999999999999999999"}, "malformed window handle", "99999999999999999999999"},
-        {{"/c:abc"}, "malformed window handle", "/c:abc"},
-        {{"/c", "12x"}, "malformed window handle", "12x"},
-        {{"/a:0"}, "malformed window handle", "/a:0"},
+        {{"/x"}, SaverCommandUnknownOption, "/x"},
+        {{"-"}, SaverCommandUnknownOption, "-"},
+        {{"/"}, SaverCommandUnknownOption, "/"},
+        {{"--"}, SaverCommandUnknownOption, "--"},
+        {{"/window"}, SaverCommandUnknownOption, "/window"},
+        {{"-sx"}, SaverCommandUnknownOption, "-sx"},
+        {{"-windows"}, SaverCommandUnknownOption, "-windows"},
+        {{"s"}, SaverCommandUnexpectedArgument, "s"},
+        {{"-s", "extra"}, SaverCommandUnexpectedArgument, "extra"},
+        {{"-s:12"}, SaverCommandFullScreenWindow, "-s:12"},
+        {{"-s", "-p", "5"}, SaverCommandSecondMode, "-p"},
+        {{"/p"}, SaverCommandMissingWindow, "/p"},
+        {{"/p:"}, SaverCommandMissingWindow, "/p:"},
+        {{"-p", "-s"}, SaverCommandMissingWindow, "-p"},
+        {{"-p", "0"}, SaverCommandMalformedWindow, "0"},
+        {{"-p", "12ab"}, SaverCommandMalformedWindow, "12ab"},
+        {{"-p", "-12"}, SaverCommandMalformedWindow, "-12"},  // a value, not an option
+        {{"-p", "-1"}, SaverCommandMalformedWindow, "-1"},
+        {{"/p", "/7"}, SaverCommandMalformedWindow, "/7"},
+        {{"-c", "-3"}, SaverCommandMalformedWindow, "-3"},
+        {{"/a", "-0x10"}, SaverCommandMalformedWindow, "-0x10"},
+        {{"-p", "+12"}, SaverCommandMalformedWindow, "+12"},
+        {{"-p", " 12"}, SaverCommandMalformedWindow, " 12"},
+        {{"-p", "0x"}, SaverCommandMalformedWindow, "0x"},
+        {{"-p", "0x1g"}, SaverCommandMalformedWindow, "0x1g"},
+        {{"-p:4294967296"}, SaverCommandMalformedWindow, "-p:4294967296"},
+        {{"-p", "0x100000000"}, SaverCommandMalformedWindow, "0x100000000"},
+        {{"-p", "99999999999999999999999"}, SaverCommandMalformedWindow, "99999999999999999999999"},
+        {{"/c:abc"}, SaverCommandMalformedWindow, "/c:abc"},
+        {{"/c", "12x"}, SaverCommandMalformedWindow, "12x"},
+        {{"/a:0"}, SaverCommandMalformedWindow, "/a:0"},
     };
     for (const Bad& c : cases) {
         int32_t result = -7;
         SaverCommand command = Parse(c.args, &result);
         SCOPED_TRACE(Describe(c.args));
         EXPECT_EQ(result, 1);
-        ASSERT_NE(command.error, nullptr);
-        EXPECT_STREQ(command.error, c.error);
+        EXPECT_EQ(command.error, c.error);
         EXPECT_STREQ(command.errorArgument, c.argument);
     }
 }

@@ -3,7 +3,8 @@
 open dialog with status 0 and nothing stored, from the process's start on, and even
 while a display that never answers holds its opening (which alone is given up after a
 few seconds with one line); settings options given with -c draw one warning and change
-nothing; the X server going away gives one line on stderr.
+nothing; the X server going away gives one line on stderr; no display at all, one line
+that says how to run the saver too.
 
 usage: dialog_signals_test.py --binary SAVER [CASE]"""
 
@@ -162,6 +163,26 @@ def check_mute_display(saver, signalled):
                     f"a mute display alone: status {status} after {took:.1f} s, {err.strip()!r}")
 
 
+def check_no_display(saver):
+    """The bare command, which opens the dialog, with no display at all: one line that
+    also says how to run the saver, status 1, nothing stored."""
+    config = tempfile.mkdtemp(prefix="glimmerwing-config-")
+    try:
+        env = xtest.saver_environment(XDG_CONFIG_HOME=config)
+        env.pop("DISPLAY", None)
+        done = subprocess.run([saver], env=env, capture_output=True, text=True, timeout=20)
+        stored = os.listdir(config)
+    finally:
+        subprocess.run(["rm", "-rf", config])
+    lines = done.stderr.splitlines()
+    xtest.check(done.returncode == 1 and len(lines) == 1 and stored == []
+                and lines[0].startswith("glimmerwing: cannot open a display for the settings "
+                                        "dialog: neither WAYLAND_DISPLAY nor DISPLAY is set")
+                and "to run the saver: glimmerwing -s (full screen) or glimmerwing -window"
+                in lines[0],
+                f"no display: status {done.returncode}, {done.stderr!r}, stored {stored}")
+
+
 def in_xvfb(check, *extra):
     """The case that runs check(saver, display, *extra) in a private Xvfb."""
     def case(args):
@@ -179,6 +200,7 @@ CASES = {
     "signal_at_start": in_xvfb(check_signal_at_start),
     "mute_display": lambda args: check_mute_display(args.binary, False),
     "mute_display_sigterm": lambda args: check_mute_display(args.binary, True),
+    "no_display": lambda args: check_no_display(args.binary),
 }
 
 

@@ -4,13 +4,14 @@ The .deb: its file list (the hack in the XScreenSaver folder, /usr/bin/glimmerwi
 link to it and no second copy, the idle launcher and its systemd user unit, the XML,
 the compressed man pages, the desktop entry, the README, copyright and change log), its
 control fields (name, version and architecture as in the file name, Depends from the
-shared libraries), lintian without errors, the user unit (the packaged launcher, part
-of the graphical session, enabled by nothing in the package), and the hack and the
-launcher unpacked with dpkg-deb -x into a temporary folder: the hack drawing into a
-window of a private Xvfb and ending cleanly on SIGTERM, the launcher running the
-unpacked saver beside it after its timeout. The .zip: the stripped .scr and the text on
-installing it, and nothing else. The setup program: a 64-bit Windows program of the
-.zip's version (what it does is checked under Wine by the Windows stage).
+shared libraries, a description naming X11, Wayland and the idle launcher), lintian
+without errors, the user unit (the packaged launcher, part of the graphical session,
+enabled by nothing in the package), and the hack and the launcher unpacked with
+dpkg-deb -x into a temporary folder: the hack drawing into a window of a private Xvfb
+and ending cleanly on SIGTERM, the launcher running the unpacked saver beside it after
+its timeout. The .zip: the stripped .scr and the text on installing it, and nothing
+else. The setup program: a 64-bit Windows program of the .zip's version (what it does
+is checked under Wine by the Windows stage).
 
 Usage: package_test.py --deb FILE.deb [--zip FILE.zip] [--objdump MINGW_OBJDUMP]
        [--setup FILE.exe] [CASE]
@@ -103,6 +104,12 @@ def check_control(deb, version):
     xtest.check(not missing, f"Depends names the libraries linked: {fields['Depends']}")
     xtest.check("@" in fields["Maintainer"] and fields["Section"] == "x11",
                 f"maintainer {fields['Maintainer']!r}, section {fields['Section']}")
+    # What a user reads in the package manager: both display systems and the launcher.
+    description = fields["Description"]
+    named = [word for word in ["X11", "XScreenSaver", "Wayland", "glimmerwing-idle"]
+             if word in description]
+    xtest.check(len(named) == 4, f"the description names X11, XScreenSaver, Wayland and "
+                f"glimmerwing-idle (names {named}): {description!r}")
 
 
 def check_lintian(deb):

@@ -1,6 +1,6 @@
 // The run options: what is taken out of argv into the options, what is left for the
-// saver's own command line, the values accepted and refused, and the help that names
-// every word of the table.
+// saver's own command line, the values accepted and refused, the help that names every
+// word of the table, and -help and -version found wherever they stand.
 #include "host/posix/run_options.h"
 
 #include <gtest/gtest.h>
@@ -322,22 +322,28 @@ TEST(RunOptions, TheUsageLineAndTheHelpNameEveryWord)
     EXPECT_EQ(std::strchr(kUsageLine, '\n'), kUsageLine + std::strlen(kUsageLine) - 1);
 }
 
-TEST(RunOptions, HelpWinsWhereverItStands)
+TEST(RunOptions, HelpAndVersionAreFoundWhereverTheyStand)
 {
     struct Case {
         std::vector<std::string> args;
         bool help;
+        bool version;
     };
     const Case cases[] = {
-        {{"-help"}, true},
-        {{"--HELP"}, true},
-        {{"-root", "-Help"}, true},
-        {{"-display", "-help"}, true},
-        {{"-quantity", "500", "--help"}, true},
-        {{}, false},
-        {{"/help"}, false},
-        {{"-help=1"}, false},
-        {{"-helpme", "help"}, false},
+        {{"-help"}, true, false},
+        {{"--HELP"}, true, false},
+        {{"-root", "-Help"}, true, false},
+        {{"-display", "-help"}, true, false},
+        {{"-quantity", "500", "--help"}, true, false},
+        {{"-version"}, false, true},
+        {{"--Version"}, false, true},
+        {{"-bogus", "-VERSION"}, false, true},
+        {{"-display", "--version"}, false, true},
+        {{"-version", "-help"}, true, true},  // the program prints the help
+        {{}, false, false},
+        {{"/help", "/version"}, false, false},
+        {{"-help=1", "-version=1"}, false, false},
+        {{"-helpme", "help", "-versions", "version", "---version"}, false, false},
     };
     for (const Case& c : cases) {
         std::vector<std::string> storage = {"glimmerwing"};
@@ -345,8 +351,9 @@ TEST(RunOptions, HelpWinsWhereverItStands)
         std::vector<char*> argv;
         for (std::string& s : storage) argv.push_back(s.data());
         argv.push_back(nullptr);
-        EXPECT_EQ(AsksForHelp(static_cast<int32_t>(storage.size()), argv.data()), c.help)
-            << Joined(c.args);
+        int32_t argc = static_cast<int32_t>(storage.size());
+        EXPECT_EQ(AsksForHelp(argc, argv.data()), c.help) << Joined(c.args);
+        EXPECT_EQ(AsksForVersion(argc, argv.data()), c.version) << Joined(c.args);
     }
 }
 

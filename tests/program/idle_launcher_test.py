@@ -457,9 +457,11 @@ def case_none_under_weston(args):
 
 
 def case_command_line(args):
-    """-help on stdout with status 0 whatever else is given; every bad option or value:
-    its line and the usage line, status 255; a saver that cannot be run: one line, 1."""
-    usage = "usage: glimmerwing-idle [-timeout SECONDS] [-saver PATH] [-verbose] [-help]"
+    """-help on stdout with status 0 whatever else is given, -version (the build's
+    version, one line) whatever else but -help; every bad option or value: its line and
+    the usage line, status 255; a saver that cannot be run: one line, 1."""
+    usage = ("usage: glimmerwing-idle [-timeout SECONDS] [-saver PATH] [-verbose] "
+             "[-help | -version]")
     env = environment(DISPLAY=None)
 
     def run(*words):
@@ -467,11 +469,16 @@ def case_command_line(args):
                               timeout=20)
 
     results = []
-    for words in (["-help"], ["--HELP", "-timeout", "0"]):
+    for words in (["-help"], ["--HELP", "-timeout", "0"], ["-version", "-help"]):
         done = run(*words)
         results.append((done.returncode == 0 and done.stdout.startswith(usage + "\n")
                         and "-timeout SECONDS" in done.stdout and done.stderr == "",
                         f"{words}: the help, status {done.returncode}"))
+    for words in (["-version"], ["--Version"], ["-timeout", "0", "-VERSION"], ["-s", "-version"]):
+        done = run(*words)
+        results.append((done.returncode == 0 and done.stderr == ""
+                        and done.stdout == f"glimmerwing-idle {args.project_version}\n",
+                        f"{words}: the version, status {done.returncode}, {done.stdout!r}"))
     bad = [
         (["-timeout", "0"], '-timeout takes whole seconds from 1 to 32767, not "0"'),
         (["-timeout", "32768"], '-timeout takes whole seconds from 1 to 32767, not "32768"'),
@@ -480,6 +487,7 @@ def case_command_line(args):
         (["-timeout"], "-timeout needs whole seconds from 1 to 32767"),
         (["-saver"], "-saver needs the path of a program"),
         (["-verbose=yes"], '-verbose takes no value, not "yes"'),
+        (["-version=1"], '-version takes no value, not "1"'),
         (["-s"], 'unknown option "-s"'),
         (["600"], 'unknown option "600"'),
     ]
@@ -514,6 +522,7 @@ HOME = None
 
 def add_options(parser):
     parser.add_argument("--launcher", required=True)
+    parser.add_argument("--project-version", required=True)
 
 
 if __name__ == "__main__":

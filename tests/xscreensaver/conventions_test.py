@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """XScreenSaver's hack conventions on the real binary in Xvfb: -help in every form,
-the options accepted as no-ops running exactly like no option, -display opening the
-display it names, -fps lighting its corner only when given and growing with the
-screen's resolution (or Xft.dpi), and -delay 20000 giving half the frame rate of -delay
-10000 (from the saver's own frame report)."""
+-version in every form (the build's version, one line), the options accepted as no-ops
+running exactly like no option, -display opening the display it names, -fps lighting
+its corner only when given and growing with the screen's resolution (or Xft.dpi), and
+-delay 20000 giving half the frame rate of -delay 10000 (from the saver's own frame
+report)."""
 
 import os
 import re
@@ -20,7 +21,7 @@ import xtest  # noqa: E402  (the shared X test helpers, in tests/support)
 OPTIONS = ["-s", "-p WINDOW", "-l WINDOW", "-c", "-a WINDOW", "-window", "-root",
            "-window-id WINDOW", "-quantity", "-colors", "-glow", "-no-glow", "-delay",
            "-fps", "-display", "-visual", "-install", "-noinstall", "-mono", "-x11",
-           "-wayland", "-help", "--help"] + ["Emerald", "Lapis", "Amber", "Amethyst", "Ruby", "Random", "Cycle"]
+           "-wayland", "-help", "--help", "-version", "--version"] + ["Emerald", "Lapis", "Amber", "Amethyst", "Ruby", "Random", "Cycle"]
 
 
 def check_help(binary):
@@ -35,6 +36,30 @@ def check_help(binary):
                     and run.stdout.startswith("usage: glimmerwing "),
                     f"{' '.join(args)}: status {run.returncode}, help lists every option "
                     f"(missing {missing}) {run.stderr.strip()}")
+
+
+def check_version(binary, version):
+    """-version wherever it stands: the build's version, one line on stdout, status 0;
+    -help wins over it; after "/" it is no option."""
+    env = xtest.saver_environment()
+    env.pop("DISPLAY", None)  # the version needs no display
+    env.pop("WAYLAND_DISPLAY", None)
+    rows = []
+    for args in (["-version"], ["--version"], ["-VERSION"], ["-root", "--Version"],
+                 ["-window-id", "0", "-version"], ["-bogus", "-version"],
+                 ["-quantity", "500", "-version"]):
+        run = subprocess.run([binary] + args, capture_output=True, text=True, env=env, timeout=10)
+        rows.append((run.returncode == 0 and run.stdout == f"glimmerwing {version}\n"
+                     and run.stderr == "",
+                     f"{' '.join(args)}: status {run.returncode}, {run.stdout!r} {run.stderr.strip()}"))
+    run = subprocess.run([binary, "-version", "-help"], capture_output=True, text=True, env=env,
+                         timeout=10)
+    rows.append((run.returncode == 0 and run.stdout.startswith("usage: glimmerwing "),
+                 f"-version -help: the help, status {run.returncode}"))
+    run = subprocess.run([binary, "/version"], capture_output=True, text=True, env=env, timeout=10)
+    rows.append((run.returncode == 255 and 'unknown option: "/version"' in run.stderr,
+                 f"/version: unknown, status {run.returncode} {run.stderr.strip()}"))
+    cases.check_all(rows)
 
 
 class Run:
@@ -209,6 +234,7 @@ def check_delay(binary, display, xlib):
 
 CASES = {
     "help": lambda args: check_help(args.binary),
+    "version": lambda args: check_version(args.binary, args.project_version),
     "no_ops": xtest.xvfb_case(check_no_ops),
     "display": xtest.xvfb_case(check_display),
     "fps": xtest.xvfb_case(check_fps),
@@ -218,4 +244,8 @@ CASES = {
 
 
 if __name__ == "__main__":
-    cases.main(CASES, lambda parser: parser.add_argument("--binary", required=True))
+    def add_options(parser):
+        parser.add_argument("--binary", required=True)
+        parser.add_argument("--project-version", required=True)
+
+    cases.main(CASES, add_options)

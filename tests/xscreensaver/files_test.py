@@ -116,7 +116,7 @@ def check_man(path):
     text = render.stdout.replace("\u2010", "-").replace("\u2011", "-")
     for word in ["-root", "-window-id", "-window", "-quantity", "-colors", "-glow", "-no-glow",
                  "-delay", "-fps", "-display", "-visual", "-install", "-noinstall", "-mono",
-                 "-help", "-xscreensaver-add", "~/.xscreensaver",
+                 "-help", "-version", "-xscreensaver-add", "~/.xscreensaver",
                  "/s", "/p", "/l", "/c", "/a", "XSCREENSAVER_WINDOW", "Glimmerwing.reg",
                  "glimmerwing.xml", "EXIT STATUS", "255", "SIGTERM"] + COLORS:
         if word not in text:

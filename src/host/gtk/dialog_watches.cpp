@@ -86,10 +86,18 @@ void WriteMuteDisplayLine(char* line, size_t size)
     }
 }
 
+// Without any display, the user may have wanted the saver rather than the dialog that
+// the bare command opens: the line says how to run it.
 void SayNoDisplay()
 {
     const char* display = g_getenv("DISPLAY");
-    if (display == nullptr) {
+    const char* wayland = g_getenv("WAYLAND_DISPLAY");
+    if (display == nullptr && (wayland == nullptr || wayland[0] == '\0')) {
+        LogLine(
+            "cannot open a display for the settings dialog: neither WAYLAND_DISPLAY nor "
+            "DISPLAY is set; to run the saver: glimmerwing -s (full screen) or glimmerwing "
+            "-window");
+    } else if (display == nullptr) {
         LogLine("cannot open a display for the settings dialog: DISPLAY is not set");
     } else {
         LogLine("cannot open display \"%s\" for the settings dialog", QuoteArgument(display).text);

@@ -1,4 +1,4 @@
-// The run options' table, its parser, the usage line and the help text.
+// The run options' table, its parser, the usage line, the help text and the version line.
 #include "host/posix/run_options.h"
 
 #include <cstdio>
@@ -12,12 +12,14 @@
 #include "text/ascii_case.h"
 #include "text/whole_number.h"
 
+#include "glimmerwing_build_info.h"  // generated: the version
+
 // One line, so that an error is always two lines: what is wrong, and this.
 const char kUsageLine[] =
     "usage: glimmerwing [-s | -p WINDOW | -l WINDOW | -c[:WINDOW] | -a WINDOW | -window | "
     "-root | -window-id WINDOW] [-quantity 0..100] [-colors NAME] [-glow | -no-glow] "
     "[-delay MICROSECONDS] [-fps] [-display NAME] [-visual ID|default|best] "
-    "[-install | -noinstall] [-mono] [-x11 | -wayland] [-xscreensaver-add] [-help]\n";
+    "[-install | -noinstall] [-mono] [-x11 | -wayland] [-xscreensaver-add] [-help | -version]\n";
 
 const char kHelpText[] =
     "Modes (one; options in either case, after - or /):\n"
@@ -51,7 +53,10 @@ const char kHelpText[] =
     "  -x11, -wayland        use this one; -s and -window have a Wayland form (the\n"
     "                        preview, -root and -window-id need X11)\n"
     "  -help, --help         this text\n"
+    "  -version, --version   the version, one line\n"
     "WINDOW is an X window id, decimal or hexadecimal after 0x.\n";
+
+const char kVersionLine[] = "glimmerwing " GLIMMERWING_VERSION_TEXT "\n";
 
 namespace {
 
@@ -291,14 +296,26 @@ int32_t TakeWords(int32_t* argc, char** argv, bool displayWords, RunOptions* opt
 
 }  // namespace
 
-bool AsksForHelp(int32_t argc, char** argv)
+namespace {
+
+// Whether "-word" or "--word", whole and in any case, is anywhere in argv.
+bool HasWord(int32_t argc, char** argv, const char* word)
 {
+    size_t length = std::strlen(word);
     for (int32_t i = 1; i < argc; ++i) {
-        if (EqualIgnoringCase(argv[i], "-help") || EqualIgnoringCase(argv[i], "--help"))
-            return true;
+        const char* arg = argv[i];
+        if (arg[0] != '-') continue;
+        const char* body = arg + (arg[1] == '-' ? 2 : 1);
+        if (std::strlen(body) == length && EqualIgnoringCase(body, word, length)) return true;
     }
     return false;
 }
+
+}  // namespace
+
+bool AsksForHelp(int32_t argc, char** argv) { return HasWord(argc, argv, "help"); }
+
+bool AsksForVersion(int32_t argc, char** argv) { return HasWord(argc, argv, "version"); }
 
 int32_t ParseRunOptions(int32_t* argc, char** argv, RunOptions* options, char* errorText,
                         size_t errorSize)

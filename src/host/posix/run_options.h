@@ -3,7 +3,8 @@
 // display system (-x11, -wayland), XScreenSaver's modes (-root, -window-id), the settings
 // for one run (-quantity, -colors, -glow, -no-glow) and the standard hack options
 // (-delay, -fps, -display, -visual, -install, -noinstall, -mono), -xscreensaver-add;
-// -help, the usage line and the help text. The words are one table in run_options.cpp.
+// -help and -version, the usage line, the help text and the version line. The words are
+// one table in run_options.cpp.
 #pragma once
 
 #include <cstddef>
@@ -24,13 +25,18 @@ struct RunOptions {
     bool addToXScreenSaver;  // -xscreensaver-add: Glimmerwing into ~/.xscreensaver's list
 };
 
-// The one line printed after every error, and the help that -help prints after it.
+// The one line printed after every error, the help that -help prints after it, and the
+// line -version prints ("glimmerwing 1.0.0").
 extern const char kUsageLine[];
 extern const char kHelpText[];
+extern const char kVersionLine[];
 
 // Whether -help or --help (in any case) is anywhere in argv: it wins over every other
 // word, right or wrong.
 bool AsksForHelp(int32_t argc, char** argv);
+// Whether -version or --version (in any case) is anywhere in argv: it wins over every
+// other word but -help.
+bool AsksForVersion(int32_t argc, char** argv);
 
 // Sets *options to the defaults, then takes the words it knows out of argv, keeping
 // every other argument in its order and updating *argc (argv[*argc] set to null; argv[0]
