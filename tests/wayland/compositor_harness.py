@@ -5,7 +5,7 @@ numeric uid through setpriv, since compositors refuse or misbehave as root.
 
 PrivateCompositor holds what they share (the folder, the uid, running clients); Mutter
 (GNOME's compositor, on a private session bus) Weston (its headless backend) and KWin
-(its virtual framebuffer) are here; Sway is in sway_harness.py. Every screenshot is a Picture, and
+(its virtual framebuffer, outputs of any count and scale) are here; Sway is in sway_harness.py. Every screenshot is a Picture, and
 check_flock_colour() tells whether one shows a flock of the scheme asked for. Tests
 import this after putting this folder on their path."""
 
@@ -290,16 +290,19 @@ class Weston(PrivateCompositor):
 
 
 class KWin(PrivateCompositor):
-    """KDE's compositor: `kwin_wayland --virtual` with QPainter compositing, one output,
-    no session bus (it goes on without one). Debian's binary carries a file capability
-    (cap_sys_resource), and exec refuses it where that cannot be granted (a container's
-    bounding set), so a copy without it runs, named kwin_wayland as its own Qt platform
-    plugin asks."""
+    """KDE's compositor: `kwin_wayland --virtual` with QPainter compositing, `outputs`
+    outputs side by side, each width by height logical pixels at `scale` (its mode is
+    that times the scale; KWin offers the scale as a fractional one and wl_output.scale
+    rounds it up), no session bus (it goes on without one). Debian's binary carries a
+    file capability (cap_sys_resource), and exec refuses it where that cannot be granted
+    (a container's bounding set), so a copy without it runs, named kwin_wayland as its
+    own Qt platform plugin asks."""
 
     name = "kwin"
 
-    def __init__(self, binary, width=1280, height=720):
+    def __init__(self, binary, width=1280, height=720, scale=None, outputs=1):
         super().__init__(binary, width, height)
+        self.scale, self.outputs = scale, outputs
 
     def prepare(self):
         os.mkdir(os.path.join(self.root, "kwin"))
@@ -307,11 +310,13 @@ class KWin(PrivateCompositor):
                               os.path.join("kwin", "kwin_wayland"))
 
     def launch(self):
-        self.process = self.spawn(
-            [self.kwin, "--virtual", f"--socket={SOCKET}", f"--width={self.width}",
-             f"--height={self.height}", "--no-lockscreen", "--no-global-shortcuts",
-             "--no-kactivities"],
-            self.environment(KWIN_COMPOSE="Q"), stdout=self.log, stderr=subprocess.STDOUT)
+        argv = [self.kwin, "--virtual", f"--socket={SOCKET}", f"--width={self.width}",
+                f"--height={self.height}", f"--output-count={self.outputs}", "--no-lockscreen",
+                "--no-global-shortcuts", "--no-kactivities"]
+        if self.scale is not None:
+            argv.append(f"--scale={self.scale}")
+        self.process = self.spawn(argv, self.environment(KWIN_COMPOSE="Q"), stdout=self.log,
+                                  stderr=subprocess.STDOUT)
 
     def ready(self):
         return super().ready() and self.display == SOCKET

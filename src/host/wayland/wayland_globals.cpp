@@ -10,6 +10,8 @@
 #include "host/wayland/wayland_input.h"
 #include "host/wayland/wayland_round_trip.h"
 #include "host/wayland/wayland_view.h"
+#include "fractional_scale_client.h"
+#include "viewporter_client.h"
 #include "wlr_layer_shell_client.h"
 #include "xdg_shell_client.h"
 
@@ -22,6 +24,8 @@ constexpr uint32_t kWmBaseVersion = 2;
 constexpr uint32_t kSeatVersion = 7;
 constexpr uint32_t kOutputVersion = 4;
 constexpr uint32_t kShmVersion = 1;
+constexpr uint32_t kViewporterVersion = 1;
+constexpr uint32_t kFractionalScaleVersion = 1;
 
 uint32_t Lower(uint32_t a, uint32_t b) { return a < b ? a : b; }
 
@@ -141,6 +145,15 @@ void RegistryGlobal(void* data, wl_registry* registry, uint32_t name, const char
         host->wmBase =
             Bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, kWmBaseVersion);
         xdg_wm_base_add_listener(host->wmBase, &kWmBaseListener, host);
+    } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0 &&
+               host->viewporter == nullptr) {
+        host->viewporter = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version,
+                                               kViewporterVersion);
+    } else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0 &&
+               host->fractionalScaleManager == nullptr) {
+        host->fractionalScaleManager = Bind<wp_fractional_scale_manager_v1>(
+            registry, name, &wp_fractional_scale_manager_v1_interface, version,
+            kFractionalScaleVersion);
     } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && host->shm == nullptr) {
         host->shm = Bind<wl_shm>(registry, name, &wl_shm_interface, version, kShmVersion);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && host->seat == nullptr) {
@@ -166,6 +179,16 @@ const wl_registry_listener kRegistryListener = {
     .global = RegistryGlobal,
     .global_remove = RegistryGlobalRemove,
 };
+
+void ReleaseFractionalScaling(WaylandHost* host)
+{
+    if (host->viewporter != nullptr) wp_viewporter_destroy(host->viewporter);
+    if (host->fractionalScaleManager != nullptr) {
+        wp_fractional_scale_manager_v1_destroy(host->fractionalScaleManager);
+    }
+    host->viewporter = nullptr;
+    host->fractionalScaleManager = nullptr;
+}
 
 }  // namespace
 
@@ -194,6 +217,11 @@ int32_t CreateWaylandGlobals(WaylandHost* host)
         LogLine("the Wayland compositor offers neither the layer shell nor xdg-shell");
         return 1;
     }
+    // A fractional scale is drawn only through a viewport: one without the other is
+    // of no use.
+    if (host->viewporter == nullptr || host->fractionalScaleManager == nullptr) {
+        ReleaseFractionalScaling(host);
+    }
     return 0;
 }
 
@@ -203,6 +231,7 @@ void DestroyWaylandGlobals(WaylandHost* host)
         if (view.used) RemoveOutput(host, &view);
     }
     ReleaseSeat(host);
+    ReleaseFractionalScaling(host);
     if (host->layerShell != nullptr) {
         if (zwlr_layer_shell_v1_get_version(host->layerShell) >=
             ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION) {

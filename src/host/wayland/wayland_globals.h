@@ -1,5 +1,6 @@
-// The connection's globals: compositor, layer shell (or xdg_wm_base), seat and every
-// output, including outputs that come and go while the saver runs.
+// The connection's globals: compositor, layer shell (or xdg_wm_base), seat, the
+// viewporter and fractional scales, and every output, including outputs that come and
+// go while the saver runs.
 #pragma once
 
 #include <cstdint>

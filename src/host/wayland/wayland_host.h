@@ -16,6 +16,8 @@
 
 struct zwlr_layer_shell_v1;
 struct xdg_wm_base;
+struct wp_viewporter;
+struct wp_fractional_scale_manager_v1;
 
 // Outputs beyond this many are left uncovered (one line on stderr says so).
 constexpr int32_t kMaxWaylandViews = 16;
@@ -27,6 +29,10 @@ struct WaylandHost {
     wl_shm* shm;  // for the black buffers of a saver without OpenGL
     zwlr_layer_shell_v1* layerShell;
     xdg_wm_base* wmBase;
+    // Fractional scales, where the compositor offers both (else neither is kept): each
+    // view then draws at the scale its surface is told, through a viewport.
+    wp_viewporter* viewporter;
+    wp_fractional_scale_manager_v1* fractionalScaleManager;
     bool ignoreLayerShell;  // GLIMMERWING_NO_LAYER_SHELL=1 or -window: the xdg_toplevel path
     bool windowed;          // -window: one ordinary toplevel, no surface per output
     wl_seat* seat;

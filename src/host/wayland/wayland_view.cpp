@@ -5,11 +5,14 @@
 
 #include "host/posix/frame_statistics.h"
 #include "host/posix/monotonic_clock.h"
+#include "host/wayland/surface_scaling.h"
 #include "host/wayland/wayland_black_buffer.h"
 #include "host/wayland/wayland_egl.h"
 #include "host/wayland/wayland_host.h"
 #include "host/wayland/wayland_input.h"
 #include "saver/frame_driver.h"
+#include "fractional_scale_client.h"
+#include "viewporter_client.h"
 #include "wlr_layer_shell_client.h"
 #include "xdg_shell_client.h"
 
@@ -32,33 +35,36 @@ void DestroyViewSaver(WaylandHost* host, WaylandView* view)
     view->saverRunning = false;
 }
 
-// The scale the surface's buffers take: the output's, where the surface can be told
-// its buffer scale (wl_surface version 3 on), and where the buffer stays within
-// int32_t; 1 otherwise.
-int32_t ScaleFor(const WaylandView* view, int32_t width, int32_t height)
+// With a viewport its destination is the surface's size, whatever the buffer's: taken
+// with the next commit.
+void SetViewportDestination(WaylandView* view, int32_t width, int32_t height)
 {
-    if (wl_surface_get_version(view->surface) < WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
-        return 1;
-    }
-    int64_t scale = view->scale > 1 ? view->scale : 1;
-    if (int64_t{width} * scale > INT32_MAX || int64_t{height} * scale > INT32_MAX) return 1;
-    return static_cast<int32_t>(scale);
+    if (view->viewport == nullptr) return;
+    if (width == view->viewportWidth && height == view->viewportHeight) return;
+    wp_viewport_set_destination(view->viewport, width, height);
+    view->viewportWidth = width;
+    view->viewportHeight = height;
 }
 
 // A saver on the view's surface of width by height (surface coordinates), drawn in
-// buffer pixels at the output's scale: the EGL window and context on the first
-// configure, a resized window and a saver built anew for every later size or scale.
+// buffer pixels at the surface's scale (the fractional one the compositor prefers, else
+// the output's): the EGL window and context on the first configure, a resized window
+// and a saver built anew for every later size or scale.
 void RunSaverAtSize(WaylandHost* host, WaylandView* view, int32_t width, int32_t height)
 {
     view->logicalWidth = width;
     view->logicalHeight = height;
+    SetViewportDestination(view, width, height);
     if (host->withoutOpenGL) {
         ShowBlackBuffer(host, view, width, height);
         return;
     }
-    int32_t scale = ScaleFor(view, width, height);
-    int32_t bufferWidth = width * scale;
-    int32_t bufferHeight = height * scale;
+    SurfaceScaling scaling = ChooseSurfaceScaling(
+        width, height, view->preferredScale, view->scale,
+        wl_surface_get_version(view->surface) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION);
+    int32_t scale = scaling.bufferScale;
+    int32_t bufferWidth = scaling.bufferWidth;
+    int32_t bufferHeight = scaling.bufferHeight;
     if (view->saverRunning && bufferWidth == view->width && bufferHeight == view->height &&
         scale == view->bufferScale) {
         return;
@@ -66,7 +72,7 @@ void RunSaverAtSize(WaylandHost* host, WaylandView* view, int32_t width, int32_t
     // Taken with the next commit, the swap of the first buffer at the new size.
     if (scale != view->bufferScale) wl_surface_set_buffer_scale(view->surface, scale);
     view->bufferScale = scale;
-    view->meter.scale = scale;  // -fps as large to the eye at every scale
+    view->meter.scale = scaling.textScale;  // -fps as large to the eye at every scale
     if (view->eglWindow == nullptr) {
         if (CreateViewContext(host, view, bufferWidth, bufferHeight) != 0) {
             host->withoutOpenGL = true;  // said once; this view and later ones show black
@@ -199,6 +205,32 @@ void CreateToplevel(WaylandHost* host, WaylandView* view)
     if (view->output != nullptr) xdg_toplevel_set_fullscreen(view->toplevel, view->output);
 }
 
+// --- fractional scale ----------------------------------------------------------------
+
+// The scale the compositor prefers for the surface: a running saver follows it at once.
+void PreferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale)
+{
+    WaylandView* view = static_cast<WaylandView*>(data);
+    if (scale == view->preferredScale) return;
+    view->preferredScale = scale;
+    FollowOutputScale(view->host, view);
+}
+
+const wp_fractional_scale_v1_listener kFractionalScaleListener = {
+    .preferred_scale = PreferredScale,
+};
+
+// Where the compositor offers fractional scales, the surface's viewport and its
+// fractional scale object.
+void WatchFractionalScale(WaylandHost* host, WaylandView* view)
+{
+    if (host->viewporter == nullptr || host->fractionalScaleManager == nullptr) return;
+    view->viewport = wp_viewporter_get_viewport(host->viewporter, view->surface);
+    view->fractionalScale = wp_fractional_scale_manager_v1_get_fractional_scale(
+        host->fractionalScaleManager, view->surface);
+    wp_fractional_scale_v1_add_listener(view->fractionalScale, &kFractionalScaleListener, view);
+}
+
 // --- the window's output -------------------------------------------------------------
 
 // The window takes the scale of the output it was last shown on.
@@ -229,6 +261,7 @@ void CreateView(WaylandHost* host, WaylandView* view)
     wl_region_add(opaque, 0, 0, INT32_MAX, INT32_MAX);
     wl_surface_set_opaque_region(view->surface, opaque);
     wl_region_destroy(opaque);
+    WatchFractionalScale(host, view);
     if (view->output == nullptr) {
         wl_surface_add_listener(view->surface, &kWindowSurfaceListener, view);
         CreateToplevel(host, view);
@@ -249,12 +282,19 @@ void DestroyView(WaylandHost* host, WaylandView* view)
     if (view->layerSurface != nullptr) zwlr_layer_surface_v1_destroy(view->layerSurface);
     if (view->toplevel != nullptr) xdg_toplevel_destroy(view->toplevel);
     if (view->xdgSurface != nullptr) xdg_surface_destroy(view->xdgSurface);
+    if (view->fractionalScale != nullptr) wp_fractional_scale_v1_destroy(view->fractionalScale);
+    if (view->viewport != nullptr) wp_viewport_destroy(view->viewport);
     if (view->surface != nullptr) wl_surface_destroy(view->surface);
     view->frameCallback = nullptr;
     view->layerSurface = nullptr;
     view->toplevel = nullptr;
     view->xdgSurface = nullptr;
     view->surface = nullptr;
+    view->fractionalScale = nullptr;
+    view->viewport = nullptr;
+    view->preferredScale = 0;
+    view->viewportWidth = 0;
+    view->viewportHeight = 0;
     view->logicalWidth = 0;
     view->logicalHeight = 0;
     view->bufferScale = 1;

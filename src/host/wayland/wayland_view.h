@@ -1,8 +1,9 @@
 // A view: one surface the saver draws in, with what belongs to it alone (its EGL window
-// and context, its saver, its size follower and its pace). The one of an output is a
-// layer-shell overlay anchored to every edge (exclusive zone -1, exclusive keyboard), or
-// a fullscreen xdg_toplevel where there is no layer shell; -window's is an ordinary
-// xdg_toplevel. Configure events create, rebuild at a new size and destroy its saver.
+// and context, its viewport, its saver, its size follower and its pace). The one of an
+// output is a layer-shell overlay anchored to every edge (exclusive zone -1, exclusive
+// keyboard), or a fullscreen xdg_toplevel where there is no layer shell; -window's is an
+// ordinary xdg_toplevel. Configure events create, rebuild at a new size and destroy its
+// saver.
 #pragma once
 
 #include <EGL/egl.h>
@@ -19,6 +20,8 @@
 struct zwlr_layer_surface_v1;
 struct xdg_surface;
 struct xdg_toplevel;
+struct wp_viewport;
+struct wp_fractional_scale_v1;
 struct WaylandHost;
 
 // An output's view, with what the host knows of that output; or -window's, in the slot
@@ -38,6 +41,14 @@ struct WaylandView {
     zwlr_layer_surface_v1* layerSurface;
     xdg_surface* xdgSurface;
     xdg_toplevel* toplevel;
+    // Where the compositor offers fractional scales: the surface's viewport (its
+    // destination always the surface's size) and the scale it prefers, in 120ths (0 until
+    // told).
+    wp_viewport* viewport;
+    wp_fractional_scale_v1* fractionalScale;
+    uint32_t preferredScale;
+    int32_t viewportWidth;  // the destination last set, 0 before
+    int32_t viewportHeight;
     int32_t pendingWidth;  // from the latest xdg_toplevel configure
     int32_t pendingHeight;
     // The sizes told by the compositor while a saver runs, a new one taken once it has
@@ -74,8 +85,8 @@ void CreateView(WaylandHost* host, WaylandView* view);
 // Destroys the view's saver (with its context current), then its context and its
 // surface; the wl_output itself stays.
 void DestroyView(WaylandHost* host, WaylandView* view);
-// Builds the view's saver again at its surface's size times its output's new scale,
-// when it has one.
+// Builds the view's saver again at its surface's size times its new scale (its
+// output's, or the fractional one the compositor prefers), when it has one.
 void FollowOutputScale(WaylandHost* host, WaylandView* view);
 // The window, when it was last shown on this output, takes the output's scale anew.
 void FollowWindowOutput(WaylandHost* host, wl_output* changed);
