@@ -278,13 +278,14 @@ def check_saver_ended_otherwise(compositor, launcher, backend, give_input, lost)
     give_input()
     third, _ = launcher.next_start(ended)
     in_time(third, touched + TIMEOUT, "input after the end: the next a timeout after the input")
-    launcher.stop()  # the running saver with it
-    # Once more, idle, for the compositor's end.
+    stop_launcher(launcher)
+    # Once more, waiting, for the compositor's end.
     waiting = Launcher(compositor, None)
     compositor.process.terminate()
     code = finish(waiting.process, 10)
     waiting.reader.join(5)
-    told = [line for _, line in waiting.lines if line.startswith(PREFIX)][2:]
+    told = [line for _, line in waiting.lines if line.startswith(PREFIX)
+            and not line.startswith((PREFIX + "the saver: ", PREFIX + "watching "))]
     check(code == 1 and len(told) == 1 and lost in told[0],
           f"the compositor's end: one line and status 1 (status {code}): {told}")
 
