@@ -443,7 +443,8 @@ def case_none(args):
 
 def case_none_under_weston(args):
     """Under weston (no idle protocol) with an X display named too: the X display is not
-    the session's, so nothing is watched; one line, status 1."""
+    the session's, so nothing is watched; one line naming what each backend lacks, in
+    their order, status 1."""
     from compositor_harness import Weston
     with xtest.xvfb(320, 240) as display, Weston(None) as weston:
         launcher = weston.copy(args.launcher, "glimmerwing-idle")
@@ -451,8 +452,14 @@ def case_none_under_weston(args):
         done = weston.run([launcher], DISPLAY=display,
                           DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
         lines = done.stderr.splitlines()
-        xtest.check(done.returncode == 1 and len(lines) == 1
-                    and "X11: not under a Wayland compositor" in lines[0],
+        # What each backend lacks, in the order they are tried, and what to do instead.
+        missing = [f'Wayland: the Wayland compositor "{weston.display}" offers no ext_idle_notifier_v1',
+                   f'Wayland: the Wayland compositor "{weston.display}" offers no org_kde_kwin_idle',
+                   "GNOME: connecting to the session bus", "X11: not under a Wayland compositor",
+                   'run "glimmerwing -s" by hand']
+        places = [lines[0].find(words) if lines else -1 for words in missing]
+        xtest.check(done.returncode == 1 and len(lines) == 1 and -1 not in places
+                    and places == sorted(places),
                     f"one line and status 1 (status {done.returncode}): {lines}")
 
 

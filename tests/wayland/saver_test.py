@@ -510,6 +510,10 @@ def test_standalone_window(args):
         check(is_flock(sway.screenshot().lit_fraction()), "butterflies in the tiled window")
         # Floating, then several sizes at once: the last one is taken and drawn whole.
         sway.swaymsg("[app_id=glimmerwing]", "floating", "enable")
+        # Floating is a size of its own, which the saver takes once it has held; sway
+        # sizes a floating window by what it commits, so sizes asked for before that
+        # rebuild would be undone by the old size's frames.
+        time.sleep(0.5)
         for width, height in ((500, 400), (700, 450), (640, 480)):
             sway.swaymsg("[app_id=glimmerwing]", "resize", "set", str(width), str(height))
         sway.swaymsg("[app_id=glimmerwing]", "move", "position", "100", "100")
