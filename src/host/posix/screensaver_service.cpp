@@ -185,8 +185,10 @@ void Inhibit(ScreenSaverService* service, const char* sender, GVariant* paramete
     const bool callerFull = caller != nullptr && caller->held >= kMaxInhibitionsPerCaller;
     if (callerFull || service->inhibitionCount >= kMaxInhibitions) {
         if (service->verbose) {
-            LogLine("refused an inhibition of \"%s\" (%s): %s", shownApplication.text, sender,
-                    callerFull ? "it holds the most one caller may" : "the most there may be are held");
+            LogLine("refused an inhibition of \"%s\" (%s): %u held, the most %s",
+                    shownApplication.text, sender,
+                    callerFull ? kMaxInhibitionsPerCaller : kMaxInhibitions,
+                    callerFull ? "a caller may hold" : "in all");
         }
         g_dbus_method_invocation_return_error(
             invocation, G_DBUS_ERROR, G_DBUS_ERROR_LIMITS_EXCEEDED,
@@ -199,9 +201,9 @@ void Inhibit(ScreenSaverService* service, const char* sender, GVariant* paramete
         caller = &service->callers[service->callerCount++];
         *caller = Caller{g_strdup(sender), 0, 0};
         // Tells of a caller gone already too: the watch asks who owns the name first.
-        caller->watch = g_bus_watch_name_on_connection(service->bus, sender,
-                                                       G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr,
-                                                       CallerVanished, service, nullptr);
+        caller->watch =
+            g_bus_watch_name_on_connection(service->bus, sender, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                           nullptr, CallerVanished, service, nullptr);
     }
     const bool heldBefore = service->inhibitionCount > 0;
     const uint32_t cookie = NewCookie(service);
@@ -224,8 +226,7 @@ void UnInhibit(ScreenSaverService* service, const char* sender, GVariant* parame
     guint32 cookie = 0;
     g_variant_get(parameters, "(u)", &cookie);
     const int32_t index = FindInhibition(service, cookie);
-    const bool theirs =
-        index >= 0 && std::strcmp(service->inhibitions[index].caller, sender) == 0;
+    const bool theirs = index >= 0 && std::strcmp(service->inhibitions[index].caller, sender) == 0;
     if (!theirs) {
         if (service->verbose) {
             LogLine("refused to end inhibition %u for %s: %s", cookie, sender,
@@ -304,9 +305,10 @@ void NameAcquired(GDBusConnection*, const char*, gpointer data)
     ScreenSaverService* service = static_cast<ScreenSaverService*>(data);
     service->owned = true;
     if (service->verbose) {
-        LogLine("serving %s on the session bus: the inhibitions of players and browsers keep "
-                "the saver away",
-                kName);
+        LogLine(
+            "serving %s on the session bus: the inhibitions of players and browsers keep "
+            "the saver away",
+            kName);
     }
 }
 
@@ -316,9 +318,10 @@ void NameLost(GDBusConnection* bus, const char*, gpointer data)
     ScreenSaverService* service = static_cast<ScreenSaverService*>(data);
     if (service->owned || bus == nullptr || g_dbus_connection_is_closed(bus)) return;
     if (service->verbose) {
-        LogLine("%s has another owner on the session bus (the desktop's own, which honours its "
-                "inhibitions): nothing taken",
-                kName);
+        LogLine(
+            "%s has another owner on the session bus (the desktop's own, which honours its "
+            "inhibitions): nothing taken",
+            kName);
     }
     const bool heldBefore = service->inhibitionCount > 0;
     StopServing(service);
@@ -351,9 +354,8 @@ void Connected(GObject*, GAsyncResult* result, gpointer data)
     service->bus = bus;
     service->closedHandler = g_signal_connect(bus, "closed", G_CALLBACK(BusClosed), service);
     for (size_t i = 0; i < kPathCount; ++i) {
-        service->objects[i] =
-            g_dbus_connection_register_object(bus, kPaths[i], service->node->interfaces[0],
-                                              &kVTable, service, nullptr, &error);
+        service->objects[i] = g_dbus_connection_register_object(
+            bus, kPaths[i], service->node->interfaces[0], &kVTable, service, nullptr, &error);
         if (service->objects[i] == 0) {
             if (service->verbose) LogLine("%s is not served: %s", kName, error->message);
             g_error_free(error);
@@ -374,7 +376,9 @@ int32_t OpenScreenSaverService(const ScreenSaverCallbacks* callbacks, bool verbo
     *serviceOut = nullptr;
     char* address = SessionBusAddress();
     if (address == nullptr) {
-        if (verbose) LogLine("%s is not served: no session bus (DBUS_SESSION_BUS_ADDRESS is not set)", kName);
+        if (verbose)
+            LogLine("%s is not served: no session bus (DBUS_SESSION_BUS_ADDRESS is not set)",
+                    kName);
         return 1;
     }
     ScreenSaverService* service = new (std::nothrow) ScreenSaverService{};
@@ -389,11 +393,11 @@ int32_t OpenScreenSaverService(const ScreenSaverCallbacks* callbacks, bool verbo
     service->cancellable = g_cancellable_new();
     service->node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
     service->opening = true;
-    g_dbus_connection_new_for_address(address,
-                                      static_cast<GDBusConnectionFlags>(
-                                          G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+    g_dbus_connection_new_for_address(
+        address,
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                                      nullptr, service->cancellable, Connected, service);
+        nullptr, service->cancellable, Connected, service);
     g_free(address);
     *serviceOut = service;
     return 0;
