@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "host/posix/log_line.h"
+#include "host/posix/screensaver_service.h"
 #include "host/posix/signals.h"
 #include "program/saver_child.h"
 
@@ -25,6 +26,7 @@ struct Launcher {
     guint signalWatch;  // 0 once it has served
     bool ending;
     int status;
+    ScreenSaverService* screenSaver;  // null where the session bus is out of reach
 };
 
 // One launcher per process: the backend's callbacks and GLib's carry it.
@@ -38,10 +40,50 @@ void Arm(Launcher* launcher)
     launch->backend->arm(launch->watch, TimeoutMs(launch));
 }
 
+// Whether something holds every saver back now; what, for the log line, in why.
+bool SaverHeldBack(const Launcher* launcher, char* why, size_t whySize)
+{
+    return ScreenSaverInhibited(launcher->screenSaver, why, whySize);
+}
+
+// Something that holds savers back began or ended: once nothing does, the count of a
+// full timeout without input starts anew from now.
+void HoldsChanged(void* data)
+{
+    Launcher* launcher = static_cast<Launcher*>(data);
+    char why[512];
+    if (launcher->ending || launcher->child != 0 || SaverHeldBack(launcher, why, sizeof why)) {
+        return;
+    }
+    IdleLaunch* launch = launcher->launch;
+    if (launch->verbose) {
+        LogLine("nothing holds the saver back any more: the next one after %u s without input",
+                launch->timeoutS);
+    }
+    launch->backend->restart(launch->watch, TimeoutMs(launch));
+}
+
+// A client says the user is active: the count starts anew, as input would start it.
+void ActivitySimulated(void* data)
+{
+    Launcher* launcher = static_cast<Launcher*>(data);
+    IdleLaunch* launch = launcher->launch;
+    char why[512];
+    if (launcher->ending || launcher->child != 0 || SaverHeldBack(launcher, why, sizeof why)) {
+        return;  // the saver ends by its own rules; a hold restarts the count as it ends
+    }
+    if (launch->verbose) {
+        LogLine("activity told on the session bus: the next saver after %u s without input",
+                launch->timeoutS);
+    }
+    launch->backend->restart(launch->watch, TimeoutMs(launch));
+}
+
 void SaverEnded(GPid pid, gint waitStatus, gpointer data)
 {
     Launcher* launcher = static_cast<Launcher*>(data);
     launcher->child = 0;
+    SetScreenSaverActive(launcher->screenSaver, false);
     g_spawn_close_pid(pid);
     char line[512];
     if (DescribeSaverEnd(pid, waitStatus, line, sizeof line)) {
@@ -67,6 +109,13 @@ void Idled(void* data)
     IdleLaunch* launch = launcher->launch;
     launch->backend->disarm(launch->watch);
     if (launcher->ending || launcher->child != 0) return;
+    char why[512];
+    if (SaverHeldBack(launcher, why, sizeof why)) {
+        if (launch->verbose) {
+            LogLine("idle for %u s, but %s: no saver until it ends", launch->timeoutS, why);
+        }
+        return;  // disarmed until the hold ends (HoldsChanged)
+    }
     pid_t pid = 0;
     int32_t error = StartSaverChild(launch->saver, &pid);
     if (error != 0) {
@@ -80,6 +129,7 @@ void Idled(void* data)
                 static_cast<int>(pid));
     }
     launcher->child = pid;
+    SetScreenSaverActive(launcher->screenSaver, true);
     g_child_watch_add(pid, SaverEnded, launcher);
 }
 
@@ -132,7 +182,7 @@ gboolean SignalCame(gint fd, GIOCondition, gpointer data)
 
 IdleCallbacks IdleLauncherCallbacks(IdleLaunch* launch)
 {
-    gLauncher = Launcher{launch, nullptr, 0, 0, false, 0};
+    gLauncher = Launcher{launch, nullptr, 0, 0, false, 0, nullptr};
     return IdleCallbacks{Idled, Lost, &gLauncher};
 }
 
@@ -144,9 +194,12 @@ int RunIdleLauncher(IdleLaunch* launch)
     launcher->signalWatch = g_unix_fd_add(SignalWakeFd(), G_IO_IN, SignalCame, launcher);
     LogLine("watching idle time through %s (timeout %u s)", launch->backend->name,
             launch->timeoutS);
+    const ScreenSaverCallbacks screenSaver{HoldsChanged, ActivitySimulated, launcher};
+    OpenScreenSaverService(&screenSaver, launch->verbose, &launcher->screenSaver);
     Arm(launcher);
     if (!launcher->ending) g_main_loop_run(launcher->loop);
     if (launcher->signalWatch != 0) g_source_remove(launcher->signalWatch);
+    CloseScreenSaverService(launcher->screenSaver);
     launch->backend->close(launch->watch);
     g_main_loop_unref(launcher->loop);
     return launcher->status;

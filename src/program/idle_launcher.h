@@ -1,8 +1,11 @@
 // The idle launcher's life: one GLib main loop that sleeps until the backend says the
 // session is idle, then runs the saver as a child (so that a saver's fault never takes the
 // launcher down), and once the child has ended waits for a whole timeout without input
-// again. SIGTERM, SIGINT and SIGHUP (the signal pipe of signals.h) end the child and the
-// launcher; a crashed saver is told in one line and the launcher goes on.
+// again. No saver starts while a client holds an inhibition of the launcher's
+// org.freedesktop.ScreenSaver service (screensaver_service.h); once the last one ends,
+// the count of a full timeout starts anew. SIGTERM, SIGINT and SIGHUP (the signal pipe of
+// signals.h) end the child and the launcher; a crashed saver is told in one line and the
+// launcher goes on.
 #pragma once
 
 #include <cstdint>

@@ -32,7 +32,9 @@ const char kHelp[] =
     "(ext_idle_notifier_v1, else org_kde_kwin_idle), GNOME's idle monitor on the session\n"
     "bus, the X server's screen-saver timer (MIT-SCREEN-SAVER: a client holding\n"
     "XScreenSaverSuspend keeps the saver away). Where the XScreenSaver daemon runs it\n"
-    "ends at once with status 0; where none answers, with one line and status 1.\n";
+    "ends at once with status 0; where none answers, with one line and status 1.\n"
+    "Where no desktop serves org.freedesktop.ScreenSaver on the session bus, it serves\n"
+    "it: a client's Inhibit keeps the saver away until UnInhibit or the client's end.\n";
 
 const char kVersion[] = "glimmerwing-idle " GLIMMERWING_VERSION_TEXT "\n";
 

@@ -268,7 +268,8 @@ def check_crashing_saver(args, display, folder):
         in_time(again, moved + TIMEOUT, "the saver is run again after input and a timeout")
         xtest.check(len(noted(log, "start")) == 2, "no other start")
         unexpected = [line for _, line in launcher.lines
-                      if not any(w in line for w in ("watching", "the saver:", "started", "signal 11"))]
+                      if not any(w in line for w in ("watching", "the saver:", "started", "signal 11",
+                                                     "org.freedesktop.ScreenSaver is not served"))]
         xtest.check(not unexpected, f"nothing else on stderr: {unexpected}")
     finally:
         launcher.stop()
@@ -366,7 +367,8 @@ def case_x_server_goes(args):
         os.kill(xtest.server_pid(display), signal.SIGTERM)
         xtest.wait_for(lambda: launcher.process.poll() is not None, 10)
     took, status = launcher.stop()
-    lines = [line for _, line in launcher.lines]
+    # Beside the line of the session bus it cannot reach.
+    lines = [line for _, line in launcher.lines if "org.freedesktop.ScreenSaver" not in line]
     xtest.check(status == 1 and lines[-1] == "glimmerwing-idle: lost the connection to the X server"
                 and len(lines) == 3, f"one line and status 1 (status {status}): {lines}")
 

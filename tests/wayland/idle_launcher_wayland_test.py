@@ -285,7 +285,9 @@ def check_saver_ended_otherwise(compositor, launcher, backend, give_input, lost)
     code = finish(waiting.process, 10)
     waiting.reader.join(5)
     told = [line for _, line in waiting.lines if line.startswith(PREFIX)
-            and not line.startswith((PREFIX + "the saver: ", PREFIX + "watching "))]
+            and not line.startswith((PREFIX + "the saver: ", PREFIX + "watching ",
+                                     PREFIX + "serving org.freedesktop.ScreenSaver",
+                                     PREFIX + "org.freedesktop.ScreenSaver is not served"))]
     check(code == 1 and len(told) == 1 and lost in told[0],
           f"the compositor's end: one line and status 1 (status {code}): {told}")
 

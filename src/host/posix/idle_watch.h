@@ -27,6 +27,11 @@ struct IdleBackend {
     // Starts counting timeoutMs without input from now, dropping whatever was noted or
     // queued before: the next idled comes only after a full timeout from the last input.
     void (*arm)(IdleWatch* watch, uint32_t timeoutMs);
+    // As arm, with now counted as input: the idled comes a full timeout from now even in a
+    // stretch without input that has already given one (which arm leaves at that, so that
+    // a saver ending by itself is not run over and over). For the end of something that
+    // held the saver back, and for activity that clients report.
+    void (*restart)(IdleWatch* watch, uint32_t timeoutMs);
     // No idled until the next arm (while a saver runs).
     void (*disarm)(IdleWatch* watch);
     void (*close)(IdleWatch* watch);

@@ -352,6 +352,7 @@ const IdleBackend kExtIdleNotifierBackend = {
     .name = "ext_idle_notifier_v1",
     .open = OpenExt,
     .arm = Arm,
+    .restart = Arm,  // a new notification counts from its making
     .disarm = Disarm,
     .close = Close,
 };
@@ -360,6 +361,7 @@ const IdleBackend kKdeIdleBackend = {
     .name = "org_kde_kwin_idle",
     .open = OpenKde,
     .arm = Arm,
+    .restart = Arm,  // a new notification counts from its making
     .disarm = Disarm,
     .close = Close,
 };

@@ -169,6 +169,15 @@ void ArmX11Idle(IdleWatch* watch, uint32_t timeoutMs)
     watch->armed = !watch->lost;
 }
 
+// The server's saver turned off and its timer started anew (XResetScreenSaver, as
+// input does), so that a stretch that has given its "on" gives another.
+void RestartX11Idle(IdleWatch* watch, uint32_t timeoutMs)
+{
+    if (watch->lost) return;
+    XResetScreenSaver(watch->display);
+    ArmX11Idle(watch, timeoutMs);
+}
+
 void DisarmX11Idle(IdleWatch* watch) { watch->armed = false; }
 
 void CloseX11Idle(IdleWatch* watch)
@@ -187,9 +196,10 @@ void CloseX11Idle(IdleWatch* watch)
 }  // namespace
 
 const IdleBackend kX11IdleBackend = {
-    "the X server's screen-saver timer (MIT-SCREEN-SAVER)",
-    OpenX11Idle,
-    ArmX11Idle,
-    DisarmX11Idle,
-    CloseX11Idle,
+    .name = "the X server's screen-saver timer (MIT-SCREEN-SAVER)",
+    .open = OpenX11Idle,
+    .arm = ArmX11Idle,
+    .restart = RestartX11Idle,
+    .disarm = DisarmX11Idle,
+    .close = CloseX11Idle,
 };
