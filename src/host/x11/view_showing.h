@@ -1,5 +1,9 @@
 // Whether anyone can see a saver window's frames, as the X events about the window tell
-// it: a tick draws and swaps only then, and otherwise only flies the flock on.
+// it: a tick draws and swaps only then, and otherwise only flies the flock on. A view
+// starts viewable when its window's map_state is IsViewable, so a borrowed window
+// covered before the saver starts draws until its first visibility event. What the
+// events cannot tell: a window whose ancestor is unmapped gets no event and draws on,
+// and under a compositing manager no window is ever reported obscured.
 #pragma once
 
 #include <X11/Xlib.h>
