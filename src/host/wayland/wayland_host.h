@@ -49,7 +49,7 @@ struct WaylandHost {
     double pointerStartY;
     // Another client taking the input from the overlay (a screen locker): whether the
     // keyboard is on one of the saver's surfaces, when it last left them (0 once judged)
-    // and when the pointer last left them (0 while it is on one, or never was).
+    // and when the pointer last left them (0 when it never has).
     bool keyboardOnSaver;
     uint64_t keyboardLeftNs;
     uint64_t pointerLeftNs;
