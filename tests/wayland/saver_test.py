@@ -155,11 +155,17 @@ def test_added_output(args):
 
 
 def cpu_ticks(pid):
-    """(state, user and system CPU ticks) of the process, from /proc/PID/stat; an ended
-    one not yet waited for stays as a zombie ("Z") with its final ticks."""
+    """The process's user and system CPU ticks, from /proc/PID/stat; one that has ended
+    and is not yet waited for keeps its final ticks there."""
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
-    return fields[0], int(fields[11]) + int(fields[12])
+    return int(fields[11]) + int(fields[12])
+
+
+def ended_unwaited(process):
+    """Whether the process and all its threads have ended, leaving it to be waited for
+    (its first thread alone shows as a zombie while the others still run)."""
+    return os.waitid(os.P_PID, process.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is not None
 
 
 def held_keyboard(sway):
@@ -215,20 +221,20 @@ def test_screen_locker(args):
         sway.pointer(f"abs:{WIDTH // 2},{HEIGHT // 2},{WIDTH},{HEIGHT}")
         saver = sway.start_saver()
         wait_for_flock(sway, saver)
-        before = cpu_ticks(saver.pid)[1]
+        before = cpu_ticks(saver.pid)
         time.sleep(1)
-        flying = cpu_ticks(saver.pid)[1] - before
+        flying = cpu_ticks(saver.pid) - before
         # -f: swaylock's first process ends once the screen is locked.
         locker = subprocess.Popen(sway.command(["swaylock", "-f", "-c", "ff0000"]),
                                   env=sway.environment(), stdin=subprocess.DEVNULL,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         check(locker.wait(START_SECONDS) == 0, "swaylock has locked the screen")
         locked = time.monotonic()
-        wait_for(lambda: cpu_ticks(saver.pid)[0] == "Z", LOCK_SECONDS + 4, step=0.01)
+        gone = wait_for(lambda: ended_unwaited(saver), LOCK_SECONDS + 4, step=0.01)
         took = time.monotonic() - locked
-        state, ended = cpu_ticks(saver.pid)
+        ended = cpu_ticks(saver.pid)
         time.sleep(0.5)
-        after = cpu_ticks(saver.pid)[1]
+        after = cpu_ticks(saver.pid)
         status = finish(saver, CLOSE_SECONDS)
         lines = saver.stderr.read().splitlines()
         red = sway.screenshot().pixel(WIDTH // 2, 40)
@@ -236,7 +242,7 @@ def test_screen_locker(args):
         keyboard.wait()
         cases.check_all([
             (red == (255, 0, 0), f"the lock's red shows ({red})"),
-            (state == "Z" and took <= LOCK_SECONDS and status == 0,
+            (gone and took <= LOCK_SECONDS and status == 0,
              f"the saver ended {took:.2f} s after the lock (at most {LOCK_SECONDS} s) with {status}"),
             (len(lines) == 1 and "another client took the" in lines[0] and "stands aside" in lines[0],
              f"one line says why: {lines}"),
