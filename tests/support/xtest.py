@@ -1,7 +1,7 @@
 """Helpers for the end-to-end tests in X (the XScreenSaver modes and daemon, the dialog):
-a private Xvfb, windows made through Xlib (ctypes, so no helper program is needed),
-screenshots read from xwd, waiting for an X window by name or class, processes with
-deadlines, and the unprivileged user the daemon insists on.
+a private Xvfb, windows and grabs made through Xlib (ctypes, so no helper program is
+needed), screenshots read from xwd, waiting for an X window by name or class, processes
+with deadlines, and the unprivileged user the daemon insists on.
 
 Tests import it after putting this folder on their path."""
 
@@ -219,6 +219,15 @@ class Xlib:
         x.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
         x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                    ctypes.c_int, ctypes.c_ulong]
+        x.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint,
+                                   ctypes.c_int, ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong,
+                                   ctypes.c_ulong]
+        x.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XUngrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XPending.argtypes = [ctypes.c_void_p]
+        x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
         self.gl.glXGetConfig.argtypes = [ctypes.c_void_p, ctypes.POINTER(Xlib.VisualInfo),
                                          ctypes.c_int, ctypes.POINTER(ctypes.c_int)]
         self.dpy = x.XOpenDisplay(display.encode())
@@ -226,11 +235,12 @@ class Xlib:
             fail("cannot open display " + display)
         self.root = x.XDefaultRootWindow(self.dpy)
 
-    def make_window(self, width, height, x=0, y=0, visual=None):
-        """A mapped child of the root; with a VisualInfo, of that visual."""
+    def make_window(self, width, height, x=0, y=0, visual=None, background=0):
+        """A mapped child of the root; with a VisualInfo, of that visual (black), else
+        of the background pixel given."""
         if visual is None:
             window = self.x.XCreateSimpleWindow(self.dpy, self.root, x, y, width, height, 0, 0,
-                                                0)
+                                                background)
         else:
             attributes = Xlib.SetWindowAttributes()
             attributes.colormap = self.x.XCreateColormap(self.dpy, self.root, visual.visual, 0)
@@ -274,6 +284,34 @@ class Xlib:
             if info.c_class == 4 and info.depth == 24 and use_gl.value and not double_buffer.value:
                 return info
         return None
+
+    # XGrabKeyboard's and XGrabPointer's answers, and the events grab_events counts.
+    GRAB_SUCCESS, ALREADY_GRABBED = 0, 1
+    KEY_PRESS, BUTTON_PRESS = 2, 4
+
+    def grab_keyboard(self):
+        """The keyboard grabbed on the root window, as a locker does; the answer."""
+        return self.x.XGrabKeyboard(self.dpy, self.root, 0, 1, 1, 0)
+
+    def grab_pointer(self):
+        """The pointer grabbed on the root window for its button presses; the answer."""
+        button_press_mask = 1 << 2
+        return self.x.XGrabPointer(self.dpy, self.root, 0, button_press_mask, 1, 1, 0, 0, 0)
+
+    def ungrab(self):
+        self.x.XUngrabKeyboard(self.dpy, 0)
+        self.x.XUngrabPointer(self.dpy, 0)
+        self.x.XSync(self.dpy, 0)
+
+    def grab_events(self):
+        """The types of the events that came on this connection, in order."""
+        self.x.XSync(self.dpy, 0)
+        event = (ctypes.c_long * 24)()
+        types = []
+        while self.x.XPending(self.dpy) > 0:
+            self.x.XNextEvent(self.dpy, event)
+            types.append(ctypes.cast(event, ctypes.POINTER(ctypes.c_int))[0])
+        return types
 
     def close(self):
         self.x.XCloseDisplay(self.dpy)

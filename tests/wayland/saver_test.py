@@ -1,7 +1,8 @@
 """End-to-end tests of the Wayland saver in a private headless sway: it covers every
 output (another client's fullscreen window too) with butterflies in the colours
 asked for, follows outputs added and resized (200 times with the memory and GL names
-it started with), draws a scaled output at its full resolution (the -fps text too, as
+it started with), runs on while the keyboard moves between its outputs and ends when a
+screen locker (swaylock) takes the input, draws a scaled output at its full resolution (the -fps text too, as
 large to the eye as at scale 1), draws each output at
 the pace of that output's frame callbacks (while saving power every other tick of that
 pace, the others undrawn), closes on a key, a button or a large
@@ -151,6 +152,104 @@ def test_added_output(args):
         wait_for_flock(sway, saver, "HEADLESS-1")
         sway.keys("space", repeats=3)
         expect_exit(saver, 0, "a key with two outputs")
+
+
+def cpu_ticks(pid):
+    """The process's user and system CPU ticks, from /proc/PID/stat; one that has ended
+    and is not yet waited for keeps its final ticks there."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def ended_unwaited(process):
+    """Whether the process and all its threads have ended, leaving it to be waited for
+    (its first thread alone shows as a zombie while the others still run)."""
+    return os.waitid(os.P_PID, process.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is not None
+
+
+def held_keyboard(sway):
+    """A keyboard on the seat for a minute (wtype's, sleeping): a headless sway has no
+    keyboard of its own, and without one no client has the keyboard's focus."""
+    keyboard = sway.start(["wtype", "-s", "60000"])
+    check(wait_for(lambda: "keyboard" in sway.swaymsg("-t", "get_seats"), START_SECONDS),
+          "a keyboard on the seat")
+    return keyboard
+
+
+def test_focus_between_outputs(args):
+    """The pointer set on the other output's surface and the keyboard's focus moved
+    there, to and fro, leave the saver running: both only went from one of its surfaces
+    to another."""
+    with Sway(args.binary, args.pointer_tool) as sway:
+        sway.swaymsg("create_output")
+        keyboard = held_keyboard(sway)
+        # The middle of HEADLESS-1, the left one of the two side by side.
+        sway.pointer(f"abs:{WIDTH // 2},{HEIGHT // 2},{2 * WIDTH},{HEIGHT}")
+        saver = sway.start_saver()
+        wait_for_flock(sway, saver, "HEADLESS-1")
+        wait_for_flock(sway, saver, "HEADLESS-2")
+        rects = {o["name"]: o["rect"] for o in json.loads(sway.swaymsg("-t", "get_outputs"))}
+        for output in ("HEADLESS-2", "HEADLESS-1", "HEADLESS-2"):
+            rect = rects[output]
+            # Set on another surface, the pointer enters it there: no motion to close on.
+            sway.swaymsg("seat", "seat0", "cursor", "set", str(rect["x"] + rect["width"] // 2),
+                         str(rect["y"] + rect["height"] // 2))
+            sway.swaymsg("focus", "output", output)
+            time.sleep(0.8)
+            check(saver.poll() is None, f"pointer and focus on {output}: the saver runs on")
+        sway.keys("space", repeats=3)
+        expect_exit(saver, 0, "a key after the moves")
+        keyboard.kill()
+        keyboard.wait()
+
+
+LOCK_SECONDS = 1.0  # the saver ends within this of the lock taking hold
+
+
+def test_screen_locker(args):
+    """swaylock started over a running saver (sway 1.7: its input inhibitor and a layer
+    surface over every output) ends the saver within a second of locking, with one line
+    and status 0; its CPU time, growing while it flew, grows no more."""
+    sway = Sway(args.binary, args.pointer_tool)
+    if os.geteuid() == 0:
+        # swaylock's password checker needs an account: for a uid without one it exits
+        # at once and swaylock spins on its closed pipe.
+        sway.uid = pwd.getpwnam(xtest.ensure_test_user()).pw_uid
+    with sway:
+        keyboard = held_keyboard(sway)
+        sway.pointer(f"abs:{WIDTH // 2},{HEIGHT // 2},{WIDTH},{HEIGHT}")
+        saver = sway.start_saver()
+        wait_for_flock(sway, saver)
+        before = cpu_ticks(saver.pid)
+        time.sleep(1)
+        flying = cpu_ticks(saver.pid) - before
+        # -f: swaylock's first process ends once the screen is locked.
+        locker = subprocess.Popen(sway.command(["swaylock", "-f", "-c", "ff0000"]),
+                                  env=sway.environment(), stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        check(locker.wait(START_SECONDS) == 0, "swaylock has locked the screen")
+        locked = time.monotonic()
+        gone = wait_for(lambda: ended_unwaited(saver), LOCK_SECONDS + 4, step=0.01)
+        took = time.monotonic() - locked
+        ended = cpu_ticks(saver.pid)
+        time.sleep(0.5)
+        after = cpu_ticks(saver.pid)
+        status = finish(saver, CLOSE_SECONDS)
+        lines = saver.stderr.read().splitlines()
+        red = sway.screenshot().pixel(WIDTH // 2, 40)
+        keyboard.kill()
+        keyboard.wait()
+        cases.check_all([
+            (red == (255, 0, 0), f"the lock's red shows ({red})"),
+            (gone and took <= LOCK_SECONDS and status == 0,
+             f"the saver ended {took:.2f} s after the lock (at most {LOCK_SECONDS} s) with {status}"),
+            (len(lines) == 1 and "another client took the" in lines[0] and "stands aside" in lines[0],
+             f"one line says why: {lines}"),
+            (flying > 0 and after == ended,
+             f"its CPU time grew by {flying} ticks in the second before the lock, by "
+             f"{after - ended} in the half second after it ended"),
+        ])
 
 
 def test_output_resize(args):

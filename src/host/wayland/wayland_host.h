@@ -53,6 +53,12 @@ struct WaylandHost {
     wl_surface* pointerSurface;
     double pointerStartX;
     double pointerStartY;
+    // Another client taking the input from the overlay (a screen locker): whether the
+    // keyboard is on one of the saver's surfaces, when it last left them (0 once judged)
+    // and when the pointer last left them (0 when it never has).
+    bool keyboardOnSaver;
+    uint64_t keyboardLeftNs;
+    uint64_t pointerLeftNs;
     bool closing;
     bool connectionLost;
     // The least period between two ticks of a surface (-delay sets it) and how many

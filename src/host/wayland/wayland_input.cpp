@@ -5,9 +5,29 @@
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include <cstdint>
+
+#include "host/posix/log_line.h"
+#include "host/posix/monotonic_clock.h"
+
 namespace {
 
+// How long the input may be away from the overlay's surfaces before another client is
+// taken to hold it. A move between the saver's own surfaces (another output's) comes as
+// a leave and an enter together, and a compositor rearranging its outputs hands the
+// focus back within a few frames; a locker keeps it. 300 ms is 18 frames at 60 Hz, and
+// leaves most of a second for the saver to end in.
+constexpr uint64_t kInputTakenNs = 300000000;
+
 WaylandHost* HostOf(void* data) { return static_cast<WaylandHost*>(data); }
+
+// Only the overlay holds the keyboard exclusively, so only another client above it
+// (a locker) takes the input away; a fullscreen window loses it for ordinary reasons (its
+// workspace hidden), and -window's whenever the user turns to another.
+bool WatchesInputTaken(const WaylandHost* host)
+{
+    return !host->windowed && host->layerShell != nullptr;
+}
 
 void Note(void* data, ClosingInputKind kind) { NoteClosingInput(HostOf(data), {kind, 0.0}); }
 
@@ -38,8 +58,19 @@ bool IsQuitKey(const WaylandHost* host, uint32_t key)
 }
 
 // Keys already down when the focus came are not presses.
-void KeyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
-void KeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {}
+void KeyboardEnter(void* data, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*)
+{
+    WaylandHost* host = HostOf(data);
+    if (IsSaverSurface(host, surface)) host->keyboardOnSaver = true;
+}
+
+void KeyboardLeave(void* data, wl_keyboard*, uint32_t, wl_surface*)
+{
+    WaylandHost* host = HostOf(data);
+    host->keyboardOnSaver = false;
+    if (WatchesInputTaken(host)) host->keyboardLeftNs = MonotonicNs();
+}
+
 void KeyboardKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state)
 {
     if (state != WL_KEYBOARD_KEY_STATE_PRESSED) return;
@@ -78,7 +109,9 @@ void PointerEnter(void* data, wl_pointer* pointer, uint32_t serial, wl_surface* 
 
 void PointerLeave(void* data, wl_pointer*, uint32_t, wl_surface*)
 {
-    HostOf(data)->pointerSurface = nullptr;
+    WaylandHost* host = HostOf(data);
+    if (host->pointerSurface != nullptr) host->pointerLeftNs = MonotonicNs();
+    host->pointerSurface = nullptr;
 }
 
 void PointerMotion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y)
@@ -130,6 +163,8 @@ void ReleaseKeyboard(WaylandHost* host)
         wl_keyboard_destroy(host->keyboard);
     }
     host->keyboard = nullptr;
+    host->keyboardOnSaver = false;
+    host->keyboardLeftNs = 0;  // the device went, no client took it
 }
 
 void ReleasePointer(WaylandHost* host)
@@ -142,6 +177,7 @@ void ReleasePointer(WaylandHost* host)
     }
     host->pointer = nullptr;
     host->pointerSurface = nullptr;
+    host->pointerLeftNs = 0;
 }
 
 // Devices come and go (a virtual keyboard, a mouse plugged in): so do their objects.
@@ -177,6 +213,24 @@ void NoteClosingInput(WaylandHost* host, ClosingInput input)
 {
     ClosingWindowKind kind = host->windowed ? ClosingStandalone : ClosingFullScreen;
     if (JudgeClosingInput(kind, input) == ClosingEndSaver) host->closing = true;
+}
+
+uint64_t InputTakenDeadline(const WaylandHost* host)
+{
+    return host->keyboardLeftNs == 0 ? UINT64_MAX : host->keyboardLeftNs + kInputTakenNs;
+}
+
+void JudgeInputTaken(WaylandHost* host, uint64_t nowNs)
+{
+    if (nowNs < InputTakenDeadline(host)) return;
+    bool keyboardTaken = !host->keyboardOnSaver;
+    bool pointerTaken = host->pointerSurface == nullptr && host->pointerLeftNs != 0 &&
+                        host->pointerLeftNs + kInputTakenNs >= host->keyboardLeftNs;
+    host->keyboardLeftNs = 0;
+    if (!keyboardTaken && !pointerTaken) return;
+    LogLine("another client took the %s (a screen locker?): the saver stands aside",
+            keyboardTaken ? "keyboard" : "pointer");
+    host->closing = true;
 }
 
 void WatchSeat(WaylandHost* host)

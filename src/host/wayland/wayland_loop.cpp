@@ -16,6 +16,7 @@
 #include "host/posix/monotonic_clock.h"
 #include "host/posix/signals.h"
 #include "host/wayland/wayland_egl.h"
+#include "host/wayland/wayland_input.h"
 #include "host/wayland/wayland_view.h"
 #include "saver/frame_driver.h"
 
@@ -105,10 +106,11 @@ void RunDueFrames(WaylandHost* host)
     }
 }
 
-// The earliest time something is due: a surface's tick or a settled size.
+// The earliest time something is due: a surface's tick, a settled size, or the
+// judgement of the input taken from the overlay (which must come while nothing draws).
 uint64_t NextDeadline(const WaylandHost* host)
 {
-    uint64_t next = kNoDeadline;
+    uint64_t next = InputTakenDeadline(host);
     for (const WaylandView& view : host->views) {
         uint64_t frame = FrameDueAt(&view);
         if (frame < next) next = frame;
@@ -170,6 +172,7 @@ void RunWaylandLoop(WaylandHost* host)
             break;
         }
         ServeConnection(host, ready > 0 && (fds[0].revents & POLLIN) != 0);
+        JudgeInputTaken(host, MonotonicNs());
         if (Ending(host)) break;
         RunDueFrames(host);
     }

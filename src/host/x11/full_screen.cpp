@@ -55,20 +55,22 @@ void CoverMonitors(FullScreen* full, X11Views* views, const MonitorRect* monitor
 
 }  // namespace
 
-int32_t CreateFullScreen(FullScreen* full, X11Views* views, Display* display)
+bool TakeScreenInput(FullScreen* full, Display* display)
 {
     full->display = display;
     full->screen = DefaultScreen(display);
     RememberPointerStart(&full->grab, display, full->screen);
-    WatchMonitors(display, full->screen, &full->watch);
+    return GrabScreenInput(&full->grab, full->screen);
+}
+
+int32_t CreateFullScreen(FullScreen* full, X11Views* views)
+{
+    WatchMonitors(full->display, full->screen, &full->watch);
     MonitorRect monitors[kMaxMonitors];
-    int32_t count = ReadMonitors(display, full->screen, monitors);
+    int32_t count = ReadMonitors(full->display, full->screen, monitors);
     views->count = 0;
     CoverMonitors(full, views, monitors, count);
-    if (views->count == 0) return 1;
-    XSync(display, False);
-    GrabScreenInput(&full->grab, full->screen);
-    return 0;
+    return views->count == 0 ? 1 : 0;
 }
 
 bool FollowMonitors(FullScreen* full, X11Views* views, XEvent* event)

@@ -19,9 +19,13 @@ struct FullScreen {
     ScreenGrab grab;
 };
 
-// A view on every monitor of the default screen, then the input grabbed. Returns 0, or
+// Before anything is shown: where the pointer is, then the keyboard and the pointer
+// grabbed. False when another client holds either (after one line on stderr) or a
+// signal came: then nothing is held, and nothing may be shown.
+bool TakeScreenInput(FullScreen* full, Display* display);
+// A view on every monitor of the default screen, the input already held. Returns 0, or
 // 1 when not one window could be made (after one line on stderr).
-int32_t CreateFullScreen(FullScreen* full, X11Views* views, Display* display);
+int32_t CreateFullScreen(FullScreen* full, X11Views* views);
 // When the event tells of a change of monitors, brings the views in line with them (a
 // monitor that stays keeps its flock; a moved or resized one is rebuilt once its size
 // settles) and returns true.

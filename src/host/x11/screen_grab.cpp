@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "host/posix/log_line.h"
 #include "host/posix/signals.h"
 #include "host/x11/x11_window.h"
 
@@ -31,7 +32,7 @@ void RememberPointerStart(ScreenGrab* grab, Display* display, int screen)
     grab->startY = rootY;
 }
 
-void GrabScreenInput(ScreenGrab* grab, int screen)
+bool GrabScreenInput(ScreenGrab* grab, int screen)
 {
     Display* display = grab->display;
     Window root = RootWindow(display, screen);
@@ -49,6 +50,17 @@ void GrabScreenInput(ScreenGrab* grab, int screen)
                                          None, grab->blankCursor, CurrentTime) == GrabSuccess;
         }
     }
+    if (grab->keyboard && grab->pointer) return true;
+    // A locker that holds the input is in charge of the screen: the saver shows nothing
+    // over it and leaves it the input it has.
+    if (!SignalArrived()) {
+        const char* held = !grab->keyboard && !grab->pointer ? "keyboard and the pointer"
+                           : !grab->keyboard                 ? "keyboard"
+                                                             : "pointer";
+        LogLine("another client holds the %s (a screen locker?): the saver stands aside", held);
+    }
+    ReleaseScreenInput(grab);
+    return false;
 }
 
 void ReleaseScreenInput(ScreenGrab* grab)

@@ -116,7 +116,9 @@ void HoldOffGlxAsTheWindowsNeed(Display* display, const SaverRequest* request, i
 int32_t CreateViews(Display* display, const SaverRequest* request)
 {
     if (request->kind == SaverWindowFullScreen) {
-        return CreateFullScreen(&gFullScreen, &gViews, display);
+        if (CreateFullScreen(&gFullScreen, &gViews) == 0) return 0;
+        DestroyFullScreen(&gFullScreen);
+        return 1;
     }
     X11View* view = &gViews.view[0];
     if (CreateWindowOfRequest(&view->window, display, request) != 0) {
@@ -142,6 +144,11 @@ int RunX11Saver(const SaverRequest* request, const Settings* settings)
     }
     HoldOffGlxAsTheWindowsNeed(display, request, int64_t{width} * height);
     gViews.settings = *settings;
+    // The full screen holds the input before it shows anything, or stands aside (status
+    // 0: the session's locker holds the screen, which is no fault of the user's).
+    if (request->kind == SaverWindowFullScreen && !TakeScreenInput(&gFullScreen, display)) {
+        return 0;
+    }
     if (CreateViews(display, request) != 0) return 1;
     X11Loop loop{};
     loop.display = display;
