@@ -13,11 +13,11 @@
 #include <glib-unix.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "host/posix/monotonic_clock.h"
+#include "host/posix/session_bus.h"
 #include "host/posix/signals.h"
 
 namespace {
@@ -355,25 +355,6 @@ guint RemainingMs(const OpenStep* step)
     const uint64_t now = MonotonicNs();
     return now >= step->deadlineNs ? 1
                                    : static_cast<guint>((step->deadlineNs - now) / 1000000u + 1);
-}
-
-// The session bus's address: $DBUS_SESSION_BUS_ADDRESS, else the bus of
-// $XDG_RUNTIME_DIR; never a bus started for the asking (GLib's autolaunch).
-char* SessionBusAddress()
-{
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address != nullptr && address[0] != '\0') return g_strdup(address);
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime == nullptr || runtime[0] == '\0') return nullptr;
-    char* path = g_build_filename(runtime, "bus", nullptr);
-    char* found = nullptr;
-    if (g_file_test(path, G_FILE_TEST_EXISTS)) {
-        char* escaped = g_dbus_address_escape_value(path);
-        found = g_strconcat("unix:path=", escaped, nullptr);
-        g_free(escaped);
-    }
-    g_free(path);
-    return found;
 }
 
 // The reason of a step that gave no answer or an error (taken and freed).

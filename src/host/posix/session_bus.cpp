@@ -1,0 +1,23 @@
+// The session bus's address from the environment.
+#include "host/posix/session_bus.h"
+
+#include <gio/gio.h>
+
+#include <cstdlib>
+
+char* SessionBusAddress()
+{
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address != nullptr && address[0] != '\0') return g_strdup(address);
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || runtime[0] == '\0') return nullptr;
+    char* path = g_build_filename(runtime, "bus", nullptr);
+    char* found = nullptr;
+    if (g_file_test(path, G_FILE_TEST_EXISTS)) {
+        char* escaped = g_dbus_address_escape_value(path);
+        found = g_strconcat("unix:path=", escaped, nullptr);
+        g_free(escaped);
+    }
+    g_free(path);
+    return found;
+}
