@@ -1,8 +1,10 @@
 // The idle launcher's life: one GLib main loop that sleeps until the backend says the
 // session is idle, then runs the saver as a child (so that a saver's fault never takes the
 // launcher down), and once the child has ended waits for a whole timeout without input
-// again. SIGTERM, SIGINT and SIGHUP (the signal pipe of signals.h) end the child and the
-// launcher; a crashed saver is told in one line and the launcher goes on.
+// again. No child starts while the session holds it back (session_watch.h: a lock, sleep,
+// another session in front, an idle inhibitor); a lock, sleep or switch ends a running
+// one at once. SIGTERM, SIGINT and SIGHUP (the signal pipe of signals.h) end the child
+// and the launcher; a crashed saver is told in one line and the launcher goes on.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +16,7 @@ struct IdleLaunch {
     IdleWatch* watch;   // open, with the callbacks of IdleLauncherCallbacks
     const char* saver;  // the program run with "-s"
     uint32_t timeoutS;
-    bool verbose;  // a line per decision
+    bool verbose;  // a line per decision (and what is followed)
 };
 
 // The callbacks a backend is opened with, for the launch record that RunIdleLauncher then
