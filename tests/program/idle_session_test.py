@@ -337,7 +337,8 @@ def case_nothing_to_follow(args):
         launcher.stop()
         due = launcher.started + TIMEOUT
         lines = [line for _, line in launcher.lines if words in line]
-        os.remove(log)
+        if os.path.exists(log):  # (a saver ended before it started up writes nothing)
+            os.remove(log)
         return (started is not None and due - idle.EARLY <= started <= due + idle.SLACK
                 and len(lines) == 1,
                 f"{what}: a saver {'never' if started is None else f'{started - due:+.2f} s from due'}, "
