@@ -281,6 +281,8 @@ bool HasOwner(GDBusProxy* proxy)
 void LogindOwnerChanged(GObject*, GParamSpec*, gpointer data)
 {
     SessionWatch* watch = static_cast<SessionWatch*>(data);
+    // A logind that ended or started anew may have missed telling the end of a sleep.
+    watch->asleep = CachedBool(watch->manager, "PreparingForSleep", false);
     if (HasOwner(watch->manager) && watch->session == nullptr && watch->lookup == LookupCount) {
         LookUpSession(watch, LookupNamed);
     }
