@@ -1,4 +1,7 @@
-// The launcher's loop: the backend's idle and loss, the saver child's end, the signals.
+// The launcher's loop: the backend's idle and loss, the saver child's end, the signals,
+// and what the session (session_watch.h) and the clients of the launcher's
+// org.freedesktop.ScreenSaver service (screensaver_service.h) say about running a saver
+// now.
 #include "program/idle_launcher.h"
 
 #include <glib-unix.h>
@@ -6,10 +9,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include "host/posix/log_line.h"
 #include "host/posix/screensaver_service.h"
+#include "host/posix/session_watch.h"
 #include "host/posix/signals.h"
 #include "program/saver_child.h"
 
@@ -18,15 +23,23 @@ namespace {
 // How long a saver told to end may take before it is killed: it ends within half a
 // second of a signal by its own rule, and so must the launcher (signals.h's watchdog).
 constexpr guint kSaverEndMs = 300;
+// How long a saver ended for a lock or sleep may take: a lock program is waiting for the
+// keyboard and the pointer.
+constexpr guint kSaverYieldMs = 100;
 
 struct Launcher {
     IdleLaunch* launch;
     GMainLoop* loop;
-    pid_t child;        // 0: none runs
-    guint signalWatch;  // 0 once it has served
+    pid_t child;            // 0: none runs
+    guint killTimer;        // the SIGKILL of a child told to end, 0: none due
+    guint killAfterMs;      // and its delay
+    guint signalWatch;      // 0 once it has served
+    SessionWatch* session;  // null: nothing is followed
+    const char* held;       // why no saver may run, as last decided; null: one may
     bool ending;
     int status;
     ScreenSaverService* screenSaver;  // null where the session bus is out of reach
+    char inhibitedWhy[512];           // which client's inhibition holds the saver back
 };
 
 // One launcher per process: the backend's callbacks and GLib's carry it.
@@ -40,43 +53,22 @@ void Arm(Launcher* launcher)
     launch->backend->arm(launch->watch, TimeoutMs(launch));
 }
 
-// Whether something holds every saver back now; what, for the log line, in why.
-bool SaverHeldBack(const Launcher* launcher, char* why, size_t whySize)
+// Why no saver may run now, or null when one may: the one decision every start passes,
+// taken again at every change of what it depends on. *ends: a saver that runs must end at
+// once.
+const char* SaverHeld(Launcher* launcher, bool* ends)
 {
-    return ScreenSaverInhibited(launcher->screenSaver, why, whySize);
-}
-
-// Something that holds savers back began or ended: once nothing does, the count of a
-// full timeout without input starts anew from now.
-void HoldsChanged(void* data)
-{
-    Launcher* launcher = static_cast<Launcher*>(data);
-    char why[512];
-    if (launcher->ending || launcher->child != 0 || SaverHeldBack(launcher, why, sizeof why)) {
-        return;
+    *ends = false;
+    if (launcher->session != nullptr) {
+        const char* held = SessionHoldsSaver(SessionWatchState(launcher->session), ends);
+        if (held != nullptr) return held;
     }
-    IdleLaunch* launch = launcher->launch;
-    if (launch->verbose) {
-        LogLine("nothing holds the saver back any more: the next one after %u s without input",
-                launch->timeoutS);
+    // A player's or a browser's inhibition holds the next saver back, never a running one.
+    if (ScreenSaverInhibited(launcher->screenSaver, launcher->inhibitedWhy,
+                             sizeof launcher->inhibitedWhy)) {
+        return launcher->inhibitedWhy;
     }
-    launch->backend->restart(launch->watch, TimeoutMs(launch));
-}
-
-// A client says the user is active: the count starts anew, as input would start it.
-void ActivitySimulated(void* data)
-{
-    Launcher* launcher = static_cast<Launcher*>(data);
-    IdleLaunch* launch = launcher->launch;
-    char why[512];
-    if (launcher->ending || launcher->child != 0 || SaverHeldBack(launcher, why, sizeof why)) {
-        return;  // the saver ends by its own rules; a hold restarts the count as it ends
-    }
-    if (launch->verbose) {
-        LogLine("activity told on the session bus: the next saver after %u s without input",
-                launch->timeoutS);
-    }
-    launch->backend->restart(launch->watch, TimeoutMs(launch));
+    return nullptr;
 }
 
 void SaverEnded(GPid pid, gint waitStatus, gpointer data)
@@ -85,22 +77,30 @@ void SaverEnded(GPid pid, gint waitStatus, gpointer data)
     launcher->child = 0;
     SetScreenSaverActive(launcher->screenSaver, false);
     g_spawn_close_pid(pid);
+    if (launcher->killTimer != 0) g_source_remove(launcher->killTimer);
+    launcher->killTimer = 0;
+    char next[160];
+    if (launcher->held != nullptr) {
+        std::snprintf(next, sizeof next, "no saver while %s", launcher->held);
+    } else {
+        std::snprintf(next, sizeof next, "the next one after %u s without input",
+                      launcher->launch->timeoutS);
+    }
     char line[512];
     if (DescribeSaverEnd(pid, waitStatus, line, sizeof line)) {
         if (launcher->ending) {
             LogLine("%s", line);
         } else {
-            LogLine("%s; the next one after %u s without input", line, launcher->launch->timeoutS);
+            LogLine("%s; %s", line, next);
         }
     } else if (launcher->launch->verbose && !launcher->ending) {
-        LogLine("the saver (pid %d) ended; the next one after %u s without input",
-                static_cast<int>(pid), launcher->launch->timeoutS);
+        LogLine("the saver (pid %d) ended; %s", static_cast<int>(pid), next);
     }
     if (launcher->ending) {
         g_main_loop_quit(launcher->loop);
         return;
     }
-    Arm(launcher);
+    if (launcher->held == nullptr) Arm(launcher);
 }
 
 void Idled(void* data)
@@ -109,12 +109,12 @@ void Idled(void* data)
     IdleLaunch* launch = launcher->launch;
     launch->backend->disarm(launch->watch);
     if (launcher->ending || launcher->child != 0) return;
-    char why[512];
-    if (SaverHeldBack(launcher, why, sizeof why)) {
-        if (launch->verbose) {
-            LogLine("idle for %u s, but %s: no saver until it ends", launch->timeoutS, why);
-        }
-        return;  // disarmed until the hold ends (HoldsChanged)
+    bool ends = false;
+    if (const char* held = SaverHeld(launcher, &ends)) {  // armed again once it clears
+        launcher->held = held;
+        if (launch->verbose)
+            LogLine("idle for %u s, but no saver while %s", launch->timeoutS, held);
+        return;
     }
     pid_t pid = 0;
     int32_t error = StartSaverChild(launch->saver, &pid);
@@ -136,12 +136,23 @@ void Idled(void* data)
 gboolean KillSaver(gpointer data)
 {
     Launcher* launcher = static_cast<Launcher*>(data);
+    launcher->killTimer = 0;
     if (launcher->child != 0) {
         LogLine("the saver (pid %d) did not end within %u ms: killed",
-                static_cast<int>(launcher->child), kSaverEndMs);
+                static_cast<int>(launcher->child), launcher->killAfterMs);
         kill(launcher->child, SIGKILL);
     }
     return G_SOURCE_REMOVE;
+}
+
+// SIGTERM to the child, and SIGKILL after withinMs unless a kill is due already.
+void EndSaver(Launcher* launcher, guint withinMs)
+{
+    if (launcher->child == 0) return;
+    kill(launcher->child, SIGTERM);
+    if (launcher->killTimer != 0) return;
+    launcher->killTimer = g_timeout_add(withinMs, KillSaver, launcher);
+    launcher->killAfterMs = withinMs;
 }
 
 // Ends the child first (its end then ends the loop), or the loop at once.
@@ -154,8 +165,62 @@ void EndLauncher(Launcher* launcher)
         g_main_loop_quit(launcher->loop);
         return;
     }
-    kill(launcher->child, SIGTERM);
-    g_timeout_add(kSaverEndMs, KillSaver, launcher);
+    EndSaver(launcher, kSaverEndMs);
+}
+
+// After a change of what SaverHeld depends on: a saver that must not run is ended at once;
+// while one is held back the backend is disarmed, and once nothing holds it, armed again,
+// so that the next saver comes only after a whole timeout without input from then.
+void Reconsider(Launcher* launcher)
+{
+    if (launcher->ending) return;
+    bool ends = false;
+    const char* held = SaverHeld(launcher, &ends);
+    IdleLaunch* launch = launcher->launch;
+    if (ends && launcher->child != 0) {
+        if (launch->verbose) {
+            LogLine("%s: the saver (pid %d) is told to end", held,
+                    static_cast<int>(launcher->child));
+        }
+        EndSaver(launcher, kSaverYieldMs);
+    }
+    if (held == launcher->held) return;
+    launcher->held = held;
+    if (held != nullptr) {
+        if (launch->verbose) LogLine("no saver while %s", held);
+        launch->backend->disarm(launch->watch);
+        return;
+    }
+    if (launch->verbose) {
+        LogLine("nothing holds the saver back any more: the next one after %u s without input",
+                launch->timeoutS);
+    }
+    if (launcher->child == 0) Arm(launcher);
+}
+
+void SessionChanged(void* data) { Reconsider(static_cast<Launcher*>(data)); }
+
+// An inhibition of the ScreenSaver service began or ended.
+void HoldsChanged(void* data) { Reconsider(static_cast<Launcher*>(data)); }
+
+// A client says the user is active: the count starts anew, as input would start it.
+void ActivitySimulated(void* data)
+{
+    Launcher* launcher = static_cast<Launcher*>(data);
+    IdleLaunch* launch = launcher->launch;
+    if (launcher->ending || launcher->child != 0 || launcher->held != nullptr) {
+        return;  // the saver ends by its own rules; a hold's end restarts the count
+    }
+    if (launch->verbose) {
+        LogLine("activity told on the session bus: the next saver after %u s without input",
+                launch->timeoutS);
+    }
+    launch->backend->restart(launch->watch, TimeoutMs(launch));
+}
+
+void SessionNote(void* data, const char* line)
+{
+    if (static_cast<Launcher*>(data)->launch->verbose) LogLine("%s", line);
 }
 
 void Lost(void* data, const char* line)
@@ -182,7 +247,7 @@ gboolean SignalCame(gint fd, GIOCondition, gpointer data)
 
 IdleCallbacks IdleLauncherCallbacks(IdleLaunch* launch)
 {
-    gLauncher = Launcher{launch, nullptr, 0, 0, false, 0, nullptr};
+    gLauncher = Launcher{launch, nullptr, 0, 0, 0, 0, nullptr, nullptr, false, 0, nullptr, {}};
     return IdleCallbacks{Idled, Lost, &gLauncher};
 }
 
@@ -194,12 +259,18 @@ int RunIdleLauncher(IdleLaunch* launch)
     launcher->signalWatch = g_unix_fd_add(SignalWakeFd(), G_IO_IN, SignalCame, launcher);
     LogLine("watching idle time through %s (timeout %u s)", launch->backend->name,
             launch->timeoutS);
+    const SessionCallbacks session{SessionChanged, SessionNote, launcher};
+    if (OpenSessionWatch(&launcher->session, &session) != 0) {
+        launcher->session = nullptr;
+        LogLine("out of memory: the session's locks and inhibitors are not followed");
+    }
     const ScreenSaverCallbacks screenSaver{HoldsChanged, ActivitySimulated, launcher};
     OpenScreenSaverService(&screenSaver, launch->verbose, &launcher->screenSaver);
     Arm(launcher);
     if (!launcher->ending) g_main_loop_run(launcher->loop);
     if (launcher->signalWatch != 0) g_source_remove(launcher->signalWatch);
     CloseScreenSaverService(launcher->screenSaver);
+    if (launcher->session != nullptr) CloseSessionWatch(launcher->session);
     launch->backend->close(launch->watch);
     g_main_loop_unref(launcher->loop);
     return launcher->status;

@@ -1,11 +1,12 @@
 // The idle launcher's life: one GLib main loop that sleeps until the backend says the
 // session is idle, then runs the saver as a child (so that a saver's fault never takes the
 // launcher down), and once the child has ended waits for a whole timeout without input
-// again. No saver starts while a client holds an inhibition of the launcher's
-// org.freedesktop.ScreenSaver service (screensaver_service.h); once the last one ends,
-// the count of a full timeout starts anew. SIGTERM, SIGINT and SIGHUP (the signal pipe of
-// signals.h) end the child and the launcher; a crashed saver is told in one line and the
-// launcher goes on.
+// again. No child starts while the session holds it back (session_watch.h: a lock, sleep,
+// another session in front, an idle inhibitor) or a client holds an inhibition of the
+// launcher's org.freedesktop.ScreenSaver service (screensaver_service.h); a lock, sleep
+// or switch ends a running one at once, and once the last hold ends the count of a full
+// timeout starts anew. SIGTERM, SIGINT and SIGHUP (the signal pipe of signals.h) end the
+// child and the launcher; a crashed saver is told in one line and the launcher goes on.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@ struct IdleLaunch {
     IdleWatch* watch;   // open, with the callbacks of IdleLauncherCallbacks
     const char* saver;  // the program run with "-s"
     uint32_t timeoutS;
-    bool verbose;  // a line per decision
+    bool verbose;  // a line per decision (and what is followed)
 };
 
 // The callbacks a backend is opened with, for the launch record that RunIdleLauncher then

@@ -33,6 +33,9 @@ const char kHelp[] =
     "bus, the X server's screen-saver timer (MIT-SCREEN-SAVER: a client holding\n"
     "XScreenSaverSuspend keeps the saver away). Where the XScreenSaver daemon runs it\n"
     "ends at once with status 0; where none answers, with one line and status 1.\n"
+    "No saver starts while the session is locked, the machine goes to sleep, another\n"
+    "session is in front (logind) or an idle inhibitor is held (logind's, GNOME's); a\n"
+    "lock, sleep or switch ends a running saver at once. -verbose says why none started.\n"
     "Where no desktop serves org.freedesktop.ScreenSaver on the session bus, it serves\n"
     "it: a client's Inhibit keeps the saver away until UnInhibit or the client's end.\n";
 

@@ -207,7 +207,8 @@ def check_unpacked_launcher(root):
     try:
         with xtest.xvfb(320, 240) as display:
             env = xtest.saver_environment(DISPLAY=display, HOME=home, LP_NUM_THREADS="1",
-                                          DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
+                                          DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent",
+                                          DBUS_SYSTEM_BUS_ADDRESS="unix:path=/nonexistent")
             launcher = subprocess.Popen([os.path.join(root, LAUNCHER), "-timeout", "1",
                                          "-verbose"], env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.PIPE, text=True)

@@ -51,13 +51,15 @@ kill -SEGV $$
 
 
 class Launcher:
-    """glimmerwing-idle running with the given options on a display; its stderr lines,
-    each with the time it came, collected as they come."""
+    """glimmerwing-idle running with the given options on a display (after the words of
+    command: another user's, say); its stderr lines, each with the time it came,
+    collected as they come."""
 
-    def __init__(self, binary, display, *options, env=None):
+    def __init__(self, binary, display, *options, env=None, command=()):
         self.env = env or environment(DISPLAY=display)
         self.started = time.monotonic()
-        self.process = subprocess.Popen([binary, "-timeout", str(TIMEOUT), "-verbose", *options],
+        self.process = subprocess.Popen([*command, binary, "-timeout", str(TIMEOUT), "-verbose",
+                                         *options],
                                         env=self.env, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.lines = []  # (time, line)
@@ -97,9 +99,11 @@ class Launcher:
 
 
 def environment(**values):
-    """The launcher's environment: no Wayland compositor, and a session bus address where
-    none answers (so that no bus is started for it and GNOME's monitor is not found)."""
+    """The launcher's environment: no Wayland compositor, and bus addresses where none
+    answers (so that no bus is started for it, GNOME's monitor is not found and the
+    machine's own logind is never asked)."""
     env = xtest.saver_environment(HOME=HOME, DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent",
+                                  DBUS_SYSTEM_BUS_ADDRESS="unix:path=/nonexistent",
                                   LP_NUM_THREADS="1")
     env.update(values)
     return {k: v for k, v in env.items() if v is not None}
@@ -269,7 +273,8 @@ def check_crashing_saver(args, display, folder):
         xtest.check(len(noted(log, "start")) == 2, "no other start")
         unexpected = [line for _, line in launcher.lines
                       if not any(w in line for w in ("watching", "the saver:", "started", "signal 11",
-                                                     "org.freedesktop.ScreenSaver is not served"))]
+                                                     "org.freedesktop.ScreenSaver is not served",
+                                                     "no system bus"))]
         xtest.check(not unexpected, f"nothing else on stderr: {unexpected}")
     finally:
         launcher.stop()
@@ -367,8 +372,9 @@ def case_x_server_goes(args):
         os.kill(xtest.server_pid(display), signal.SIGTERM)
         xtest.wait_for(lambda: launcher.process.poll() is not None, 10)
     took, status = launcher.stop()
-    # Beside the line of the session bus it cannot reach.
-    lines = [line for _, line in launcher.lines if "org.freedesktop.ScreenSaver" not in line]
+    # Beside the lines of the session and system buses it cannot reach.
+    lines = [line for _, line in launcher.lines
+             if "org.freedesktop.ScreenSaver" not in line and "no system bus" not in line]
     xtest.check(status == 1 and lines[-1] == "glimmerwing-idle: lost the connection to the X server"
                 and len(lines) == 3, f"one line and status 1 (status {status}): {lines}")
 

@@ -200,7 +200,7 @@ def check_caller_killed(args, display, folder, address, launcher):
         cookie = player.stdout.readline().strip()
         xtest.check(cookie.isdigit() and int(cookie) != 0, f"a nonzero cookie: {cookie!r}")
         check_none_for(launcher, folder, 3 * TIMEOUT, "while the player holds its inhibition")
-        xtest.check(launcher.times_of('idle for 2 s, but an inhibition is held ("player" of '),
+        xtest.check(launcher.times_of('no saver while an inhibition is held ("player" of '),
                     "the launcher tells why no saver started:\n" + launcher.text())
         killed = time.monotonic()
         player.kill()

@@ -287,7 +287,8 @@ def check_saver_ended_otherwise(compositor, launcher, backend, give_input, lost)
     told = [line for _, line in waiting.lines if line.startswith(PREFIX)
             and not line.startswith((PREFIX + "the saver: ", PREFIX + "watching ",
                                      PREFIX + "serving org.freedesktop.ScreenSaver",
-                                     PREFIX + "org.freedesktop.ScreenSaver is not served"))]
+                                     PREFIX + "org.freedesktop.ScreenSaver is not served",
+                                     PREFIX + "no system bus"))]
     check(code == 1 and len(told) == 1 and lost in told[0],
           f"the compositor's end: one line and status 1 (status {code}): {told}")
 

@@ -81,6 +81,15 @@ gboolean ServeConnection(gint, GIOCondition, gpointer data)
     return watch->lost ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
 }
 
+// Whether the server's screen saver is on now (on the first screen: the server turns
+// all of them on and off together).
+bool ServerSaverOn(Display* display)
+{
+    XScreenSaverInfo info{};
+    return XScreenSaverQueryInfo(display, DefaultRootWindow(display), &info) != 0 &&
+           info.state == ScreenSaverOn;
+}
+
 void Unregister(Display* display)
 {
     for (int screen = 0; screen < ScreenCount(display); ++screen) {
@@ -160,10 +169,12 @@ void ArmX11Idle(IdleWatch* watch, uint32_t timeoutMs)
     if (seconds > kMaxServerTimeoutS) seconds = kMaxServerTimeoutS;
     // No cycling: one "on" per stretch without input. The server starts its timer anew
     // from here, so no "on" can come within the round trip: whatever is queued by its end
-    // is of before and dropped. A saver still on (the last one ended without input) sends
-    // its next "on" only after input and a whole timeout.
+    // is of before and dropped. The server's saver still on (the last saver ended, or
+    // the launcher held one back, without input since) is turned off, which starts the
+    // timer from now too: its next "on" would otherwise wait for input.
     XSetScreenSaver(watch->display, static_cast<int>(seconds), 0, watch->preferBlanking,
                     watch->allowExposures);
+    if (ServerSaverOn(watch->display)) XResetScreenSaver(watch->display);
     XSync(watch->display, False);
     TakeEvents(watch, false);
     watch->armed = !watch->lost;
