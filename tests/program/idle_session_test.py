@@ -36,6 +36,7 @@ import xtest  # noqa: E402
 from system_bus import start_system_bus  # noqa: E402
 
 TIMEOUT = idle.TIMEOUT
+LOCK_CONFIRM = 10  # kLockConfirmS: how long a Lock without LockedHint holds the saver back
 ENDS_WITHIN = 0.1  # from the signal to the saver's exit
 GNOME_MOCK = os.path.join(HERE, "gnome_session_mock.py")
 
@@ -209,6 +210,29 @@ def check_lock(args, display, logind, folder):
                           lambda: logind.session().Lock(dbus_interface=SESSION),
                           lambda: logind.session().Unlock(dbus_interface=SESSION),
                           "Lock", "the session is locked", unrelated=lock_other)
+
+
+def check_unconfirmed_lock(args, display, logind, folder):
+    """Lock that no LockedHint confirms (a lock program that reports neither its lock nor
+    its end) ends the saver at once, holds the next back for LOCK_CONFIRM seconds, and no
+    longer: then a saver a whole timeout later, with no Unlock ever sent."""
+    saver, log = idle.fake_saver(folder, TIMED_SAVER)
+    launcher = idle.Launcher(args.launcher, display, "-saver", saver,
+                             env=logind.environment(display))
+    try:
+        started = launcher.wait_line("started", TIMEOUT + idle.SLACK + 5)
+        xtest.check(started is not None and xtest.wait_for(lambda: timed(log, "start"), 5),
+                    "a saver runs:\n" + launcher.text())
+        time.sleep(0.3)
+        locked = time.monotonic()
+        logind.session().Lock(dbus_interface=SESSION)
+        xtest.check(xtest.wait_for(lambda: timed(log, "end"), 2, 0.005), "Lock ends the saver")
+        again = launcher.wait_line("started", LOCK_CONFIRM + TIMEOUT + idle.SLACK + 3, after=locked)
+        idle.in_time(again, locked + LOCK_CONFIRM + TIMEOUT,
+                     "the next saver a timeout after the unconfirmed lock lapsed")
+        xtest.check(len(timed(log, "start")) == 2, "no saver in between:\n" + launcher.text())
+    finally:
+        launcher.stop()
 
 
 def check_locked_hint(args, display, logind, folder):
@@ -420,6 +444,7 @@ def case_gnome_inhibited(args):
 
 case_idle_block = session_case(check_idle_block, block="sleep:idle")
 case_lock = session_case(check_lock)
+case_unconfirmed_lock = session_case(check_unconfirmed_lock)
 case_locked_hint = session_case(check_locked_hint)
 case_sleep = session_case(check_sleep)
 case_inactive = session_case(check_inactive)

@@ -62,6 +62,7 @@ struct SessionWatch {
     GDBusProxy* session;        // this process's session, null until found
     bool lockRequested;         // Lock, and no Unlock since
     bool lockedHint;            // the last LockedHint read
+    guint lockUnconfirmed;      // the timer of a Lock no LockedHint has confirmed, 0: none
     bool asleep;
     GDBusConnection* sessionBus;  // null until connected
     GDBusProxy* gnome;            // GNOME's session manager, null until made
@@ -146,11 +147,35 @@ void PropertiesChanged(GDBusProxy*, GVariant*, GStrv, gpointer data)
 
 // --- logind: the session ---------------------------------------------------------------
 
+void StopLockTimer(SessionWatch* watch)
+{
+    if (watch->lockUnconfirmed != 0) g_source_remove(watch->lockUnconfirmed);
+    watch->lockUnconfirmed = 0;
+}
+
+// A Lock whose lock program never set LockedHint: many (i3lock under xss-lock, swaylock)
+// neither set it nor send Unlock, so such a lock ends no later than this; the saver it
+// ended stays ended, and the next one waits a whole timeout from then.
+gboolean LockUnconfirmed(gpointer data)
+{
+    SessionWatch* watch = static_cast<SessionWatch*>(data);
+    watch->lockUnconfirmed = 0;
+    if (watch->lockRequested && !watch->lockedHint) {
+        watch->lockRequested = false;
+        Note(watch, "the session's lock was never confirmed by its LockedHint within %u s: "
+                    "no longer held back by it", kLockConfirmS);
+        Update(watch);
+    }
+    return G_SOURCE_REMOVE;
+}
+
 void SessionSignal(GDBusProxy*, const char*, const char* name, GVariant*, gpointer data)
 {
     SessionWatch* watch = static_cast<SessionWatch*>(data);
+    StopLockTimer(watch);
     if (std::strcmp(name, "Lock") == 0) {
         watch->lockRequested = true;
+        watch->lockUnconfirmed = g_timeout_add_seconds(kLockConfirmS, LockUnconfirmed, watch);
     } else if (std::strcmp(name, "Unlock") == 0) {
         watch->lockRequested = false;
     } else {
@@ -451,6 +476,7 @@ SessionState SessionWatchState(const SessionWatch* watch) { return watch->told; 
 
 void CloseSessionWatch(SessionWatch* watch)
 {
+    StopLockTimer(watch);
     g_cancellable_cancel(watch->cancellable);
     for (GDBusProxy* proxy : {watch->manager, watch->session, watch->gnome}) {
         if (proxy == nullptr) continue;

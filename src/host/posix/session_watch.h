@@ -10,8 +10,14 @@
 
 #include <cstdint>
 
+// A Lock that no LockedHint confirms within this many seconds holds the saver back no
+// longer: lock programs that report neither their lock nor their end would otherwise
+// keep every later saver away.
+constexpr uint32_t kLockConfirmS = 10;
+
 struct SessionState {
-    bool locked;         // Lock came and no Unlock since, or LockedHint is true
+    bool locked;         // Lock came and no Unlock since (at most kLockConfirmS without
+                         // LockedHint), or LockedHint is true
     bool asleep;         // PrepareForSleep(true), until PrepareForSleep(false)
     bool inactive;       // the session is not the active one of its seat
     bool idleBlocked;    // BlockInhibited holds "idle"
