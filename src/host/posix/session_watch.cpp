@@ -162,8 +162,10 @@ gboolean LockUnconfirmed(gpointer data)
     watch->lockUnconfirmed = 0;
     if (watch->lockRequested && !watch->lockedHint) {
         watch->lockRequested = false;
-        Note(watch, "the session's lock was never confirmed by its LockedHint within %u s: "
-                    "no longer held back by it", kLockConfirmS);
+        Note(watch,
+             "the session's lock was never confirmed by its LockedHint within %u s: "
+             "no longer held back by it",
+             kLockConfirmS);
         Update(watch);
     }
     return G_SOURCE_REMOVE;
