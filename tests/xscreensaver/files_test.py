@@ -3,7 +3,8 @@
 that says what the saver does (labels, ranges, defaults equal to the store's, choices in
 the dialog's order) and whose every argument the binary accepts; the man page renders
 without warnings, covers every option and takes the project version when installed;
-`cmake --install` lays them out, and the README's uninstall line removes them all; and
+`cmake --install` lays them out, and the uninstall line of docs/building.md removes
+them all; and
 `-xscreensaver-add` on the user's ~/.xscreensaver, the files it leaves alone too."""
 
 import os
@@ -143,17 +144,19 @@ def check_man_version(source, path):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def readme_uninstall_line(source):
-    """The README's line that removes what `cmake --install` put in, without sudo."""
-    with open(os.path.join(source, "README.md")) as f:
+def uninstall_line(source):
+    """The line of docs/building.md that removes what `cmake --install` put in, without
+    sudo."""
+    with open(os.path.join(source, "docs", "building.md")) as f:
         for line in f:
             words = line.split("#")[0].split()
             if "xargs" in words and "rm" in words and "build/install_manifest.txt" in words:
                 return [w for w in words if w != "sudo"]
-    xtest.fail("the README shows no uninstall line for cmake --install")
+    xtest.fail("docs/building.md shows no uninstall line for cmake --install")
+
 
 def check_install(source, build, binary):
-    uninstall = readme_uninstall_line(source)
+    uninstall = uninstall_line(source)
     prefix = tempfile.mkdtemp(prefix="glimmerwing-prefix-")
     try:
         done = subprocess.run(["cmake", "--install", build, "--prefix", prefix],
@@ -169,7 +172,7 @@ def check_install(source, build, binary):
             mode = os.stat(os.path.join(prefix, relative)).st_mode
             xtest.check(mode & stat.S_IXOTH != 0, relative + " may be run by every user")
 
-        # The README's uninstall line, run in a copy of the manifest's folder layout, so
+        # The uninstall line, run in a copy of the manifest's folder layout, so
         # that it removes only what this install listed (all of it inside the prefix).
         manifest = os.path.join(build, "install_manifest.txt")
         with open(manifest) as f:
