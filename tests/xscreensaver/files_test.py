@@ -3,9 +3,9 @@
 that says what the saver does (labels, ranges, defaults equal to the store's, choices in
 the dialog's order) and whose every argument the binary accepts; the man page renders
 without warnings, covers every option and takes the project version when installed;
-`cmake --install` lays them out, and the uninstall line of docs/building.md removes
-them all; and
-`-xscreensaver-add` on the user's ~/.xscreensaver, the files it leaves alone too."""
+`cmake --install` lays them out (the README without its developer part), and the
+uninstall line of docs/building.md removes them all; and `-xscreensaver-add` on the
+user's ~/.xscreensaver, the files it leaves alone too."""
 
 import os
 import shutil
@@ -155,6 +155,22 @@ def uninstall_line(source):
     xtest.fail("docs/building.md shows no uninstall line for cmake --install")
 
 
+def check_installed_readme(source, prefix):
+    """The installed README is the source's without its developer blocks: the same
+    user's part, and no scripts/ command, which means nothing beside an installed copy."""
+    with open(os.path.join(source, "README.md")) as f:
+        text = f.read()
+    with open(os.path.join(prefix, "share/doc/glimmerwing/README.md")) as f:
+        installed = f.read()
+    xtest.check("./scripts/run" in text and "<!-- developer -->" in text,
+                "README.md has its developer block, with ./scripts/run")
+    xtest.check("scripts/" not in installed and "developer -->" not in installed,
+                "the installed README holds no scripts/ command and no developer marker")
+    user_part = text[:text.index("<!-- developer -->")].rstrip("\n") + "\n"
+    xtest.check(installed.startswith(user_part) and "glimmerwing -xscreensaver-add" in installed,
+                f"the installed README holds the whole user's part ({len(installed)} of "
+                f"{len(text)} characters)")
+
 def check_install(source, build, binary):
     uninstall = uninstall_line(source)
     prefix = tempfile.mkdtemp(prefix="glimmerwing-prefix-")
@@ -171,6 +187,7 @@ def check_install(source, build, binary):
         for relative in programs:
             mode = os.stat(os.path.join(prefix, relative)).st_mode
             xtest.check(mode & stat.S_IXOTH != 0, relative + " may be run by every user")
+        check_installed_readme(source, prefix)
 
         # The uninstall line, run in a copy of the manifest's folder layout, so
         # that it removes only what this install listed (all of it inside the prefix).
