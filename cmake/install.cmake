@@ -3,8 +3,8 @@
 # description for the XScreenSaver settings program, the idle launcher in bin/ with its
 # systemd user unit (disabled until a user enables it), the man pages (compressed, with
 # the project version), the desktop entry that desktop screen-saver front ends read, and
-# the README with the copyright file and the change log. On Windows: the .scr and a text
-# on installing it.
+# the README's part for users (cmake/user_readme.cmake) with the copyright file and the
+# change log. On Windows: the .scr and a text on installing it.
 # On Windows the saver and its instructions, the contents of the .zip.
 if(WIN32)
   install(TARGETS glimmerwing_scr RUNTIME DESTINATION .)
@@ -76,6 +76,15 @@ add_custom_command(
   COMMENT "Compressing the change log")
 add_custom_target(glimmerwing_changelog ALL DEPENDS ${_changelog}.gz)
 
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/data/copyright
-              ${_changelog}.gz
+# The README's part for users: README.md without its developer blocks.
+set(_user_readme ${CMAKE_BINARY_DIR}/doc/README.md)
+add_custom_command(
+  OUTPUT ${_user_readme}
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/README.md -DOUTPUT=${_user_readme}
+          -P ${CMAKE_CURRENT_LIST_DIR}/user_readme.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${CMAKE_CURRENT_LIST_DIR}/user_readme.cmake
+  COMMENT "Writing the installed README without its developer part")
+add_custom_target(glimmerwing_user_readme ALL DEPENDS ${_user_readme})
+
+install(FILES ${_user_readme} ${PROJECT_SOURCE_DIR}/data/copyright ${_changelog}.gz
         DESTINATION ${GLIMMERWING_DOCDIR})

@@ -2,9 +2,10 @@
 
 The .deb: its file list (the hack in the XScreenSaver folder, /usr/bin/glimmerwing a
 link to it and no second copy, the idle launcher and its systemd user unit, the XML,
-the compressed man pages, the desktop entry, the README, copyright and change log), its
-control fields (name, version and architecture as in the file name, Depends from the
-shared libraries, a description naming X11, Wayland and the idle launcher), lintian
+the compressed man pages, the desktop entry, the README, copyright and change log), the
+README the user's part with no scripts/ command, its control fields (name, version
+and architecture as in the file name, Depends from the shared libraries, a description
+naming X11, Wayland and the idle launcher), lintian
 without errors, the user unit (the packaged launcher, part of the graphical session,
 enabled by nothing in the package), and the hack and the launcher unpacked with
 dpkg-deb -x into a temporary folder: the hack drawing into a window of a private Xvfb
@@ -139,6 +140,13 @@ def check_unpacked(deb):
                 and "Screensaver" in entry.get("Categories", "").split(";")
                 and entry.get("OnlyShowIn", "") != "",
                 "the desktop entry runs the hack as a screen saver: " + repr(entry))
+    # The README a user finds beside the package: the user's part, no developer's command.
+    with open(os.path.join(root, "usr/share/doc/glimmerwing/README.md")) as f:
+        readme = f.read()
+    xtest.check("systemctl --user enable --now glimmerwing-idle" in readme
+                and "scripts/" not in readme and "developer -->" not in readme,
+                "the packaged README tells how to make it the screen saver and holds no "
+                "scripts/ command")
     return root, version.group(1)
 
 

@@ -230,6 +230,8 @@ def check_unconfirmed_lock(args, display, logind, folder):
         again = launcher.wait_line("started", LOCK_CONFIRM + TIMEOUT + idle.SLACK + 3, after=locked)
         idle.in_time(again, locked + LOCK_CONFIRM + TIMEOUT,
                      "the next saver a timeout after the unconfirmed lock lapsed")
+        # The saver notes its start a moment after the launcher's line.
+        xtest.wait_for(lambda: len(timed(log, "start")) >= 2, 5, 0.01)
         xtest.check(len(timed(log, "start")) == 2, "no saver in between:\n" + launcher.text())
     finally:
         launcher.stop()

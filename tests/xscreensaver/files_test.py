@@ -3,8 +3,9 @@
 that says what the saver does (labels, ranges, defaults equal to the store's, choices in
 the dialog's order) and whose every argument the binary accepts; the man page renders
 without warnings, covers every option and takes the project version when installed;
-`cmake --install` lays them out, and the README's uninstall line removes them all; and
-`-xscreensaver-add` on the user's ~/.xscreensaver, the files it leaves alone too."""
+`cmake --install` lays them out (the README without its developer part), and the
+uninstall line of docs/building.md removes them all; and `-xscreensaver-add` on the
+user's ~/.xscreensaver, the files it leaves alone too."""
 
 import os
 import shutil
@@ -143,17 +144,35 @@ def check_man_version(source, path):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def readme_uninstall_line(source):
-    """The README's line that removes what `cmake --install` put in, without sudo."""
-    with open(os.path.join(source, "README.md")) as f:
+def uninstall_line(source):
+    """The line of docs/building.md that removes what `cmake --install` put in, without
+    sudo."""
+    with open(os.path.join(source, "docs", "building.md")) as f:
         for line in f:
             words = line.split("#")[0].split()
             if "xargs" in words and "rm" in words and "build/install_manifest.txt" in words:
                 return [w for w in words if w != "sudo"]
-    xtest.fail("the README shows no uninstall line for cmake --install")
+    xtest.fail("docs/building.md shows no uninstall line for cmake --install")
+
+
+def check_installed_readme(source, prefix):
+    """The installed README is the source's without its developer blocks: the same
+    user's part, and no scripts/ command, which means nothing beside an installed copy."""
+    with open(os.path.join(source, "README.md")) as f:
+        text = f.read()
+    with open(os.path.join(prefix, "share/doc/glimmerwing/README.md")) as f:
+        installed = f.read()
+    xtest.check("./scripts/run" in text and "<!-- developer -->" in text,
+                "README.md has its developer block, with ./scripts/run")
+    xtest.check("scripts/" not in installed and "developer -->" not in installed,
+                "the installed README holds no scripts/ command and no developer marker")
+    user_part = text[:text.index("<!-- developer -->")].rstrip("\n") + "\n"
+    xtest.check(installed.startswith(user_part) and "glimmerwing -xscreensaver-add" in installed,
+                f"the installed README holds the whole user's part ({len(installed)} of "
+                f"{len(text)} characters)")
 
 def check_install(source, build, binary):
-    uninstall = readme_uninstall_line(source)
+    uninstall = uninstall_line(source)
     prefix = tempfile.mkdtemp(prefix="glimmerwing-prefix-")
     try:
         done = subprocess.run(["cmake", "--install", build, "--prefix", prefix],
@@ -168,8 +187,9 @@ def check_install(source, build, binary):
         for relative in programs:
             mode = os.stat(os.path.join(prefix, relative)).st_mode
             xtest.check(mode & stat.S_IXOTH != 0, relative + " may be run by every user")
+        check_installed_readme(source, prefix)
 
-        # The README's uninstall line, run in a copy of the manifest's folder layout, so
+        # The uninstall line, run in a copy of the manifest's folder layout, so
         # that it removes only what this install listed (all of it inside the prefix).
         manifest = os.path.join(build, "install_manifest.txt")
         with open(manifest) as f:

@@ -1,9 +1,9 @@
 // The files the Linux programs read and write (the settings file, its backups and lock,
 // ~/.xscreensaver, glimmerwing-render's pictures), and the rules that keep them safe.
-// This is the one description of those rules; the README and docs/architecture.md point
-// here. One file per job carries them out: safe_path_walk.* walks a path,
-// safe_file_reading.cpp opens a file to read, safe_file_replacement.cpp replaces one and
-// makes the files beside it, safe_file_lock.cpp takes the lock.
+// This is the one description of those rules; docs/settings-file.md and
+// docs/architecture.md point here. One file per job carries them out: safe_path_walk.*
+// walks a path, safe_file_reading.cpp opens a file to read, safe_file_replacement.cpp
+// replaces one and makes the files beside it, safe_file_lock.cpp takes the lock.
 //
 // - Only a regular file is read or replaced, or a new one made where nothing is. A FIFO,
 //   a device, a socket, a folder, a dangling link or a link to any of them is refused
