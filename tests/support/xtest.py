@@ -12,6 +12,7 @@ import errno
 import fcntl
 import os
 import pwd
+import re
 import select
 import signal
 import socket
@@ -471,3 +472,19 @@ def ensure_test_user():
                             "/nonexistent", "--shell", "/usr/sbin/nologin", TEST_USER],
                            check=True)
     return TEST_USER
+
+
+# --- a saver rebuilt again and again -------------------------------------------------------
+
+def resident_kib(pid):
+    """The process's resident memory (VmRSS) in KiB."""
+    with open(f"/proc/{pid}/status") as f:
+        return int(re.search(r"^VmRSS:\s+(\d+) kB", f.read(), re.MULTILINE).group(1))
+
+
+# The rebuild cases of both hosts: a rebuild leaking its textures grows the process by a
+# megabyte or more at these sizes.
+REBUILDS = 200
+REBUILDS_SETTLED = 10
+RESIDENT_SLACK_KIB = 8 * 1024
+REBUILD_SIZES = [(1280, 720), (1100, 700), (960, 640), (1200, 600), (800, 720)]

@@ -277,18 +277,6 @@ def test_output_resize(args):
         window.kill()
 
 
-def resident_kib(pid):
-    with open(f"/proc/{pid}/status") as f:
-        return int(re.search(r"^VmRSS:\s+(\d+) kB", f.read(), re.MULTILINE).group(1))
-
-
-# A rebuild leaking its textures grows the process by a megabyte or more at these sizes.
-REBUILDS = 200
-REBUILDS_SETTLED = 10
-RESIDENT_SLACK_KIB = 8 * 1024
-REBUILD_SIZES = [(1280, 720), (1100, 700), (960, 640), (1200, 600), (800, 720)]
-
-
 def test_output_rebuilds(args):
     """An output given a new resolution 200 times has the saver rebuilt each time on it,
     keeping to the same texture and list names and, after the first rebuilds, to the
@@ -317,20 +305,20 @@ def test_output_rebuilds(args):
               and saver.poll() is None, f"the saver is built on the output ({names()})")
         first = names()
         settled = None
-        for rebuild in range(1, REBUILDS + 1):
-            width, height = REBUILD_SIZES[rebuild % len(REBUILD_SIZES)]
+        for rebuild in range(1, xtest.REBUILDS + 1):
+            width, height = xtest.REBUILD_SIZES[rebuild % len(xtest.REBUILD_SIZES)]
             sway.swaymsg("output", "HEADLESS-1", "resolution", f"{width}x{height}")
             if not wait_for(lambda: names()[0] > rebuild, 10, 0.01):
                 fail(f"resolution {rebuild}, {width}x{height}: no rebuild ({names()})")
-            if rebuild == REBUILDS_SETTLED:
-                settled = resident_kib(saver.pid), names()
-        last = resident_kib(saver.pid), names()
+            if rebuild == xtest.REBUILDS_SETTLED:
+                settled = xtest.resident_kib(saver.pid), names()
+        last = xtest.resident_kib(saver.pid), names()
         cases.check_all([
             (first[1:] == settled[1][1:] == last[1][1:],
-             f"live texture and list names after 0, {REBUILDS_SETTLED} and {REBUILDS} rebuilds: "
+             f"live texture and list names after 0, {xtest.REBUILDS_SETTLED} and {xtest.REBUILDS} rebuilds: "
              f"{first[1:]}, {settled[1][1:]}, {last[1][1:]}"),
-            (last[0] - settled[0] <= RESIDENT_SLACK_KIB,
-             f"resident memory after {REBUILDS_SETTLED} and {REBUILDS} rebuilds: {settled[0]} and "
+            (last[0] - settled[0] <= xtest.RESIDENT_SLACK_KIB,
+             f"resident memory after {xtest.REBUILDS_SETTLED} and {xtest.REBUILDS} rebuilds: {settled[0]} and "
              f"{last[0]} KiB"),
         ])
         saver.send_signal(signal.SIGTERM)

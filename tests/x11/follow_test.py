@@ -369,18 +369,6 @@ def case_standalone_window(args):
     xtest.xvfb_case(lambda b, d, x: check_standalone(args, d, x), 2600, 800)(args)
 
 
-def resident_kib(pid):
-    with open(f"/proc/{pid}/status") as f:
-        return int(re.search(r"^VmRSS:\s+(\d+) kB", f.read(), re.MULTILINE).group(1))
-
-
-# A rebuild leaking its textures grows the process by a megabyte or more at these sizes.
-REBUILDS = 200
-REBUILDS_SETTLED = 10
-RESIDENT_SLACK_KIB = 8 * 1024
-REBUILD_SIZES = [(1280, 720), (1100, 700), (960, 640), (1200, 600), (800, 720)]
-
-
 def check_rebuilds(args, display, xlib):
     """-window -glow resized 200 times is rebuilt each time and keeps to the same texture
     and list names and, after the first rebuilds, to the same memory."""
@@ -394,20 +382,20 @@ def check_rebuilds(args, display, xlib):
                 f"-window -glow: its window appears and its saver is built ({saver.names()})")
     first = saver.names()
     settled = None
-    for rebuild in range(1, REBUILDS + 1):
-        width, height = REBUILD_SIZES[rebuild % len(REBUILD_SIZES)]
+    for rebuild in range(1, xtest.REBUILDS + 1):
+        width, height = xtest.REBUILD_SIZES[rebuild % len(xtest.REBUILD_SIZES)]
         xlib.resize_window(window, width, height)
         if not built(rebuild + 1):
             xtest.fail(f"resize {rebuild} to {width} by {height}: no rebuild ({saver.names()})")
-        if rebuild == REBUILDS_SETTLED:
-            settled = resident_kib(saver.process.pid), saver.names()
-    last = resident_kib(saver.process.pid), saver.names()
+        if rebuild == xtest.REBUILDS_SETTLED:
+            settled = xtest.resident_kib(saver.process.pid), saver.names()
+    last = xtest.resident_kib(saver.process.pid), saver.names()
     cases.check_all([
         (first[1:] == settled[1][1:] == last[1][1:],
-         f"live texture and list names after 0, {REBUILDS_SETTLED} and {REBUILDS} rebuilds: "
+         f"live texture and list names after 0, {xtest.REBUILDS_SETTLED} and {xtest.REBUILDS} rebuilds: "
          f"{first[1:]}, {settled[1][1:]}, {last[1][1:]}"),
-        (last[0] - settled[0] <= RESIDENT_SLACK_KIB,
-         f"resident memory after {REBUILDS_SETTLED} and {REBUILDS} rebuilds: {settled[0]} and "
+        (last[0] - settled[0] <= xtest.RESIDENT_SLACK_KIB,
+         f"resident memory after {xtest.REBUILDS_SETTLED} and {xtest.REBUILDS} rebuilds: {settled[0]} and "
          f"{last[0]} KiB"),
     ])
     saver.finish("-window -glow after its rebuilds")
