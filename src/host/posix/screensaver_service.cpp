@@ -393,11 +393,7 @@ int32_t OpenScreenSaverService(const ScreenSaverCallbacks* callbacks, bool verbo
     service->cancellable = g_cancellable_new();
     service->node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
     service->opening = true;
-    g_dbus_connection_new_for_address(
-        address,
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, service->cancellable, Connected, service);
+    ConnectToSessionBus(address, service->cancellable, Connected, service);
     g_free(address);
     *serviceOut = service;
     return 0;

@@ -21,3 +21,13 @@ char* SessionBusAddress()
     g_free(path);
     return found;
 }
+
+void ConnectToSessionBus(const char* address, GCancellable* cancellable,
+                         GAsyncReadyCallback callback, gpointer data)
+{
+    g_dbus_connection_new_for_address(
+        address,
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, cancellable, callback, data);
+}

@@ -463,11 +463,7 @@ int32_t OpenSessionWatch(SessionWatch** made, const SessionCallbacks* callbacks)
     g_bus_get(G_BUS_TYPE_SYSTEM, watch->cancellable, SystemBusReady, watch);
     char* address = SessionBusAddress();
     if (address != nullptr) {
-        g_dbus_connection_new_for_address(
-            address,
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, watch->cancellable, SessionBusReady, watch);
+        ConnectToSessionBus(address, watch->cancellable, SessionBusReady, watch);
         g_free(address);
     }
     *made = watch;
