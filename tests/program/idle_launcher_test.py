@@ -139,14 +139,6 @@ def noted(log, word):
         return [int(line.split()[1]) for line in f if line.startswith(word + " ")]
 
 
-def alive(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except OSError:
-        return False
-
-
 def shows_butterflies(display):
     """Whether the screen shows the saver's flock within 20 s. (While the X server's own
     saver is on, the windows made meanwhile are left out of the root's XQueryTree, so
@@ -358,7 +350,7 @@ def check_signals(args, display, folder):
         xtest.check(took is not None and took < 1.0 and status == 0,
                     f"{name} ends the launcher with 0 ({took} s, status {status}): "
                     + launcher.text())
-        xtest.check(pid in noted(log, "end") and not alive(pid), f"{name}: its saver ended first")
+        xtest.check(pid in noted(log, "end") and not xtest.alive(pid), f"{name}: its saver ended first")
         xtest.check(server_saver_timeout(display) == before,
                     f"{name}: the server's own timeout is back ({before})")
         xdotool(display, "mousemove_relative", "20", "20")  # the server's saver off again

@@ -187,7 +187,7 @@ def check_ends_then_waits(args, display, logind, folder, trigger, release, what,
         xtest.check(took is not None and took < ENDS_WITHIN,
                     f"{what} ends the saver within {ENDS_WITHIN * 1000:.0f} ms "
                     f"({'never' if took is None else f'{took * 1000:.1f} ms'}):\n" + launcher.text())
-        xtest.check(xtest.wait_for(lambda: not idle.alive(pid), 1, 0.01), f"{what}: the saver is gone")
+        xtest.check(xtest.wait_for(lambda: not xtest.alive(pid), 1, 0.01), f"{what}: the saver is gone")
         print(f"{what}: the saver ended {took * 1000:.1f} ms after the signal", flush=True)
         time.sleep(2 * TIMEOUT + idle.SLACK)
         xtest.check(len(timed(log, "start")) == 1, f"no saver after {what}:\n" + launcher.text())

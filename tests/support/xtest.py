@@ -474,6 +474,16 @@ def ensure_test_user():
     return TEST_USER
 
 
+def alive(pid):
+    """Still running: an exited process not yet reaped (a zombie) is not alive."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return False
+    return state != "Z"
+
+
 # --- a saver rebuilt again and again -------------------------------------------------------
 
 def resident_kib(pid):

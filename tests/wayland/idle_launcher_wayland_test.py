@@ -25,6 +25,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import cases  # noqa: E402
+import xtest  # noqa: E402  (the shared test helpers, in tests/support)
 from compositor_harness import KWin, Mutter, check, fail, finish, wait_for  # noqa: E402
 from sway_harness import Sway  # noqa: E402
 
@@ -115,14 +116,6 @@ def in_time(when, due, what):
           f"{what}: {'none' if when is None else f'{when - due:+.2f} s from due'}")
 
 
-def alive(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except OSError:
-        return False
-
-
 def end_saver(pid):
     """SIGTERM to the saver once it handles it (a signal before that would kill it)."""
     def handles_sigterm():
@@ -139,9 +132,9 @@ def end_saver(pid):
 
 def stop_launcher(launcher):
     """SIGTERM ends the launcher with 0, and the saver it runs with it."""
-    running = [pid for _, pid in launcher.starts() if alive(pid)]
+    running = [pid for _, pid in launcher.starts() if xtest.alive(pid)]
     code = launcher.stop()
-    check(code == 0 and not any(alive(pid) for pid in running),
+    check(code == 0 and not any(xtest.alive(pid) for pid in running),
           f"SIGTERM ends the launcher with 0 and its saver (status {code}):\n{launcher.text()}")
 
 
@@ -183,7 +176,7 @@ def case_sway_real_saver(args):
         moved = time.monotonic()
         sway.pointer("rel:40,0")
         ended = launcher.wait_end(pid)
-        check(ended is not None and not alive(pid), "a pointer move ends it:\n" + launcher.text())
+        check(ended is not None and not xtest.alive(pid), "a pointer move ends it:\n" + launcher.text())
         again, _ = launcher.next_start(ended)
         in_time(again, moved + TIMEOUT, "the next saver a full timeout after the move")
         stop_launcher(launcher)
@@ -199,7 +192,7 @@ def case_sway_nudge_then_key(args):
         check(first is not None and shows_flock(sway), "the saver draws")
         sway.pointer("rel:2,0")
         time.sleep(TIMEOUT + 1.0)
-        check(alive(pid) and len(launcher.starts()) == 1,
+        check(xtest.alive(pid) and len(launcher.starts()) == 1,
               "the nudge and the wait leave the one saver running:\n" + launcher.text())
         key = press_until_ended(sway, launcher, pid)
         ended = launcher.wait_end(pid)
@@ -264,7 +257,7 @@ def check_saver_ended_otherwise(compositor, launcher, backend, give_input, lost)
     in_time(first, launcher.watching + TIMEOUT, "the saver a timeout after the launcher")
     give_input()
     time.sleep(TIMEOUT + 1.0)
-    check(alive(pid) and len(launcher.starts()) == 1,
+    check(xtest.alive(pid) and len(launcher.starts()) == 1,
           "input and a wait past the timeout leave the one saver running:\n" + launcher.text())
     stopped = end_saver(pid)
     check(launcher.wait_end(pid) is not None, "SIGTERM ends the saver:\n" + launcher.text())

@@ -74,17 +74,6 @@ def glimmerwing_pids(user):
     return [int(pid) for pid in found]
 
 
-def alive(pid):
-    """Still running: an exited process that its new parent has not reaped yet (the
-    daemon's graphics helper exits at once, orphaning it) is a zombie, not alive."""
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            state = f.read().rsplit(")", 1)[1].split()[0]
-    except (OSError, IndexError):
-        return False
-    return state != "Z"
-
-
 def helper_passed_on_sigterm(log_path, pids):
     """On -deactivate the daemon SIGTERMs its graphics helper, which logs that it kills
     the hack, SIGTERMs it and exits."""
@@ -175,7 +164,7 @@ def look_at_preview(display, seen, preview, window_of):
     """The running preview's window as an xwd image, its pid and window noted in seen;
     None while no preview runs or its window has just gone (xwd gives no image)."""
     current = preview()
-    if current is None or not alive(current[0]):
+    if current is None or not xtest.alive(current[0]):
         return None
     seen["pid"], seen["window"] = current[0], window_of(current[1])
     dump = subprocess.run(["xwd", "-silent", "-display", display, "-id", str(seen["window"])],
@@ -283,7 +272,7 @@ def check_settings_preview(user, env, display, home):
         except subprocess.TimeoutExpired:
             xtest.stop(settings)
     # The preview goes with the settings program (its pane's window is destroyed).
-    xtest.check(pid is None or xtest.wait_for(lambda: not alive(pid), 10, 0.1),
+    xtest.check(pid is None or xtest.wait_for(lambda: not xtest.alive(pid), 10, 0.1),
                 "the preview ends with the settings program")
 
 
@@ -408,10 +397,10 @@ def case_blanks_and_unblanks(args):
         start = time.monotonic()
         # The saver ends within tens of milliseconds of the helper's SIGTERM; the
         # bound is wide so that a loaded machine's scheduling cannot fail the test.
-        gone = xtest.wait_for(lambda: not any(alive(p) for p in pids), 10.0, 0.02)
+        gone = xtest.wait_for(lambda: not any(xtest.alive(p) for p in pids), 10.0, 0.02)
         if not gone and not helper_passed_on_sigterm(log_path, pids):
             start = pass_on_sigterm(user, pids, log_path)
-            gone = xtest.wait_for(lambda: not any(alive(p) for p in pids), 10.0, 0.02)
+            gone = xtest.wait_for(lambda: not any(xtest.alive(p) for p in pids), 10.0, 0.02)
             end_stuck_helper(user)
         elapsed = time.monotonic() - start
         xtest.check(gone, f"glimmerwing is gone {elapsed:.2f} s after its SIGTERM")
