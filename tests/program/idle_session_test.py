@@ -408,7 +408,9 @@ def case_gnome_inhibited(args):
     saver a whole timeout later."""
     from compositor_harness import Mutter
     with Mutter(None) as mutter:
-        mock = mutter.spawn(["/usr/bin/python3", "-m", "dbusmock", "--template", GNOME_MOCK,
+        # A copy the compositor's user can read, wherever the source tree is.
+        template = mutter.copy(GNOME_MOCK, "gnome_session_mock.py")
+        mock = mutter.spawn(["/usr/bin/python3", "-m", "dbusmock", "--template", template,
                              "-p", json.dumps({"inhibit": 8})], mutter.environment(),
                             stdout=subprocess.DEVNULL, stderr=mutter.log)
         mutter.helpers.append(mock)
