@@ -177,7 +177,9 @@ void SessionSignal(GDBusProxy*, const char*, const char* name, GVariant*, gpoint
     StopLockTimer(watch);
     if (std::strcmp(name, "Lock") == 0) {
         watch->lockRequested = true;
-        watch->lockUnconfirmed = g_timeout_add_seconds(kLockConfirmS, LockUnconfirmed, watch);
+        // Milliseconds, not g_timeout_add_seconds: that one rounds its deadline to a whole
+        // second and can fire up to a quarter of a second early.
+        watch->lockUnconfirmed = g_timeout_add(kLockConfirmS * 1000u, LockUnconfirmed, watch);
     } else if (std::strcmp(name, "Unlock") == 0) {
         watch->lockRequested = false;
     } else {
