@@ -76,15 +76,20 @@ add_custom_command(
   COMMENT "Compressing the change log")
 add_custom_target(glimmerwing_changelog ALL DEPENDS ${_changelog}.gz)
 
-# The README's part for users: README.md without its developer blocks.
+# The README's part for users: README.md without its developer blocks, with the pictures
+# it shows installed beside it under the same relative names.
 set(_user_readme ${CMAKE_BINARY_DIR}/doc/README.md)
+set(_readme_pictures docs/glimmerwing.png docs/dialog.png)
+string(JOIN "," _beside ${_readme_pictures})
 add_custom_command(
   OUTPUT ${_user_readme}
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/README.md -DOUTPUT=${_user_readme}
-          -P ${CMAKE_CURRENT_LIST_DIR}/user_readme.cmake
+          -DBESIDE=${_beside} -P ${CMAKE_CURRENT_LIST_DIR}/user_readme.cmake
   DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${CMAKE_CURRENT_LIST_DIR}/user_readme.cmake
   COMMENT "Writing the installed README without its developer part")
 add_custom_target(glimmerwing_user_readme ALL DEPENDS ${_user_readme})
 
 install(FILES ${_user_readme} ${PROJECT_SOURCE_DIR}/data/copyright ${_changelog}.gz
         DESTINATION ${GLIMMERWING_DOCDIR})
+list(TRANSFORM _readme_pictures PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE _picture_files)
+install(FILES ${_picture_files} DESTINATION ${GLIMMERWING_DOCDIR}/docs)

@@ -1,8 +1,10 @@
 # Writes the README that is installed: SOURCE (README.md) to OUTPUT without the
 # developer's part, every block from a "<!-- developer -->" line through its
 # "<!-- /developer -->" line. An installed copy has no source tree beside it, so a
-# marker left unpaired, or a scripts/ command outside the blocks, fails the build.
-#   cmake -DSOURCE=README.md -DOUTPUT=build/doc/README.md -P user_readme.cmake
+# marker left unpaired, a scripts/ command outside the blocks, or a link to a docs/ file
+# that is not in BESIDE (the docs/ files installed next to it) fails the build.
+#   cmake -DSOURCE=README.md -DOUTPUT=build/doc/README.md -DBESIDE=docs/a.png,docs/b.png
+#         -P user_readme.cmake
 cmake_minimum_required(VERSION 3.25)
 set(_begin "<!-- developer -->\n")
 set(_end "<!-- /developer -->\n")
@@ -43,4 +45,14 @@ if(_kept MATCHES "scripts/")
   message(FATAL_ERROR "${SOURCE}: a scripts/ command outside the developer blocks; an "
                       "installed README has no scripts beside it")
 endif()
+string(REPLACE "," ";" _beside "${BESIDE}")
+# "(docs/...", not "](docs/...": a "]" would keep the list from splitting.
+string(REGEX MATCHALL "\\(docs/[^)#]*" _links "${_kept}")
+foreach(_link IN LISTS _links)
+  string(SUBSTRING "${_link}" 1 -1 _target)
+  if(NOT _target IN_LIST _beside)
+    message(FATAL_ERROR "${SOURCE}: a link to ${_target} outside the developer blocks; it is "
+                        "not installed beside the README")
+  endif()
+endforeach()
 file(WRITE ${OUTPUT} "${_kept}")

@@ -48,6 +48,8 @@ EXPECTED = {
     "usr/share/doc/glimmerwing/README.md": ("-", None),
     "usr/share/doc/glimmerwing/copyright": ("-", None),
     "usr/share/doc/glimmerwing/changelog.gz": ("-", None),
+    "usr/share/doc/glimmerwing/docs/glimmerwing.png": ("-", None),
+    "usr/share/doc/glimmerwing/docs/dialog.png": ("-", None),
 }
 
 

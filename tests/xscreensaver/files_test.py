@@ -8,6 +8,7 @@ uninstall line of docs/building.md removes them all; and `-xscreensaver-add` on 
 user's ~/.xscreensaver, the files it leaves alone too."""
 
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -170,6 +171,13 @@ def check_installed_readme(source, prefix):
     xtest.check(installed.startswith(user_part) and "glimmerwing -xscreensaver-add" in installed,
                 f"the installed README holds the whole user's part ({len(installed)} of "
                 f"{len(text)} characters)")
+    # Every picture and page it links to by a relative name is installed beside it.
+    folder = os.path.join(prefix, "share/doc/glimmerwing")
+    targets = [t.split("#")[0] for t in re.findall(r"\]\(([^)]+)\)", installed)]
+    missing = [t for t in targets if t and ":" not in t
+               and not os.path.isfile(os.path.join(folder, t))]
+    xtest.check(any(t.endswith(".png") for t in targets) and not missing,
+                f"the installed README's links resolve beside it (missing: {missing})")
 
 def check_install(source, build, binary):
     uninstall = uninstall_line(source)
