@@ -606,6 +606,9 @@ def test_standalone_window(args):
         sway.swaymsg("[app_id=glimmerwing]", "move", "position", "100", "100")
         time.sleep(1)
         rect = window_node(sway)["rect"]
+        check((rect["width"], rect["height"]) == (640, 480),
+              f"the floating window keeps the size asked for last, 640x480 "
+              f"({rect['width']}x{rect['height']})")
         box = (rect["x"], rect["y"], rect["x"] + rect["width"], rect["y"] + rect["height"])
         halves = [(box[0], box[1], box[2], (box[1] + box[3]) // 2), (box[0], (box[1] + box[3]) // 2, box[2], box[3])]
         check(wait_for(lambda: all(sway.screenshot().lit_fraction(LIT_THRESHOLD, half) > 0.001 for half in halves),
