@@ -207,10 +207,11 @@ def test_focus_between_outputs(args):
 LOCK_SECONDS = 1.0  # the saver ends within this of the lock taking hold
 
 
-def test_screen_locker(args):
-    """swaylock started over a running saver (sway 1.7: its input inhibitor and a layer
-    surface over every output) ends the saver within a second of locking, with one line
-    and status 0; its CPU time, growing while it flew, grows no more."""
+def lock_over_saver(args, *saver_args):
+    """Starts swaylock (sway 1.7: its input inhibitor and a layer surface over every
+    output) over a running saver; -> (how long the saver took to end after the lock, its
+    status, its lines, its CPU ticks in the second before the lock and in the half
+    second after its end, the lock's pixel)."""
     sway = Sway(args.binary, args.pointer_tool)
     if os.geteuid() == 0:
         # swaylock's password checker needs an account: for a uid without one it exits
@@ -219,7 +220,7 @@ def test_screen_locker(args):
     with sway:
         keyboard = held_keyboard(sway)
         sway.pointer(f"abs:{WIDTH // 2},{HEIGHT // 2},{WIDTH},{HEIGHT}")
-        saver = sway.start_saver()
+        saver = sway.start_saver(*saver_args)
         wait_for_flock(sway, saver)
         before = cpu_ticks(saver.pid)
         time.sleep(1)
@@ -230,8 +231,8 @@ def test_screen_locker(args):
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         check(locker.wait(START_SECONDS) == 0, "swaylock has locked the screen")
         locked = time.monotonic()
-        gone = wait_for(lambda: ended_unwaited(saver), LOCK_SECONDS + 4, step=0.01)
-        took = time.monotonic() - locked
+        gone = wait_for(lambda: ended_unwaited(saver), LOCK_SECONDS + 10, step=0.01)
+        took = time.monotonic() - locked if gone else None
         ended = cpu_ticks(saver.pid)
         time.sleep(0.5)
         after = cpu_ticks(saver.pid)
@@ -240,16 +241,36 @@ def test_screen_locker(args):
         red = sway.screenshot().pixel(WIDTH // 2, 40)
         keyboard.kill()
         keyboard.wait()
-        cases.check_all([
-            (red == (255, 0, 0), f"the lock's red shows ({red})"),
-            (gone and took <= LOCK_SECONDS and status == 0,
-             f"the saver ended {took:.2f} s after the lock (at most {LOCK_SECONDS} s) with {status}"),
-            (len(lines) == 1 and "another client took the" in lines[0] and "stands aside" in lines[0],
-             f"one line says why: {lines}"),
-            (flying > 0 and after == ended,
-             f"its CPU time grew by {flying} ticks in the second before the lock, by "
-             f"{after - ended} in the half second after it ended"),
-        ])
+        return took, status, lines, (flying, after - ended), red
+
+
+def lock_checks(took, status, lines, red):
+    return [
+        (red == (255, 0, 0), f"the lock's red shows ({red})"),
+        (took is not None and took <= LOCK_SECONDS and status == 0,
+         f"the saver ended {'never' if took is None else f'{took:.2f} s'} after the lock "
+         f"(at most {LOCK_SECONDS} s) with {status}"),
+        (len(lines) == 1 and "another client took the" in lines[0] and "stands aside" in lines[0],
+         f"one line says why: {lines}"),
+    ]
+
+
+def test_screen_locker(args):
+    """swaylock started over a running saver ends the saver within a second of locking,
+    with one line and status 0; its CPU time, growing while it flew, grows no more."""
+    took, status, lines, (flying, grew), red = lock_over_saver(args)
+    cases.check_all(lock_checks(took, status, lines, red) + [
+        (flying > 0 and grew == 0,
+         f"its CPU time grew by {flying} ticks in the second before the lock, by {grew} in "
+         f"the half second after it ended"),
+    ])
+
+
+def test_screen_locker_between_frames(args):
+    """A saver that ticks once in 10 s (-delay 10000000) still ends within a second of
+    the lock: the judgement of the taken input wakes it, not its next frame."""
+    took, status, lines, _, red = lock_over_saver(args, "-s", "-delay", "10000000")
+    cases.check_all(lock_checks(took, status, lines, red))
 
 
 def test_output_resize(args):
