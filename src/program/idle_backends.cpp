@@ -39,7 +39,8 @@ void Append(char* line, size_t size, const char* text)
 
 }  // namespace
 
-IdleChoice ChooseIdleBackend(const IdleCallbacks* callbacks, IdleBackendChoice* choice)
+IdleChoice ChooseIdleBackend(const IdleCallbacks* callbacks, const SessionBus* sessionBus,
+                             IdleBackendChoice* choice)
 {
     choice->backend = nullptr;
     choice->watch = nullptr;
@@ -59,7 +60,8 @@ IdleChoice ChooseIdleBackend(const IdleCallbacks* callbacks, IdleBackendChoice* 
         char reason[512] = "";
         if (row.x11Session && waylandSession) {
             std::snprintf(reason, sizeof reason, "not under a Wayland compositor");
-        } else if (row.backend->open(&choice->watch, callbacks, reason, sizeof reason) == 0) {
+        } else if (row.backend->open(&choice->watch, callbacks, sessionBus, reason,
+                                     sizeof reason) == 0) {
             choice->backend = row.backend;
             return IdleChoiceOpened;
         }

@@ -21,5 +21,7 @@ struct IdleBackendChoice {
     char line[2048];
 };
 
-// Opens the first backend this session offers, with the launcher's callbacks.
-IdleChoice ChooseIdleBackend(const IdleCallbacks* callbacks, IdleBackendChoice* choice);
+// Opens the first backend this session offers, with the launcher's callbacks and its
+// connection to the session bus.
+IdleChoice ChooseIdleBackend(const IdleCallbacks* callbacks, const SessionBus* sessionBus,
+                             IdleBackendChoice* choice);

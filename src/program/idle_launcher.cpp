@@ -260,12 +260,13 @@ int RunIdleLauncher(IdleLaunch* launch)
     LogLine("watching idle time through %s (timeout %u s)", launch->backend->name,
             launch->timeoutS);
     const SessionCallbacks session{SessionChanged, SessionNote, launcher};
-    if (OpenSessionWatch(&launcher->session, &session) != 0) {
+    if (OpenSessionWatch(&launcher->session, &session, launch->sessionBus) != 0) {
         launcher->session = nullptr;
         LogLine("out of memory: the session's locks and inhibitors are not followed");
     }
     const ScreenSaverCallbacks screenSaver{HoldsChanged, ActivitySimulated, launcher};
-    OpenScreenSaverService(&screenSaver, launch->verbose, &launcher->screenSaver);
+    OpenScreenSaverService(&screenSaver, launch->verbose, launch->sessionBus,
+                           &launcher->screenSaver);
     Arm(launcher);
     if (!launcher->ending) g_main_loop_run(launcher->loop);
     if (launcher->signalWatch != 0) g_source_remove(launcher->signalWatch);

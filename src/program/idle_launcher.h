@@ -12,11 +12,13 @@
 #include <cstdint>
 
 #include "host/posix/idle_watch.h"
+#include "host/posix/session_bus.h"
 
 struct IdleLaunch {
     const IdleBackend* backend;
-    IdleWatch* watch;   // open, with the callbacks of IdleLauncherCallbacks
-    const char* saver;  // the program run with "-s"
+    IdleWatch* watch;              // open, with the callbacks of IdleLauncherCallbacks
+    const SessionBus* sessionBus;  // lent to the session watch and the ScreenSaver service
+    const char* saver;             // the program run with "-s"
     uint32_t timeoutS;
     bool verbose;  // a line per decision (and what is followed)
 };

@@ -1,8 +1,10 @@
-// glimmerwing-idle's main: its command line, the saver it runs, the choice of who tells
-// it that the session is idle, then the launcher's loop.
+// glimmerwing-idle's main: its command line, the saver it runs, its one connection to the
+// session bus, the choice of who tells it that the session is idle, then the launcher's
+// loop.
 #include <cstdio>
 
 #include "host/posix/log_line.h"
+#include "host/posix/session_bus.h"
 #include "host/posix/signals.h"
 #include "program/idle_backends.h"
 #include "program/idle_launcher.h"
@@ -78,24 +80,34 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Before the backends are probed, GNOME's among them; where there is none, each of its
+    // users says so in its own words.
+    static SessionBus sessionBus{};
+    OpenSessionBus(&sessionBus);
+
     static IdleLaunch launch{};
     launch.saver = saver;
     launch.timeoutS = options.timeoutS;
     launch.verbose = options.verbose;
+    launch.sessionBus = &sessionBus;
     IdleCallbacks callbacks = IdleLauncherCallbacks(&launch);
     static IdleBackendChoice choice{};
-    switch (ChooseIdleBackend(&callbacks, &choice)) {
+    int status = 0;
+    switch (ChooseIdleBackend(&callbacks, &sessionBus, &choice)) {
     case IdleChoiceStandAside:
         LogLine("%s", choice.line);
-        return 0;
+        break;
     case IdleChoiceNone:
         LogLine("%s", choice.line);
-        return 1;
+        status = 1;
+        break;
     case IdleChoiceOpened:
+        launch.backend = choice.backend;
+        launch.watch = choice.watch;
+        if (options.verbose) LogLine("the saver: %s -s", saver);
+        status = RunIdleLauncher(&launch);
         break;
     }
-    launch.backend = choice.backend;
-    launch.watch = choice.watch;
-    if (options.verbose) LogLine("the saver: %s -s", saver);
-    return RunIdleLauncher(&launch);
+    CloseSessionBus(&sessionBus);  // last: every part that borrowed it has let it go
+    return status;
 }

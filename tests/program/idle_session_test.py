@@ -402,50 +402,101 @@ def case_nothing_to_follow(args):
 
 # --- GNOME ------------------------------------------------------------------------------------
 
-def case_gnome_inhibited(args):
+# The launcher's connections to its session bus: the unique names whose process is its.
+COUNT_CONNECTIONS = """
+import sys
+from gi.repository import Gio, GLib
+
+bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+
+
+def call(method, values=None):
+    return bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                         method, values, None, Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+
+
+count = 0
+for name in call("ListNames"):
+    try:
+        if name.startswith(":") and call("GetConnectionUnixProcessID",
+                                         GLib.Variant("(s)", (name,))) == int(sys.argv[1]):
+            count += 1
+    except GLib.Error:
+        pass  # gone meanwhile
+print(count)
+"""
+
+
+def gnome_case(check):
+    """A case that runs check(mutter, launcher, log) on headless mutter, with the mock of
+    GNOME's session manager holding an idle inhibitor on its session bus and the launcher
+    (a timed fake saver, no system bus) watching GNOME's idle monitor."""
+    def case(args):
+        from compositor_harness import Mutter
+        with Mutter(None) as mutter:
+            # A copy the compositor's user can read, wherever the source tree is.
+            template = mutter.copy(GNOME_MOCK, "gnome_session_mock.py")
+            mock = mutter.spawn(["/usr/bin/python3", "-m", "dbusmock", "--template", template,
+                                 "-p", json.dumps({"inhibit": 8})], mutter.environment(),
+                                stdout=subprocess.DEVNULL, stderr=mutter.log)
+            mutter.helpers.append(mock)
+
+            def owned():
+                done = mutter.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+                                   "--object-path", "/org/freedesktop/DBus", "--method",
+                                   "org.freedesktop.DBus.NameHasOwner",
+                                   "org.gnome.SessionManager"])
+                return "true" in done.stdout
+            xtest.check(xtest.wait_for(owned, 20, 0.1), "the mock session manager is on the bus")
+            launcher_path = mutter.copy(args.launcher, "glimmerwing-idle")
+            saver, log = idle.fake_saver(mutter.root, TIMED_SAVER)
+            mutter.hand_over(saver)
+            env = mutter.environment(DBUS_SYSTEM_BUS_ADDRESS="unix:path=/nonexistent")
+            launcher = idle.Launcher(launcher_path, None, "-saver", saver, env=env,
+                                     command=mutter.command([]))
+            try:
+                xtest.check(launcher.wait_line("org.gnome.Mutter.IdleMonitor", 10) is not None,
+                            "the launcher watches GNOME's idle monitor:\n" + launcher.text())
+                check(mutter, launcher, log)
+            finally:
+                launcher.stop()
+    case.__doc__ = check.__doc__
+    return case
+
+
+def check_gnome_inhibited(mutter, launcher, log):
     """On GNOME's compositor, its session manager (the mock) holding an idle inhibitor
     from the start: no saver for three timeouts, the line says why; after Uninhibit, a
     saver a whole timeout later."""
-    from compositor_harness import Mutter
-    with Mutter(None) as mutter:
-        # A copy the compositor's user can read, wherever the source tree is.
-        template = mutter.copy(GNOME_MOCK, "gnome_session_mock.py")
-        mock = mutter.spawn(["/usr/bin/python3", "-m", "dbusmock", "--template", template,
-                             "-p", json.dumps({"inhibit": 8})], mutter.environment(),
-                            stdout=subprocess.DEVNULL, stderr=mutter.log)
-        mutter.helpers.append(mock)
-
-        def owned():
-            done = mutter.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
-                               "--object-path", "/org/freedesktop/DBus", "--method",
-                               "org.freedesktop.DBus.NameHasOwner", "org.gnome.SessionManager"])
-            return "true" in done.stdout
-        xtest.check(xtest.wait_for(owned, 20, 0.1), "the mock session manager is on the bus")
-        launcher_path = mutter.copy(args.launcher, "glimmerwing-idle")
-        saver, log = idle.fake_saver(mutter.root, TIMED_SAVER)
-        mutter.hand_over(saver)
-        env = mutter.environment(DBUS_SYSTEM_BUS_ADDRESS="unix:path=/nonexistent")
-        launcher = idle.Launcher(launcher_path, None, "-saver", saver, env=env,
-                                 command=mutter.command([]))
-        try:
-            xtest.check(launcher.wait_line("org.gnome.Mutter.IdleMonitor", 10) is not None,
-                        "the launcher watches GNOME's idle monitor:\n" + launcher.text())
-            time.sleep(3 * TIMEOUT)
-            xtest.check(not timed(log, "start"), "no saver while idle is inhibited:\n"
-                        + launcher.text())
-            xtest.check(said(launcher, "no saver while an application inhibits idle"),
-                        "the line says why:\n" + launcher.text())
-            released = time.monotonic()
-            done = mutter.run(["gdbus", "call", "--session", "--dest", "org.gnome.SessionManager",
-                               "--object-path", "/org/gnome/SessionManager", "--method",
-                               "org.gnome.SessionManager.Uninhibit", "1"])
-            xtest.check(done.returncode == 0, "Uninhibit: " + done.stdout + done.stderr)
-            started = launcher.wait_line("started", TIMEOUT + idle.SLACK + 2)
-            idle.in_time(started, released + TIMEOUT, "the saver a timeout after Uninhibit")
-        finally:
-            launcher.stop()
+    time.sleep(3 * TIMEOUT)
+    xtest.check(not timed(log, "start"), "no saver while idle is inhibited:\n"
+                + launcher.text())
+    xtest.check(said(launcher, "no saver while an application inhibits idle"),
+                "the line says why:\n" + launcher.text())
+    released = time.monotonic()
+    done = mutter.run(["gdbus", "call", "--session", "--dest", "org.gnome.SessionManager",
+                       "--object-path", "/org/gnome/SessionManager", "--method",
+                       "org.gnome.SessionManager.Uninhibit", "1"])
+    xtest.check(done.returncode == 0, "Uninhibit: " + done.stdout + done.stderr)
+    started = launcher.wait_line("started", TIMEOUT + idle.SLACK + 2)
+    idle.in_time(started, released + TIMEOUT, "the saver a timeout after Uninhibit")
 
 
+def check_gnome_one_connection(mutter, launcher, log):
+    """With GNOME's idle monitor watched, GNOME's session manager followed and
+    org.freedesktop.ScreenSaver served, the launcher holds one connection to the session
+    bus, which the three share."""
+    for words in ("following GNOME's session manager", "serving org.freedesktop.ScreenSaver"):
+        xtest.check(launcher.wait_line(words, 10) is not None,
+                    f"the launcher says {words!r}:\n" + launcher.text())
+    done = mutter.run(["/usr/bin/python3", "-c", COUNT_CONNECTIONS, str(launcher.process.pid)])
+    xtest.check(done.returncode == 0 and done.stdout.strip() == "1",
+                f"one connection of the launcher on the bus: {done.stdout.strip()!r} "
+                f"{done.stderr}\n" + launcher.text())
+
+
+case_gnome_inhibited = gnome_case(check_gnome_inhibited)
+case_gnome_one_connection = gnome_case(check_gnome_one_connection)
 case_idle_block = session_case(check_idle_block, block="sleep:idle")
 case_lock = session_case(check_lock)
 case_unconfirmed_lock = session_case(check_unconfirmed_lock)

@@ -7,8 +7,8 @@
 //   quit      closes the watch and exits 0 (so does the end of stdin)
 // and prints "idled T" for each idled, and "lost T LINE" for a lost connection (then it
 // closes the watch and exits 2). T is CLOCK_MONOTONIC in milliseconds, the clock of
-// Python's time.monotonic(). Everything runs on GLib's default main context, as in the
-// launcher.
+// Python's time.monotonic(). As in the launcher, the session bus is connected to first and
+// lent to the backend, and everything runs on GLib's default main context.
 #include <glib-unix.h>
 #include <glib.h>
 #include <unistd.h>
@@ -20,6 +20,7 @@
 
 #include "host/posix/monotonic_clock.h"
 #include "host/posix/mutter_idle.h"
+#include "host/posix/session_bus.h"
 #include "host/wayland/wayland_idle.h"
 
 namespace {
@@ -111,9 +112,12 @@ int main(int argc, char** argv)
         return 255;
     }
     IdleCallbacks callbacks = {Idled, Lost, &driver};
-    char reason[256] = "";
-    if (driver.backend->open(&driver.watch, &callbacks, reason, sizeof reason) != 0) {
+    static SessionBus sessionBus{};
+    OpenSessionBus(&sessionBus);
+    char reason[512] = "";
+    if (driver.backend->open(&driver.watch, &callbacks, &sessionBus, reason, sizeof reason) != 0) {
         Say("refused %s\n", reason);
+        CloseSessionBus(&sessionBus);
         return 1;
     }
     Say("opened %s\n", driver.backend->name);
@@ -127,5 +131,6 @@ int main(int argc, char** argv)
     for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) {
     }
     g_main_loop_unref(driver.loop);
+    CloseSessionBus(&sessionBus);
     return driver.status;
 }

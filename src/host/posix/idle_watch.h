@@ -8,7 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-struct IdleWatch;  // one backend's connection and notifications
+struct IdleWatch;   // one backend's connection and notifications
+struct SessionBus;  // the launcher's connection to the session bus (session_bus.h)
 
 struct IdleCallbacks {
     // The user has given no input for the armed timeout.
@@ -20,10 +21,12 @@ struct IdleCallbacks {
 
 struct IdleBackend {
     const char* name;  // what the launcher's one line of choice names, e.g. "ext_idle_notifier_v1"
-    // Connects to the session's own service. Returns 0 with *watch set; or 1 when this
-    // desktop does not offer it, with what is missing in reason (the next backend is tried).
-    int32_t (*open)(IdleWatch** watch, const IdleCallbacks* callbacks, char* reason,
-                    size_t reasonSize);
+    // Connects to the session's own service (a backend on the session bus borrows the
+    // launcher's connection, sessionBus, and never closes it). Returns 0 with *watch set;
+    // or 1 when this desktop does not offer it, with what is missing in reason (the next
+    // backend is tried).
+    int32_t (*open)(IdleWatch** watch, const IdleCallbacks* callbacks, const SessionBus* sessionBus,
+                    char* reason, size_t reasonSize);
     // Starts counting timeoutMs without input from now, dropping whatever was noted or
     // queued before: the next idled comes only after a full timeout from the last input.
     void (*arm)(IdleWatch* watch, uint32_t timeoutMs);

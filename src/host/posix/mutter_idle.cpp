@@ -1,24 +1,23 @@
-// Idle watches of GNOME's compositor over GDBus, on a private connection to the session
-// bus (closing it ends every watch of ours there). An idle watch fires once the idle
+// Idle watches of GNOME's compositor over GDBus, on the launcher's connection to the
+// session bus (session_bus.h), which it borrows. An idle watch fires once the idle
 // time, counted by the compositor from the last input, reaches its interval, and fires
 // at once when it is already beyond: so a watch that fires before a full timeout from
 // the arm is followed by a wait for the rest, after which the idle time says whether
 // input came meanwhile (then the watch, which the compositor moves on with each input,
 // fires again in time). Every call is asynchronous, answered on the thread-default
-// context, and matched to the arm it belongs to by its serial; only the opening waits,
-// on a context of its own and for at most kPeerDeadlineMs.
+// context, and matched to the arm it belongs to by its serial; only the opening's probe of
+// the monitor waits, on a context of its own and for at most kPeerDeadlineMs.
 #include "host/posix/mutter_idle.h"
 
 #include <gio/gio.h>
-#include <glib-unix.h>
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "host/posix/answer_wait.h"
 #include "host/posix/monotonic_clock.h"
 #include "host/posix/session_bus.h"
-#include "host/posix/signals.h"
 
 namespace {
 
@@ -28,8 +27,7 @@ const char kMonitorInterface[] = "org.gnome.Mutter.IdleMonitor";
 
 struct MutterIdle {
     IdleCallbacks callbacks;
-    GDBusConnection* bus;
-    bool connected;             // the bus's opening came through
+    GDBusConnection* bus;       // the launcher's, borrowed
     GCancellable* cancellable;  // cancelled at the close: no answer touches the watch after
     char* owner;                // the monitor's unique name on the bus
     guint firedSubscription;
@@ -294,123 +292,24 @@ void DropArmed(MutterIdle* idle)
 
 // --- opening ---------------------------------------------------------------------------
 
-// One step of the opening, waited for on a context of its own.
-struct OpenStep {
-    GMainContext* context;
-    uint64_t deadlineNs;
-    GAsyncResult* result;  // the answer, once come
-    bool late;
-    bool signalled;
-};
-
-void StepDone(GObject*, GAsyncResult* result, gpointer data)
+// The owner of the monitor's name and one call of the monitor, each waited for in turn
+// (answer_wait.h); 0, or 1 with the reason.
+int32_t Probe(MutterIdle* idle, char* reason, size_t reasonSize)
 {
-    static_cast<OpenStep*>(data)->result = G_ASYNC_RESULT(g_object_ref(result));
-}
-
-gboolean StepLate(gpointer data)
-{
-    static_cast<OpenStep*>(data)->late = true;
-    return G_SOURCE_REMOVE;
-}
-
-gboolean StepSignalled(gint, GIOCondition, gpointer data)
-{
-    static_cast<OpenStep*>(data)->signalled = true;
-    return G_SOURCE_REMOVE;
-}
-
-// Waits for the step's answer until the deadline or a signal (signals.h); whether it came.
-bool WaitForStep(OpenStep* step)
-{
-    const uint64_t now = MonotonicNs();
-    if (now >= step->deadlineNs) {
-        step->late = true;
-        return false;
-    }
-    GSource* timer = g_timeout_source_new(static_cast<guint>((step->deadlineNs - now) / 1000000u));
-    g_source_set_callback(timer, StepLate, step, nullptr);
-    g_source_attach(timer, step->context);
-    GSource* wake = nullptr;
-    if (SignalWakeFd() >= 0) {
-        wake = g_unix_fd_source_new(SignalWakeFd(), G_IO_IN);
-        g_source_set_callback(wake, G_SOURCE_FUNC(StepSignalled), step, nullptr);
-        g_source_attach(wake, step->context);
-    }
-    while (step->result == nullptr && !step->late && !step->signalled && !SignalArrived()) {
-        g_main_context_iteration(step->context, TRUE);
-    }
-    g_source_destroy(timer);
-    g_source_unref(timer);
-    if (wake != nullptr) {
-        g_source_destroy(wake);
-        g_source_unref(wake);
-    }
-    step->signalled = step->signalled || SignalArrived();
-    return step->result != nullptr;
-}
-
-guint RemainingMs(const OpenStep* step)
-{
-    const uint64_t now = MonotonicNs();
-    return now >= step->deadlineNs ? 1
-                                   : static_cast<guint>((step->deadlineNs - now) / 1000000u + 1);
-}
-
-// The reason of a step that gave no answer or an error (taken and freed).
-void StepFailed(const OpenStep* step, GError* error, const char* what, char* reason,
-                size_t reasonSize)
-{
-    if (step->signalled) {
-        std::snprintf(reason, reasonSize, "a signal came while %s", what);
-    } else if (step->late) {
-        std::snprintf(reason, reasonSize, "no answer within %u s while %s", kPeerDeadlineMs / 1000,
-                      what);
-    } else if (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER)) {
-        std::snprintf(reason, reasonSize,
-                      "no %s on the session bus (the desktop is not GNOME's compositor)",
-                      kMonitorName);
-    } else {
-        std::snprintf(reason, reasonSize, "%s: %s", what, error != nullptr ? error->message : "");
-    }
-    if (error != nullptr) g_error_free(error);
-}
-
-// The private connection, the owner of the monitor's name and one call of the monitor,
-// each waited for in turn; 0, or 1 with the reason.
-int32_t Connect(MutterIdle* idle, const char* address, char* reason, size_t reasonSize)
-{
-    // Made on the caller's context, where the connection tells of its closing; its
-    // opening and the first calls are answered on the step's.
-    idle->bus = G_DBUS_CONNECTION(g_object_new(G_TYPE_DBUS_CONNECTION, "address", address, "flags",
-                                               G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                   G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION,
-                                               "exit-on-close", FALSE, nullptr));
-    OpenStep step{g_main_context_new(), MonotonicNs() + uint64_t{kPeerDeadlineMs} * 1000000u,
-                  nullptr, false, false};
+    AnswerWait wait{};
+    BeginAnswerWait(&wait);
     GCancellable* opening = g_cancellable_new();
-    g_main_context_push_thread_default(step.context);
-    int32_t status = 1;
     GError* error = nullptr;
     GVariant* body = nullptr;
-    const char* what = "connecting to the session bus";
-    g_async_initable_init_async(G_ASYNC_INITABLE(idle->bus), G_PRIORITY_DEFAULT, opening, StepDone,
-                                &step);
-    bool answered = WaitForStep(&step) &&
-                    g_async_initable_init_finish(G_ASYNC_INITABLE(idle->bus), step.result, &error);
-    idle->connected = answered;
+    const char* what = "asking the session bus for GNOME's idle monitor";
+    g_dbus_connection_call(
+        idle->bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "GetNameOwner", g_variant_new("(s)", kMonitorName), G_VARIANT_TYPE("(s)"),
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, AnswerWaitRemainingMs(&wait), opening, AnswerCame, &wait);
+    bool answered = WaitForAnswer(&wait) && (body = g_dbus_connection_call_finish(
+                                                 idle->bus, wait.result, &error)) != nullptr;
     if (answered) {
-        g_clear_object(&step.result);
-        what = "asking the session bus for GNOME's idle monitor";
-        g_dbus_connection_call(
-            idle->bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-            "GetNameOwner", g_variant_new("(s)", kMonitorName), G_VARIANT_TYPE("(s)"),
-            G_DBUS_CALL_FLAGS_NO_AUTO_START, RemainingMs(&step), opening, StepDone, &step);
-        answered = WaitForStep(&step) && (body = g_dbus_connection_call_finish(
-                                              idle->bus, step.result, &error)) != nullptr;
-    }
-    if (answered) {
-        g_clear_object(&step.result);
+        g_clear_object(&wait.result);
         const char* owner = nullptr;
         g_variant_get(body, "(&s)", &owner);
         idle->owner = g_strdup(owner);
@@ -418,46 +317,43 @@ int32_t Connect(MutterIdle* idle, const char* address, char* reason, size_t reas
         what = "asking GNOME's idle monitor for the idle time";
         g_dbus_connection_call(idle->bus, idle->owner, kMonitorPath, kMonitorInterface,
                                "GetIdletime", nullptr, G_VARIANT_TYPE("(t)"),
-                               G_DBUS_CALL_FLAGS_NO_AUTO_START, RemainingMs(&step), opening,
-                               StepDone, &step);
-        answered = WaitForStep(&step) && (body = g_dbus_connection_call_finish(
-                                              idle->bus, step.result, &error)) != nullptr;
+                               G_DBUS_CALL_FLAGS_NO_AUTO_START, AnswerWaitRemainingMs(&wait),
+                               opening, AnswerCame, &wait);
+        answered = WaitForAnswer(&wait) && (body = g_dbus_connection_call_finish(
+                                                idle->bus, wait.result, &error)) != nullptr;
         if (answered) g_variant_unref(body);
     }
-    if (answered) {
-        status = 0;
-    } else {
-        StepFailed(&step, error, what, reason, reasonSize);
+    if (!answered && g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER)) {
+        std::snprintf(reason, reasonSize,
+                      "no %s on the session bus (the desktop is not GNOME's compositor)",
+                      kMonitorName);
+        g_error_free(error);
+    } else if (!answered) {
+        DescribeUnanswered(&wait, error, what, reason, reasonSize);
     }
-    if (step.result != nullptr) g_object_unref(step.result);
-    // A step still running answers on this context, which nobody serves any more.
+    // A call still running answers on the wait's context, which nobody serves any more.
     g_cancellable_cancel(opening);
     g_object_unref(opening);
-    g_main_context_pop_thread_default(step.context);
-    g_main_context_unref(step.context);
-    return status;
+    EndAnswerWait(&wait);
+    return answered ? 0 : 1;
 }
 
-int32_t Open(IdleWatch** watch, const IdleCallbacks* callbacks, char* reason, size_t reasonSize)
+int32_t Open(IdleWatch** watch, const IdleCallbacks* callbacks, const SessionBus* sessionBus,
+             char* reason, size_t reasonSize)
 {
-    char* address = SessionBusAddress();
-    if (address == nullptr) {
-        std::snprintf(reason, reasonSize, "no session bus (DBUS_SESSION_BUS_ADDRESS is not set)");
+    if (sessionBus->connection == nullptr) {
+        std::snprintf(reason, reasonSize, "%s", sessionBus->missing);
         return 1;
     }
     MutterIdle* idle = new (std::nothrow) MutterIdle{};
     if (idle == nullptr) {
-        g_free(address);
         std::snprintf(reason, reasonSize, "out of memory");
         return 1;
     }
     idle->callbacks = *callbacks;
+    idle->bus = sessionBus->connection;
     idle->cancellable = g_cancellable_new();
-    int32_t status = Connect(idle, address, reason, reasonSize);
-    g_free(address);
-    if (status != 0) {
-        if (idle->connected) g_dbus_connection_close(idle->bus, nullptr, nullptr, nullptr);
-        g_object_unref(idle->bus);
+    if (Probe(idle, reason, reasonSize) != 0) {
         Free(idle);
         return 1;
     }
@@ -501,16 +397,15 @@ void Disarm(IdleWatch* watch)
 void Close(IdleWatch* watch)
 {
     MutterIdle* idle = IdleOf(watch);
-    StopRest(idle);
+    // The arm's watch removed; one whose AddIdleWatch is still unanswered stays until the
+    // connection ends (the compositor drops every watch of a connection that does).
+    DropArmed(idle);
     idle->closed = true;
     g_dbus_connection_signal_unsubscribe(idle->bus, idle->firedSubscription);
     g_dbus_connection_signal_unsubscribe(idle->bus, idle->ownerSubscription);
     g_signal_handler_disconnect(idle->bus, idle->closedHandler);
     g_cancellable_cancel(idle->cancellable);
-    // The compositor drops every watch of a connection that ends.
-    g_dbus_connection_close(idle->bus, nullptr, nullptr, nullptr);
-    g_object_unref(idle->bus);
-    idle->bus = nullptr;
+    idle->bus = nullptr;                    // the launcher's, never closed here
     if (idle->unanswered == 0) Free(idle);  // else the last answer frees it
 }
 

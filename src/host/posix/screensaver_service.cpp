@@ -1,8 +1,8 @@
-// The org.freedesktop.ScreenSaver service over GDBus: a private connection to the session
-// bus, made asynchronously; both objects registered on it, then the name asked for without
-// queueing; the table of inhibitions, and a watch on the bus name of each caller holding
-// one, whose going ends them. Where the name has another owner the connection is closed
-// and nothing is served.
+// The org.freedesktop.ScreenSaver service over GDBus, on the launcher's connection to the
+// session bus (session_bus.h), which it borrows: both objects registered on it, then the
+// name asked for without queueing; the table of inhibitions, and a watch on the bus name
+// of each caller holding one, whose going ends them. Where the name has another owner the
+// objects are taken back and nothing is served.
 #include "host/posix/screensaver_service.h"
 
 #include <gio/gio.h>
@@ -64,11 +64,8 @@ struct Caller {
 struct ScreenSaverService {
     ScreenSaverCallbacks callbacks;
     bool verbose;
-    bool opening;  // the connection is being made: the record waits for its answer
-    bool closed;
-    GCancellable* cancellable;
     GDBusNodeInfo* node;
-    GDBusConnection* bus;  // null until connected, and once nothing is served
+    GDBusConnection* bus;  // the launcher's, borrowed; null once nothing is served
     gulong closedHandler;
     guint objects[kPathCount];
     guint ownership;  // the request of the name, 0 when none
@@ -86,7 +83,6 @@ namespace {
 void Free(ScreenSaverService* service)
 {
     if (service->node != nullptr) g_dbus_node_info_unref(service->node);
-    g_object_unref(service->cancellable);
     delete service;
 }
 
@@ -271,7 +267,8 @@ const GDBusInterfaceVTable kVTable = {MethodCalled, nullptr, nullptr, {}};
 
 // --- the connection and the name ---------------------------------------------------------
 
-// Gives the name back, the objects and the connection up, and ends every inhibition.
+// Gives the name back and the objects up, lets the connection go (it is the launcher's to
+// close) and ends every inhibition.
 void StopServing(ScreenSaverService* service)
 {
     DropAll(service);
@@ -284,8 +281,6 @@ void StopServing(ScreenSaverService* service)
         object = 0;
     }
     g_signal_handler_disconnect(service->bus, service->closedHandler);
-    g_dbus_connection_close(service->bus, nullptr, nullptr, nullptr);
-    g_object_unref(service->bus);
     service->bus = nullptr;
 }
 
@@ -328,74 +323,48 @@ void NameLost(GDBusConnection* bus, const char*, gpointer data)
     TellHeld(service, heldBefore);
 }
 
-void Connected(GObject*, GAsyncResult* result, gpointer data)
-{
-    ScreenSaverService* service = static_cast<ScreenSaverService*>(data);
-    service->opening = false;
-    GError* error = nullptr;
-    GDBusConnection* bus = g_dbus_connection_new_for_address_finish(result, &error);
-    if (service->closed) {
-        if (bus != nullptr) {
-            g_dbus_connection_close(bus, nullptr, nullptr, nullptr);
-            g_object_unref(bus);
-        }
-        if (error != nullptr) g_error_free(error);
-        Free(service);
-        return;
-    }
-    if (bus == nullptr) {
-        if (service->verbose) {
-            LogLine("%s is not served: cannot connect to the session bus (%s)", kName,
-                    error->message);
-        }
-        g_error_free(error);
-        return;
-    }
-    service->bus = bus;
-    service->closedHandler = g_signal_connect(bus, "closed", G_CALLBACK(BusClosed), service);
-    for (size_t i = 0; i < kPathCount; ++i) {
-        service->objects[i] = g_dbus_connection_register_object(
-            bus, kPaths[i], service->node->interfaces[0], &kVTable, service, nullptr, &error);
-        if (service->objects[i] == 0) {
-            if (service->verbose) LogLine("%s is not served: %s", kName, error->message);
-            g_error_free(error);
-            StopServing(service);
-            return;
-        }
-    }
-    // Never queued for: a desktop that comes later keeps its own, unserved.
-    service->ownership = g_bus_own_name_on_connection(
-        bus, kName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, NameAcquired, NameLost, service, nullptr);
-}
-
 }  // namespace
 
 int32_t OpenScreenSaverService(const ScreenSaverCallbacks* callbacks, bool verbose,
-                               ScreenSaverService** serviceOut)
+                               const SessionBus* sessionBus, ScreenSaverService** serviceOut)
 {
     *serviceOut = nullptr;
-    char* address = SessionBusAddress();
-    if (address == nullptr) {
-        if (verbose)
-            LogLine("%s is not served: no session bus (DBUS_SESSION_BUS_ADDRESS is not set)",
-                    kName);
+    if (sessionBus->connection == nullptr) {
+        if (verbose && sessionBus->error[0] != '\0') {
+            LogLine("%s is not served: cannot connect to the session bus (%s)", kName,
+                    sessionBus->error);
+        } else if (verbose) {
+            LogLine("%s is not served: %s", kName, sessionBus->missing);
+        }
         return 1;
     }
     ScreenSaverService* service = new (std::nothrow) ScreenSaverService{};
     if (service == nullptr) {
-        g_free(address);
         if (verbose) LogLine("%s is not served: out of memory", kName);
         return 1;
     }
     service->callbacks = *callbacks;
     service->verbose = verbose;
     service->nextCookie = 1;
-    service->cancellable = g_cancellable_new();
     service->node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
-    service->opening = true;
-    ConnectToSessionBus(address, service->cancellable, Connected, service);
-    g_free(address);
+    GDBusConnection* bus = sessionBus->connection;
+    service->bus = bus;
+    service->closedHandler = g_signal_connect(bus, "closed", G_CALLBACK(BusClosed), service);
     *serviceOut = service;
+    for (size_t i = 0; i < kPathCount; ++i) {
+        GError* error = nullptr;
+        service->objects[i] = g_dbus_connection_register_object(
+            bus, kPaths[i], service->node->interfaces[0], &kVTable, service, nullptr, &error);
+        if (service->objects[i] == 0) {
+            if (verbose) LogLine("%s is not served: %s", kName, error->message);
+            g_error_free(error);
+            StopServing(service);
+            return 0;
+        }
+    }
+    // Never queued for: a desktop that comes later keeps its own, unserved.
+    service->ownership = g_bus_own_name_on_connection(
+        bus, kName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, NameAcquired, NameLost, service, nullptr);
     return 0;
 }
 
@@ -422,11 +391,6 @@ void SetScreenSaverActive(ScreenSaverService* service, bool active)
 void CloseScreenSaverService(ScreenSaverService* service)
 {
     if (service == nullptr) return;
-    service->closed = true;
     StopServing(service);
-    if (service->opening) {
-        g_cancellable_cancel(service->cancellable);  // its answer frees the record
-        return;
-    }
     Free(service);
 }

@@ -6,7 +6,8 @@
 // Inhibit(application, reason) -> cookie, UnInhibit(cookie) (the caller's own cookies
 // only: any other is refused with an error), GetActive, SimulateUserActivity and the
 // signal ActiveChanged. A caller's inhibitions end when its connection to the bus does,
-// and both a caller's and all callers' inhibitions are limited in number. Everything is
+// and both a caller's and all callers' inhibitions are limited in number. Served on the
+// launcher's connection to the session bus (session_bus.h), borrowed. Everything is
 // asynchronous, on the thread-default GMainContext; a line per decision when verbose.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 
 struct ScreenSaverService;
+struct SessionBus;
 
 constexpr uint32_t kMaxInhibitionsPerCaller = 64;
 constexpr uint32_t kMaxInhibitions = 1024;
@@ -26,15 +28,17 @@ struct ScreenSaverCallbacks {
     void* data;
 };
 
-// Starts connecting to the session bus and asking for the name. Returns 0 with *service
-// set; or 1 with a null one where there is no session bus to ask (said when verbose) or
-// no memory. Every function below takes a null service as one that holds nothing.
+// Registers the objects on the session bus's connection and starts asking for the name.
+// Returns 0 with *service set; or 1 with a null one where there is no session bus (why
+// said when verbose) or no memory. Every function below takes a null service as one that
+// holds nothing.
 int32_t OpenScreenSaverService(const ScreenSaverCallbacks* callbacks, bool verbose,
-                               ScreenSaverService** service);
+                               const SessionBus* sessionBus, ScreenSaverService** service);
 // Whether an inhibition is held; if so, the words for the log line about it in why
 // ("an inhibition is held (...)").
 bool ScreenSaverInhibited(const ScreenSaverService* service, char* why, size_t whySize);
 // Whether the saver runs, for GetActive; a change is told by ActiveChanged.
 void SetScreenSaverActive(ScreenSaverService* service, bool active);
-// Gives the name back and ends every inhibition, without a callback.
+// Gives the name back, takes the objects off the connection (which stays the launcher's)
+// and ends every inhibition, without a callback.
 void CloseScreenSaverService(ScreenSaverService* service);

@@ -1,6 +1,6 @@
 // Following logind and GNOME's session manager over GDBus. The system bus is the
-// process's shared connection (its closing never ends the process), the session bus a
-// private connection to the address of session_bus.h. Each service is a GDBusProxy
+// process's shared connection (its closing never ends the process), the session bus the
+// launcher's own connection (session_bus.h), borrowed. Each service is a GDBusProxy
 // that follows its name's owner by itself (loading the properties when it appears,
 // dropping them when it goes, keeping them from PropertiesChanged) and brings the
 // owner's signals; after every change the state is read again from what the proxies
@@ -64,9 +64,8 @@ struct SessionWatch {
     bool lockedHint;            // the last LockedHint read
     guint lockUnconfirmed;      // the timer of a Lock no LockedHint has confirmed, 0: none
     bool asleep;
-    GDBusConnection* sessionBus;  // null until connected
-    GDBusProxy* gnome;            // GNOME's session manager, null until made
-    int32_t gnomeAsked;           // IsInhibited calls unanswered: only the last one counts
+    GDBusProxy* gnome;   // GNOME's session manager, null until made
+    int32_t gnomeAsked;  // IsInhibited calls unanswered: only the last one counts
     bool gnomeInhibited;
     SessionState told;  // the state last told
 };
@@ -436,26 +435,10 @@ void GnomeReady(GObject*, GAsyncResult* result, gpointer data)
     if (HasOwner(proxy)) GnomeOwnerChanged(nullptr, nullptr, watch);
 }
 
-void SessionBusReady(GObject*, GAsyncResult* result, gpointer data)
-{
-    GError* error = nullptr;
-    GDBusConnection* bus = g_dbus_connection_new_for_address_finish(result, &error);
-    if (bus == nullptr) {  // cancelled, or no session bus: no GNOME here
-        g_error_free(error);
-        return;
-    }
-    SessionWatch* watch = static_cast<SessionWatch*>(data);
-    watch->sessionBus = bus;
-    // Its signals tell each change of its inhibitors; IsInhibited tells what they add up to.
-    const GDBusProxyFlags flags = static_cast<GDBusProxyFlags>(
-        G_DBUS_PROXY_FLAGS_DO_NOT_AUTO_START | G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES);
-    g_dbus_proxy_new(bus, flags, nullptr, kGnomeName, kGnomePath, kGnomeName, watch->cancellable,
-                     GnomeReady, watch);
-}
-
 }  // namespace
 
-int32_t OpenSessionWatch(SessionWatch** made, const SessionCallbacks* callbacks)
+int32_t OpenSessionWatch(SessionWatch** made, const SessionCallbacks* callbacks,
+                         const SessionBus* sessionBus)
 {
     SessionWatch* watch = new (std::nothrow) SessionWatch{};
     if (watch == nullptr) return 1;
@@ -463,10 +446,12 @@ int32_t OpenSessionWatch(SessionWatch** made, const SessionCallbacks* callbacks)
     watch->cancellable = g_cancellable_new();
     watch->lookup = LookupCount;
     g_bus_get(G_BUS_TYPE_SYSTEM, watch->cancellable, SystemBusReady, watch);
-    char* address = SessionBusAddress();
-    if (address != nullptr) {
-        ConnectToSessionBus(address, watch->cancellable, SessionBusReady, watch);
-        g_free(address);
+    if (sessionBus->connection != nullptr) {  // else no GNOME here
+        // Its signals tell each change of its inhibitors; IsInhibited what they add up to.
+        const GDBusProxyFlags flags = static_cast<GDBusProxyFlags>(
+            G_DBUS_PROXY_FLAGS_DO_NOT_AUTO_START | G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES);
+        g_dbus_proxy_new(sessionBus->connection, flags, nullptr, kGnomeName, kGnomePath, kGnomeName,
+                         watch->cancellable, GnomeReady, watch);
     }
     *made = watch;
     return 0;
@@ -482,10 +467,6 @@ void CloseSessionWatch(SessionWatch* watch)
         if (proxy == nullptr) continue;
         g_signal_handlers_disconnect_by_data(proxy, watch);
         g_object_unref(proxy);
-    }
-    if (watch->sessionBus != nullptr) {
-        g_dbus_connection_close(watch->sessionBus, nullptr, nullptr, nullptr);
-        g_object_unref(watch->sessionBus);
     }
     if (watch->system != nullptr) g_object_unref(watch->system);
     g_object_unref(watch->cancellable);

@@ -3,7 +3,8 @@
 // Lock until Unlock, or its LockedHint), whether it is the seat's active one, whether the
 // machine is going to sleep (PrepareForSleep) and whether an "idle" inhibitor lock is
 // held (BlockInhibited); from GNOME's session manager on the session bus, whether an
-// application inhibits idle. Every call is asynchronous, answered on the thread-default
+// application inhibits idle (on the launcher's connection to the session bus,
+// session_bus.h, borrowed). Every call is asynchronous, answered on the thread-default
 // GMainContext, and no service is ever started for the asking. A part that is missing
 // (no bus, no logind, no session of ours, no GNOME) holds nothing back.
 #pragma once
@@ -32,11 +33,13 @@ struct SessionCallbacks {
     void* data;
 };
 
-struct SessionWatch;  // the buses, the services' proxies and what they said
+struct SessionWatch;  // the system bus, the services' proxies and what they said
+struct SessionBus;
 
 // Starts watching; *watch stays valid until CloseSessionWatch. Returns 0, or 1 when the
 // record cannot be allocated (then nothing is followed).
-int32_t OpenSessionWatch(SessionWatch** watch, const SessionCallbacks* callbacks);
+int32_t OpenSessionWatch(SessionWatch** watch, const SessionCallbacks* callbacks,
+                         const SessionBus* sessionBus);
 // The state as known now: all false until the services have answered.
 SessionState SessionWatchState(const SessionWatch* watch);
 // Stops every call and subscription and releases the watch.

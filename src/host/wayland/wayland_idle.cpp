@@ -300,12 +300,14 @@ int32_t OpenWaylandIdle(IdleProtocol protocol, IdleWatch** watch, const IdleCall
     return 0;
 }
 
-int32_t OpenExt(IdleWatch** watch, const IdleCallbacks* callbacks, char* reason, size_t reasonSize)
+int32_t OpenExt(IdleWatch** watch, const IdleCallbacks* callbacks, const SessionBus*, char* reason,
+                size_t reasonSize)
 {
     return OpenWaylandIdle(ProtocolExt, watch, callbacks, reason, reasonSize);
 }
 
-int32_t OpenKde(IdleWatch** watch, const IdleCallbacks* callbacks, char* reason, size_t reasonSize)
+int32_t OpenKde(IdleWatch** watch, const IdleCallbacks* callbacks, const SessionBus*, char* reason,
+                size_t reasonSize)
 {
     return OpenWaylandIdle(ProtocolKde, watch, callbacks, reason, reasonSize);
 }

@@ -99,8 +99,8 @@ void Unregister(Display* display)
     }
 }
 
-int32_t OpenX11Idle(IdleWatch** watchOut, const IdleCallbacks* callbacks, char* reason,
-                    size_t reasonSize)
+int32_t OpenX11Idle(IdleWatch** watchOut, const IdleCallbacks* callbacks, const SessionBus*,
+                    char* reason, size_t reasonSize)
 {
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || name[0] == '\0') {
