@@ -697,7 +697,10 @@ def test_swayidle(args):
 MODE_CASES = [
     (["-x11", "-s"], {}, 1, "cannot open display"),
     (["-s"], {"WAYLAND_DISPLAY": "no-such-compositor"}, 1, "cannot open display"),
-    (["-wayland", "-s"], {"WAYLAND_DISPLAY": None}, 1, "cannot connect to a Wayland compositor"),
+    (["-wayland", "-s"], {"WAYLAND_DISPLAY": None}, 1,
+     "cannot connect to a Wayland compositor: WAYLAND_DISPLAY is not set"),
+    (["-wayland", "-window"], {"WAYLAND_DISPLAY": "no-such-compositor"}, 1,
+     'cannot connect to a Wayland compositor at "no-such-compositor"'),
     (["-wayland", "-p", "4194311"], {}, 255, "the preview (-p, -l) has no Wayland form"),
     (["-x11", "-window"], {}, 1, "cannot open display"),
     (["-window"], {"WAYLAND_DISPLAY": None}, 1, "no display: neither WAYLAND_DISPLAY nor DISPLAY"),

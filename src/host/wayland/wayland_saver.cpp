@@ -2,12 +2,14 @@
 // one window), the loop, and everything released again before the status is returned.
 #include "host/wayland/wayland_saver.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/posix/frame_schedule.h"
 #include "host/posix/frame_statistics.h"
 #include "host/posix/log_line.h"
+#include "host/posix/quoted_argument.h"
 #include "host/posix/renderer_room.h"
 #include "host/posix/signals.h"
 #include "host/wayland/wayland_egl.h"
@@ -18,6 +20,21 @@
 #include "host/wayland/wayland_view.h"
 
 namespace {
+
+// wl_display_connect tries $WAYLAND_DISPLAY, else "wayland-0": the line names which.
+void SayNoCompositor(int error)
+{
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (name == nullptr || name[0] == '\0') {
+        LogLine(
+            "cannot connect to a Wayland compositor: WAYLAND_DISPLAY is not set, and "
+            "there is none at \"wayland-0\" (%s)",
+            std::strerror(error));
+        return;
+    }
+    LogLine("cannot connect to a Wayland compositor at \"%s\" (%s)", QuoteArgument(name).text,
+            std::strerror(error));
+}
 
 bool EnvironmentSays(const char* name, const char* value)
 {
@@ -83,7 +100,7 @@ int RunWaylandSaver(const SaverRequest* request, const Settings* settings)
     }
     host->display = wl_display_connect(nullptr);
     if (host->display == nullptr) {
-        LogLine("cannot connect to a Wayland compositor");
+        SayNoCompositor(errno);
         return 1;
     }
     if (CreateWaylandGlobals(host) != 0) {
