@@ -427,6 +427,9 @@ def case_none(args):
     results = []
     status, lines = none_line(args, environment(DISPLAY=None))
     results.append(row("no display at all", status, lines, "X11: DISPLAY is not set"))
+    told = lines[0].count("Wayland: WAYLAND_DISPLAY is not set") if lines else 0
+    results.append((told == 1, f"no display at all: the missing WAYLAND_DISPLAY told once, not "
+                    f"{told} times: {lines}"))
     with xtest.xvfb(320, 240, extra=("-extension", "MIT-SCREEN-SAVER")) as display:
         status, lines = none_line(args, environment(DISPLAY=display))
         results.append(row("an X server without MIT-SCREEN-SAVER", status, lines,
@@ -455,7 +458,9 @@ def case_none_under_weston(args):
         # What each backend lacks, in the order they are tried, and what to do instead.
         missing = [f'Wayland: the Wayland compositor "{weston.display}" offers no ext_idle_notifier_v1',
                    f'Wayland: the Wayland compositor "{weston.display}" offers no org_kde_kwin_idle',
-                   "GNOME: connecting to the session bus", "X11: not under a Wayland compositor",
+                   "GNOME: connecting to the session bus",
+                   "X11: skipped under a Wayland compositor: an X display there (Xwayland) sees "
+                   "no input given to Wayland windows",
                    'run "glimmerwing -s" by hand']
         places = [lines[0].find(words) if lines else -1 for words in missing]
         xtest.check(done.returncode == 1 and len(lines) == 1 and -1 not in places
