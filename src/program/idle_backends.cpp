@@ -2,11 +2,9 @@
 #include "program/idle_backends.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "host/posix/mutter_idle.h"
-#include "host/posix/quoted_argument.h"
 #include "host/wayland/wayland_idle.h"
 #include "host/wayland/wayland_saver.h"
 #include "host/x11/x11_idle.h"
@@ -47,10 +45,7 @@ IdleChoice ChooseIdleBackend(const IdleCallbacks* callbacks, const SessionBus* s
     choice->line[0] = '\0';
     bool waylandSession = WaylandCompositorAnswers();
     if (!waylandSession && XScreenSaverDaemonRuns()) {
-        std::snprintf(choice->line, sizeof choice->line,
-                      "the XScreenSaver daemon runs on display \"%s\": it is the screen saver "
-                      "there (with Glimmerwing in its programs: list), so nothing is left to do",
-                      QuoteArgument(std::getenv("DISPLAY")).text);
+        DescribeXScreenSaverDaemon(false, choice->line, sizeof choice->line);
         return IdleChoiceStandAside;
     }
 

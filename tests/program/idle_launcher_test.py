@@ -16,6 +16,8 @@ X display under a Wayland compositor), one line and status 1; and the command li
 The launcher finds build/bin/glimmerwing beside it, as an installed one finds
 /usr/bin/glimmerwing."""
 
+import contextlib
+import contextlib
 import ctypes
 import ctypes.util
 import os
@@ -373,39 +375,100 @@ def case_x_server_goes(args):
 
 # --- no saver to run ----------------------------------------------------------------------
 
-def case_xscreensaver_daemon(args):
-    """With the XScreenSaver daemon on the display the launcher says that it runs the
-    saver there and ends with 0, leaving the X server's settings as they were."""
-    user = xtest.ensure_test_user()
-    home = xtest.private_home(user)
-    daemon = None
-    try:
-        with xtest.xvfb(640, 480) as display:
-            before = server_saver_timeout(display)
-            daemon_env = ["env", "-i", f"HOME={home}", f"DISPLAY={display}", f"USER={user}",
-                          "PATH=/usr/bin:/bin"]
-            daemon = subprocess.Popen(["runuser", "-u", user, "--"] + daemon_env +
-                                      ["xscreensaver", "-no-splash"], stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL)
+# A ~/.xscreensaver as the settings program writes one, with a programs: list.
+PREFERENCES = """\
+mode:		one
+selected:	0
+splash:		False
+timeout:	1:00:00
+programs:								      \\
+  {program} \\n\\
 
-            def answers():
-                return subprocess.run(["runuser", "-u", user, "--"] + daemon_env +
-                                      ["xscreensaver-command", "-version"], capture_output=True,
-                                      timeout=20).returncode == 0
-            xtest.check(xtest.wait_for(answers, 20, 0.2), "the daemon runs")
-            timeout_under_daemon = server_saver_timeout(display)
-            done = subprocess.run([args.launcher], env=environment(DISPLAY=display),
+"""
+GLIMMERWING = 'GL: "Glimmerwing" glimmerwing -root'
+
+
+def write_preferences(home, program):
+    """~/.xscreensaver listing program alone, or none (None)."""
+    path = os.path.join(home, ".xscreensaver")
+    if program is None:
+        if os.path.exists(path):
+            os.remove(path)
+        return path
+    with open(path, "w") as f:
+        f.write(PREFERENCES.format(program=program))
+    os.chmod(path, 0o644)
+    return path
+
+
+@contextlib.contextmanager
+def xscreensaver_daemon(display, home, user):
+    """The real daemon on the display as the test user with its private HOME, until the
+    end of the block; its start awaited when the block begins with started=True."""
+    daemon_env = ["env", "-i", f"HOME={home}", f"DISPLAY={display}", f"USER={user}",
+                  "PATH=/usr/bin:/bin"]
+
+    def answers():
+        return subprocess.run(["runuser", "-u", user, "--"] + daemon_env +
+                              ["xscreensaver-command", "-version"], capture_output=True,
+                              timeout=20).returncode == 0
+    daemon = subprocess.Popen(["runuser", "-u", user, "--"] + daemon_env +
+                              ["xscreensaver", "-no-splash"], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    try:
+        yield answers
+    finally:
+        xtest.stop(daemon)
+
+
+def daemon_case(check):
+    """A case that runs check(args, display, home) in a private Xvfb with a HOME of the
+    daemon's user's own (the launcher's too, so both read one ~/.xscreensaver)."""
+    def case(args):
+        user = xtest.ensure_test_user()
+        home = xtest.private_home(user)
+        try:
+            with xtest.xvfb(640, 480) as display:
+                check(args, display, home, user)
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
+    case.__doc__ = check.__doc__
+    return case
+
+
+def check_xscreensaver_daemon(args, display, home, user):
+    """With the XScreenSaver daemon on the display the launcher says that it is the screen
+    saver there and whether Glimmerwing is in its programs: list (or how to put it there:
+    the list without it, no ~/.xscreensaver at all), and ends with 0, leaving the X
+    server's settings as they were."""
+    path = os.path.join(home, ".xscreensaver")
+    runs = f'the XScreenSaver daemon runs on display "{display}": it is the screen saver there, '
+    rows = [
+        ("Glimmerwing listed", GLIMMERWING,
+         f"with Glimmerwing in its programs: list ({path}), so nothing is left to do"),
+        ("another hack alone", "GL: maze -root",
+         f'but Glimmerwing is not in its programs: list ({path}): '
+         '"glimmerwing -xscreensaver-add" adds it'),
+        ("no ~/.xscreensaver", None,
+         f"but there is no {path} yet, so it runs none but its own programs: change one "
+         'setting in xscreensaver-settings, then run "glimmerwing -xscreensaver-add"'),
+    ]
+    write_preferences(home, GLIMMERWING)
+    with xscreensaver_daemon(display, home, user) as answers:
+        xtest.check(xtest.wait_for(answers, 20, 0.2), "the daemon runs")
+        timeout_under_daemon = server_saver_timeout(display)
+        results = []
+        for what, program, words in rows:
+            write_preferences(home, program)
+            done = subprocess.run([args.launcher], env=environment(DISPLAY=display, HOME=home),
                                   capture_output=True, text=True, timeout=20)
             lines = done.stderr.splitlines()
-            xtest.check(done.returncode == 0 and len(lines) == 1 and
-                        "the XScreenSaver daemon runs on display" in lines[0],
-                        f"one line and status 0 (status {done.returncode}): {lines}")
-            xtest.check(server_saver_timeout(display) == timeout_under_daemon,
-                        f"the server's settings untouched ({before}, {timeout_under_daemon})")
-    finally:
-        if daemon is not None:
-            xtest.stop(daemon)
-        shutil.rmtree(home, ignore_errors=True)
+            results.append((done.returncode == 0 and len(lines) == 1
+                            and lines[0].startswith("glimmerwing-idle: " + runs + words),
+                            f"{what}: one line and status 0 (status {done.returncode}): {lines}"))
+        results.append((server_saver_timeout(display) == timeout_under_daemon,
+                        f"the server's settings untouched ({timeout_under_daemon})"))
+        cases.check_all(results)
 
 
 def none_line(args, env):
@@ -528,6 +591,7 @@ case_suspend = launcher_case(check_suspend)
 case_suspend_client_goes = launcher_case(check_suspend_client_goes)
 case_reset = launcher_case(check_reset)
 case_signals = launcher_case(check_signals)
+case_xscreensaver_daemon = daemon_case(check_xscreensaver_daemon)
 
 HOME = None
 
