@@ -6,8 +6,10 @@ while it ran (a nudge too small to end it, then a wait past the timeout); a clie
 holding XScreenSaverSuspend, and one calling XResetScreenSaver every second, keep it
 away; a saver that kills itself is told in one line and the launcher goes on; SIGTERM,
 SIGINT and SIGHUP end the launcher and its saver and give the X server its settings
-back; the X server going ends it with one line. Then the cases with no saver to run:
-the XScreenSaver daemon on the display (status 0), and no backend at all (no display,
+back (but not over a timeout set meanwhile); the X server going ends it with one line.
+Then the cases with no saver to run: the XScreenSaver daemon on the display, its line
+telling whether ~/.xscreensaver lists Glimmerwing, and the daemon started after the
+launcher, which then ends (status 0 both); and no backend at all (no display,
 an X server without MIT-SCREEN-SAVER, another client holding its saver attributes, an
 X display under a Wayland compositor), one line and status 1; and the command line.
 
@@ -16,7 +18,6 @@ X display under a Wayland compositor), one line and status 1; and the command li
 The launcher finds build/bin/glimmerwing beside it, as an installed one finds
 /usr/bin/glimmerwing."""
 
-import contextlib
 import contextlib
 import ctypes
 import ctypes.util
@@ -337,7 +338,8 @@ def check_reset(args, display, folder):
 
 def check_signals(args, display, folder):
     """SIGTERM, SIGINT and SIGHUP, each while a saver runs: the launcher ends with 0 within
-    a second, its saver ended first, and the X server has its own timeout back."""
+    a second, its saver ended first, and the X server has its own timeout back; but not
+    over one that another client (xset) has set since."""
     before = server_saver_timeout(display)
     saver, log = fake_saver(folder)
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
@@ -356,6 +358,15 @@ def check_signals(args, display, folder):
         xtest.check(server_saver_timeout(display) == before,
                     f"{name}: the server's own timeout is back ({before})")
         xdotool(display, "mousemove_relative", "20", "20")  # the server's saver off again
+    # A timeout another client sets while the launcher waits is newer than the one from
+    # before the launcher: it stays.
+    launcher = Launcher(args.launcher, display, "-saver", saver, "-timeout", "60")
+    xtest.check(launcher.wait_line("watching", 10) is not None, "the launcher watches")
+    subprocess.run(["xset", "s", "300"], env=dict(os.environ, DISPLAY=display), check=True,
+                   timeout=20)
+    launcher.stop()
+    xtest.check(server_saver_timeout(display) == "300",
+                f"xset's timeout stays ({server_saver_timeout(display)})")
 
 
 def case_x_server_goes(args):
@@ -469,6 +480,35 @@ def check_xscreensaver_daemon(args, display, home, user):
         results.append((server_saver_timeout(display) == timeout_under_daemon,
                         f"the server's settings untouched ({timeout_under_daemon})"))
         cases.check_all(results)
+
+
+def check_xscreensaver_daemon_later(args, display, home, user):
+    """The XScreenSaver daemon started on the display while the launcher waits: the
+    launcher says so in one line and ends with 0, and the server's timeout is the one
+    the daemon set (0), neither the launcher's nor the one from before it."""
+    write_preferences(home, GLIMMERWING)
+    launcher = Launcher(args.launcher, display, "-timeout", "60",
+                        env=environment(DISPLAY=display, HOME=home))
+    try:
+        xtest.check(launcher.wait_line("watching", 10) is not None, "the launcher watches")
+        xtest.check(server_saver_timeout(display) == "60", "the launcher's timeout is set")
+        with xscreensaver_daemon(display, home, user):
+            ended = xtest.wait_for(lambda: launcher.process.poll() is not None, 20, 0.1)
+            status = launcher.process.poll()
+            launcher.reader.join(5)
+            lines = [line for _, line in launcher.lines
+                     if "org.freedesktop.ScreenSaver" not in line and "no system bus" not in line]
+            started = (f'glimmerwing-idle: the XScreenSaver daemon has started on display '
+                       f'"{display}": it is the screen saver there, with Glimmerwing in its '
+                       f'programs: list ({os.path.join(home, ".xscreensaver")}), so nothing is '
+                       'left to do')
+            xtest.check(ended and status == 0 and lines[-1] == started,
+                        f"the daemon's start ends the launcher with its line and 0 "
+                        f"(status {status}): {lines}")
+            timeout = server_saver_timeout(display)
+            xtest.check(timeout == "0", f"the daemon's timeout stays (it is {timeout})")
+    finally:
+        launcher.stop()
 
 
 def none_line(args, env):
@@ -592,6 +632,7 @@ case_suspend_client_goes = launcher_case(check_suspend_client_goes)
 case_reset = launcher_case(check_reset)
 case_signals = launcher_case(check_signals)
 case_xscreensaver_daemon = daemon_case(check_xscreensaver_daemon)
+case_xscreensaver_daemon_later = daemon_case(check_xscreensaver_daemon_later)
 
 HOME = None
 

@@ -1,5 +1,5 @@
-// Looking for the XScreenSaver daemon's window among the root windows' children, and
-// the line that says so.
+// Looking for the XScreenSaver daemon's window among the root windows' children, at
+// start-up and at each new value of its status property, and the line that says so.
 #include "host/x11/xscreensaver_daemon.h"
 
 #include <X11/Xatom.h>
@@ -15,6 +15,7 @@
 namespace {
 
 const char kVersionProperty[] = "_SCREENSAVER_VERSION";  // on the daemon's window
+const char kStatusProperty[] = "_SCREENSAVER_STATUS";    // on the root window
 
 bool HasProperty(Display* display, Window window, Atom property)
 {
@@ -59,6 +60,14 @@ bool DaemonWindowFound(Display* display)
     return found;
 }
 
+bool IsRootWindow(Display* display, Window window)
+{
+    for (int screen = 0; screen < ScreenCount(display); ++screen) {
+        if (RootWindow(display, screen) == window) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool XScreenSaverDaemonRuns()
@@ -70,6 +79,22 @@ bool XScreenSaverDaemonRuns()
     bool found = DaemonWindowFound(display);
     XCloseDisplay(display);
     return found;
+}
+
+Atom WatchForXScreenSaverDaemon(Display* display)
+{
+    for (int screen = 0; screen < ScreenCount(display); ++screen) {
+        XSelectInput(display, RootWindow(display, screen), PropertyChangeMask);
+    }
+    return XInternAtom(display, kStatusProperty, False);
+}
+
+bool XScreenSaverDaemonStarted(Display* display, const XEvent* event, Atom status)
+{
+    if (event->type != PropertyNotify) return false;
+    const XPropertyEvent& change = event->xproperty;
+    return change.atom == status && change.state == PropertyNewValue &&
+           IsRootWindow(display, change.window) && DaemonWindowFound(display);
 }
 
 void DescribeXScreenSaverDaemon(bool started, char* line, size_t size)
