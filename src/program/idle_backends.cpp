@@ -2,11 +2,9 @@
 #include "program/idle_backends.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "host/posix/mutter_idle.h"
-#include "host/posix/quoted_argument.h"
 #include "host/wayland/wayland_idle.h"
 #include "host/wayland/wayland_saver.h"
 #include "host/x11/x11_idle.h"
@@ -47,28 +45,31 @@ IdleChoice ChooseIdleBackend(const IdleCallbacks* callbacks, const SessionBus* s
     choice->line[0] = '\0';
     bool waylandSession = WaylandCompositorAnswers();
     if (!waylandSession && XScreenSaverDaemonRuns()) {
-        std::snprintf(choice->line, sizeof choice->line,
-                      "the XScreenSaver daemon runs on display \"%s\": it is the screen saver "
-                      "there (with Glimmerwing in its programs: list), so nothing is left to do",
-                      QuoteArgument(std::getenv("DISPLAY")).text);
+        DescribeXScreenSaverDaemon(false, choice->line, sizeof choice->line);
         return IdleChoiceStandAside;
     }
 
     // Room left in the line for the words around it.
     char missing[sizeof choice->line - 256] = "";
+    // The row before's words: both Wayland rows may lack the same (no WAYLAND_DISPLAY).
+    char previous[512 + 16] = "";
     for (const IdleBackendRow& row : kIdleBackendRows) {
         char reason[512] = "";
         if (row.x11Session && waylandSession) {
-            std::snprintf(reason, sizeof reason, "not under a Wayland compositor");
+            std::snprintf(reason, sizeof reason,
+                          "skipped under a Wayland compositor: an X display there (Xwayland) "
+                          "sees no input given to Wayland windows");
         } else if (row.backend->open(&choice->watch, callbacks, sessionBus, reason,
                                      sizeof reason) == 0) {
             choice->backend = row.backend;
             return IdleChoiceOpened;
         }
+        char said[sizeof previous];
+        std::snprintf(said, sizeof said, "%s: %s", row.desktop, reason);
+        if (std::strcmp(said, previous) == 0) continue;
+        std::memcpy(previous, said, sizeof previous);
         Append(missing, sizeof missing, missing[0] != '\0' ? "; " : "");
-        Append(missing, sizeof missing, row.desktop);
-        Append(missing, sizeof missing, ": ");
-        Append(missing, sizeof missing, reason);
+        Append(missing, sizeof missing, said);
     }
     std::snprintf(choice->line, sizeof choice->line,
                   "nothing here tells when the session is idle (%s); run \"glimmerwing -s\" by "

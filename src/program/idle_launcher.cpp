@@ -231,6 +231,14 @@ void Lost(void* data, const char* line)
     EndLauncher(launcher);
 }
 
+// Another screen saver runs the session now: the launcher stands aside (status 0), as
+// where one ran at its start.
+void Supplanted(void* data, const char* line)
+{
+    LogLine("%s", line);
+    EndLauncher(static_cast<Launcher*>(data));
+}
+
 gboolean SignalCame(gint fd, GIOCondition, gpointer data)
 {
     char bytes[16];
@@ -248,7 +256,7 @@ gboolean SignalCame(gint fd, GIOCondition, gpointer data)
 IdleCallbacks IdleLauncherCallbacks(IdleLaunch* launch)
 {
     gLauncher = Launcher{launch, nullptr, 0, 0, 0, 0, nullptr, nullptr, false, 0, nullptr, {}};
-    return IdleCallbacks{Idled, Lost, &gLauncher};
+    return IdleCallbacks{Idled, Lost, Supplanted, &gLauncher};
 }
 
 int RunIdleLauncher(IdleLaunch* launch)

@@ -6,7 +6,8 @@
 // launcher's org.freedesktop.ScreenSaver service (screensaver_service.h); a lock, sleep
 // or switch ends a running one at once, and once the last hold ends the count of a full
 // timeout starts anew. SIGTERM, SIGINT and SIGHUP (the signal pipe of signals.h) end the
-// child and the launcher; a crashed saver is told in one line and the launcher goes on.
+// child and the launcher, and so does the XScreenSaver daemon's start on the X display
+// (one line); a crashed saver is told in one line and the launcher goes on.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +27,7 @@ struct IdleLaunch {
 // The callbacks a backend is opened with, for the launch record that RunIdleLauncher then
 // runs (it must stay where it is until then).
 IdleCallbacks IdleLauncherCallbacks(IdleLaunch* launch);
-// Arms the backend, runs until a signal or the backend's loss, ends the child, closes the
-// backend. The signal handlers are installed. Returns the exit status: 0 after a signal,
-// 1 after the loss.
+// Arms the backend, runs until a signal, the backend's loss or another screen saver's
+// arrival, ends the child, closes the backend. The signal handlers are installed. Returns
+// the exit status: 0 after a signal or the arrival, 1 after the loss.
 int RunIdleLauncher(IdleLaunch* launch);

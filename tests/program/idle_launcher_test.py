@@ -6,8 +6,10 @@ while it ran (a nudge too small to end it, then a wait past the timeout); a clie
 holding XScreenSaverSuspend, and one calling XResetScreenSaver every second, keep it
 away; a saver that kills itself is told in one line and the launcher goes on; SIGTERM,
 SIGINT and SIGHUP end the launcher and its saver and give the X server its settings
-back; the X server going ends it with one line. Then the cases with no saver to run:
-the XScreenSaver daemon on the display (status 0), and no backend at all (no display,
+back (but not over a timeout set meanwhile); the X server going ends it with one line.
+Then the cases with no saver to run: the XScreenSaver daemon on the display, its line
+telling whether ~/.xscreensaver lists Glimmerwing, and the daemon started after the
+launcher, which then ends (status 0 both); and no backend at all (no display,
 an X server without MIT-SCREEN-SAVER, another client holding its saver attributes, an
 X display under a Wayland compositor), one line and status 1; and the command line.
 
@@ -16,6 +18,7 @@ X display under a Wayland compositor), one line and status 1; and the command li
 The launcher finds build/bin/glimmerwing beside it, as an installed one finds
 /usr/bin/glimmerwing."""
 
+import contextlib
 import ctypes
 import ctypes.util
 import os
@@ -335,7 +338,8 @@ def check_reset(args, display, folder):
 
 def check_signals(args, display, folder):
     """SIGTERM, SIGINT and SIGHUP, each while a saver runs: the launcher ends with 0 within
-    a second, its saver ended first, and the X server has its own timeout back."""
+    a second, its saver ended first, and the X server has its own timeout back; but not
+    over one that another client (xset) has set since."""
     before = server_saver_timeout(display)
     saver, log = fake_saver(folder)
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
@@ -354,6 +358,15 @@ def check_signals(args, display, folder):
         xtest.check(server_saver_timeout(display) == before,
                     f"{name}: the server's own timeout is back ({before})")
         xdotool(display, "mousemove_relative", "20", "20")  # the server's saver off again
+    # A timeout another client sets while the launcher waits is newer than the one from
+    # before the launcher: it stays.
+    launcher = Launcher(args.launcher, display, "-saver", saver, "-timeout", "60")
+    xtest.check(launcher.wait_line("watching", 10) is not None, "the launcher watches")
+    subprocess.run(["xset", "s", "300"], env=dict(os.environ, DISPLAY=display), check=True,
+                   timeout=20)
+    launcher.stop()
+    xtest.check(server_saver_timeout(display) == "300",
+                f"xset's timeout stays ({server_saver_timeout(display)})")
 
 
 def case_x_server_goes(args):
@@ -373,39 +386,129 @@ def case_x_server_goes(args):
 
 # --- no saver to run ----------------------------------------------------------------------
 
-def case_xscreensaver_daemon(args):
-    """With the XScreenSaver daemon on the display the launcher says that it runs the
-    saver there and ends with 0, leaving the X server's settings as they were."""
-    user = xtest.ensure_test_user()
-    home = xtest.private_home(user)
-    daemon = None
-    try:
-        with xtest.xvfb(640, 480) as display:
-            before = server_saver_timeout(display)
-            daemon_env = ["env", "-i", f"HOME={home}", f"DISPLAY={display}", f"USER={user}",
-                          "PATH=/usr/bin:/bin"]
-            daemon = subprocess.Popen(["runuser", "-u", user, "--"] + daemon_env +
-                                      ["xscreensaver", "-no-splash"], stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL)
+# A ~/.xscreensaver as the settings program writes one, with a programs: list.
+PREFERENCES = """\
+mode:		one
+selected:	0
+splash:		False
+timeout:	1:00:00
+programs:								      \\
+  {program} \\n\\
 
-            def answers():
-                return subprocess.run(["runuser", "-u", user, "--"] + daemon_env +
-                                      ["xscreensaver-command", "-version"], capture_output=True,
-                                      timeout=20).returncode == 0
-            xtest.check(xtest.wait_for(answers, 20, 0.2), "the daemon runs")
-            timeout_under_daemon = server_saver_timeout(display)
-            done = subprocess.run([args.launcher], env=environment(DISPLAY=display),
+"""
+GLIMMERWING = 'GL: "Glimmerwing" glimmerwing -root'
+
+
+def write_preferences(home, program):
+    """~/.xscreensaver listing program alone, or none (None)."""
+    path = os.path.join(home, ".xscreensaver")
+    if program is None:
+        if os.path.exists(path):
+            os.remove(path)
+        return path
+    with open(path, "w") as f:
+        f.write(PREFERENCES.format(program=program))
+    os.chmod(path, 0o644)
+    return path
+
+
+@contextlib.contextmanager
+def xscreensaver_daemon(display, home, user):
+    """The real daemon on the display as the test user with its private HOME, until the
+    end of the block; its start awaited when the block begins with started=True."""
+    daemon_env = ["env", "-i", f"HOME={home}", f"DISPLAY={display}", f"USER={user}",
+                  "PATH=/usr/bin:/bin"]
+
+    def answers():
+        return subprocess.run(["runuser", "-u", user, "--"] + daemon_env +
+                              ["xscreensaver-command", "-version"], capture_output=True,
+                              timeout=20).returncode == 0
+    daemon = subprocess.Popen(["runuser", "-u", user, "--"] + daemon_env +
+                              ["xscreensaver", "-no-splash"], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    try:
+        yield answers
+    finally:
+        xtest.stop(daemon)
+
+
+def daemon_case(check):
+    """A case that runs check(args, display, home) in a private Xvfb with a HOME of the
+    daemon's user's own (the launcher's too, so both read one ~/.xscreensaver)."""
+    def case(args):
+        user = xtest.ensure_test_user()
+        home = xtest.private_home(user)
+        try:
+            with xtest.xvfb(640, 480) as display:
+                check(args, display, home, user)
+        finally:
+            shutil.rmtree(home, ignore_errors=True)
+    case.__doc__ = check.__doc__
+    return case
+
+
+def check_xscreensaver_daemon(args, display, home, user):
+    """With the XScreenSaver daemon on the display the launcher says that it is the screen
+    saver there and whether Glimmerwing is in its programs: list (or how to put it there:
+    the list without it, no ~/.xscreensaver at all), and ends with 0, leaving the X
+    server's settings as they were."""
+    path = os.path.join(home, ".xscreensaver")
+    runs = f'the XScreenSaver daemon runs on display "{display}": it is the screen saver there, '
+    rows = [
+        ("Glimmerwing listed", GLIMMERWING,
+         f"with Glimmerwing in its programs: list ({path}), so nothing is left to do"),
+        ("another hack alone", "GL: maze -root",
+         f'but Glimmerwing is not in its programs: list ({path}): '
+         '"glimmerwing -xscreensaver-add" adds it'),
+        ("no ~/.xscreensaver", None,
+         f"but there is no {path} yet, so it runs none but its own programs: change one "
+         'setting in xscreensaver-settings, then run "glimmerwing -xscreensaver-add"'),
+    ]
+    write_preferences(home, GLIMMERWING)
+    with xscreensaver_daemon(display, home, user) as answers:
+        xtest.check(xtest.wait_for(answers, 20, 0.2), "the daemon runs")
+        timeout_under_daemon = server_saver_timeout(display)
+        results = []
+        for what, program, words in rows:
+            write_preferences(home, program)
+            done = subprocess.run([args.launcher], env=environment(DISPLAY=display, HOME=home),
                                   capture_output=True, text=True, timeout=20)
             lines = done.stderr.splitlines()
-            xtest.check(done.returncode == 0 and len(lines) == 1 and
-                        "the XScreenSaver daemon runs on display" in lines[0],
-                        f"one line and status 0 (status {done.returncode}): {lines}")
-            xtest.check(server_saver_timeout(display) == timeout_under_daemon,
-                        f"the server's settings untouched ({before}, {timeout_under_daemon})")
+            results.append((done.returncode == 0 and len(lines) == 1
+                            and lines[0].startswith("glimmerwing-idle: " + runs + words),
+                            f"{what}: one line and status 0 (status {done.returncode}): {lines}"))
+        results.append((server_saver_timeout(display) == timeout_under_daemon,
+                        f"the server's settings untouched ({timeout_under_daemon})"))
+        cases.check_all(results)
+
+
+def check_xscreensaver_daemon_later(args, display, home, user):
+    """The XScreenSaver daemon started on the display while the launcher waits: the
+    launcher says so in one line and ends with 0, and the server's timeout is the one
+    the daemon set (0), neither the launcher's nor the one from before it."""
+    write_preferences(home, GLIMMERWING)
+    launcher = Launcher(args.launcher, display, "-timeout", "60",
+                        env=environment(DISPLAY=display, HOME=home))
+    try:
+        xtest.check(launcher.wait_line("watching", 10) is not None, "the launcher watches")
+        xtest.check(server_saver_timeout(display) == "60", "the launcher's timeout is set")
+        with xscreensaver_daemon(display, home, user):
+            ended = xtest.wait_for(lambda: launcher.process.poll() is not None, 20, 0.1)
+            status = launcher.process.poll()
+            launcher.reader.join(5)
+            lines = [line for _, line in launcher.lines
+                     if "org.freedesktop.ScreenSaver" not in line and "no system bus" not in line]
+            started = (f'glimmerwing-idle: the XScreenSaver daemon has started on display '
+                       f'"{display}": it is the screen saver there, with Glimmerwing in its '
+                       f'programs: list ({os.path.join(home, ".xscreensaver")}), so nothing is '
+                       'left to do')
+            xtest.check(ended and status == 0 and lines[-1] == started,
+                        f"the daemon's start ends the launcher with its line and 0 "
+                        f"(status {status}): {lines}")
+            timeout = server_saver_timeout(display)
+            xtest.check(timeout == "0", f"the daemon's timeout stays (it is {timeout})")
     finally:
-        if daemon is not None:
-            xtest.stop(daemon)
-        shutil.rmtree(home, ignore_errors=True)
+        launcher.stop()
 
 
 def none_line(args, env):
@@ -427,6 +530,9 @@ def case_none(args):
     results = []
     status, lines = none_line(args, environment(DISPLAY=None))
     results.append(row("no display at all", status, lines, "X11: DISPLAY is not set"))
+    told = lines[0].count("Wayland: WAYLAND_DISPLAY is not set") if lines else 0
+    results.append((told == 1, f"no display at all: the missing WAYLAND_DISPLAY told once, not "
+                    f"{told} times: {lines}"))
     with xtest.xvfb(320, 240, extra=("-extension", "MIT-SCREEN-SAVER")) as display:
         status, lines = none_line(args, environment(DISPLAY=display))
         results.append(row("an X server without MIT-SCREEN-SAVER", status, lines,
@@ -455,7 +561,9 @@ def case_none_under_weston(args):
         # What each backend lacks, in the order they are tried, and what to do instead.
         missing = [f'Wayland: the Wayland compositor "{weston.display}" offers no ext_idle_notifier_v1',
                    f'Wayland: the Wayland compositor "{weston.display}" offers no org_kde_kwin_idle',
-                   "GNOME: connecting to the session bus", "X11: not under a Wayland compositor",
+                   "GNOME: connecting to the session bus",
+                   "X11: skipped under a Wayland compositor: an X display there (Xwayland) sees "
+                   "no input given to Wayland windows",
                    'run "glimmerwing -s" by hand']
         places = [lines[0].find(words) if lines else -1 for words in missing]
         xtest.check(done.returncode == 1 and len(lines) == 1 and -1 not in places
@@ -523,6 +631,8 @@ case_suspend = launcher_case(check_suspend)
 case_suspend_client_goes = launcher_case(check_suspend_client_goes)
 case_reset = launcher_case(check_reset)
 case_signals = launcher_case(check_signals)
+case_xscreensaver_daemon = daemon_case(check_xscreensaver_daemon)
+case_xscreensaver_daemon_later = daemon_case(check_xscreensaver_daemon_later)
 
 HOME = None
 

@@ -111,7 +111,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: glimmerwing_idle_watch_driver BACKEND\n");
         return 255;
     }
-    IdleCallbacks callbacks = {Idled, Lost, &driver};
+    IdleCallbacks callbacks = {Idled, Lost, nullptr, &driver};  // no Wayland backend is supplanted
     static SessionBus sessionBus{};
     OpenSessionBus(&sessionBus);
     char reason[512] = "";

@@ -16,6 +16,9 @@ struct IdleCallbacks {
     void (*idled)(void* data);
     // The backend's connection is gone (the compositor or the X server ended); line says so.
     void (*lost)(void* data, const char* line);
+    // Another screen saver has taken the session over (the XScreenSaver daemon has started
+    // on the X display); line says so. Only a backend that can see one arrive calls it.
+    void (*supplanted)(void* data, const char* line);
     void* data;
 };
 

@@ -1,9 +1,9 @@
 // -xscreensaver-add: the command the entry runs (glimmerwing by name when that finds
 // this very program, else its absolute path), ~/.xscreensaver read and looked at (a file
 // listing Glimmerwing already is left alone, even a read-only one), then replaced with
-// the entry inserted, the old file kept beside it. No lock file is made beside it: the
-// settings program, the file's other writer, takes none, and two runs at once write the
-// same file.
+// the entry inserted, the old file kept beside it; or the same read and look alone, for
+// glimmerwing-idle. No lock file is made beside it: the settings program, the file's
+// other writer, takes none, and two runs at once write the same file.
 #include "host/posix/xscreensaver_add.h"
 
 #include <sys/stat.h>
@@ -255,16 +255,26 @@ int32_t ReplaceList(const char* path, const char* shown, const ListFile& file,
     return 0;
 }
 
+// The file's path from the home folder. Returns 0, or 1 with what is wrong in *error.
+int32_t ListFilePath(char* path, size_t size, const char** error)
+{
+    const char* home = HomeFolder();
+    const int written = home == nullptr ? -1 : std::snprintf(path, size, "%s/%s", home, kFileName);
+    if (written < 0 || static_cast<size_t>(written) >= size) {
+        *error = home == nullptr ? "no home folder (set HOME)" : "the path is too long (HOME)";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int32_t AddToXScreenSaverList()
 {
-    const char* home = HomeFolder();
     char path[PATH_MAX];
-    const int written =
-        home == nullptr ? -1 : std::snprintf(path, sizeof path, "%s/%s", home, kFileName);
-    if (written < 0 || static_cast<size_t>(written) >= sizeof path) {
-        LogLine(home == nullptr ? "no home folder (set HOME)" : "the path is too long (HOME)");
+    const char* error = "";
+    if (ListFilePath(path, sizeof path, &error) != 0) {
+        LogLine("%s", error);
         return 1;
     }
     char shown[PATH_MAX];
@@ -279,4 +289,45 @@ int32_t AddToXScreenSaverList()
     const int32_t status = ReplaceList(path, shown, file, insertion);
     std::free(file.data);
     return status;
+}
+
+void LookForGlimmerwingInXScreenSaverList(XScreenSaverListLook* look)
+{
+    look->reason[0] = '\0';
+    char path[PATH_MAX];
+    const char* error = "";
+    if (ListFilePath(path, sizeof path, &error) != 0) {
+        std::snprintf(look->path, sizeof look->path, "~/%s", kFileName);
+        std::snprintf(look->reason, sizeof look->reason, "%s", error);
+        look->listing = XScreenSaverFileUnreadable;
+        return;
+    }
+    CleanArgumentInto(path, look->path, sizeof look->path);
+    ListFile file{};
+    switch (ReadListFile(path, &file, look->reason, sizeof look->reason)) {
+    case ReadMissing:
+        look->listing = XScreenSaverFileMissing;
+        return;
+    case ReadFailed:
+        look->listing = XScreenSaverFileUnreadable;
+        return;
+    case ReadOk:
+        break;
+    }
+    ProgramsInsertion insertion;  // any command will do: the plan is only looked at
+    const char* why = "";
+    switch (PlanGlimmerwingEntry(file.data, file.size, kProgramName, &insertion, &why)) {
+    case ProgramsAlreadyListed:
+        look->listing = XScreenSaverListsGlimmerwing;
+        break;
+    case ProgramsEntryPlanned:
+    case ProgramsNotFound:
+        look->listing = XScreenSaverLacksGlimmerwing;
+        break;
+    case ProgramsUnreadable:
+        look->listing = XScreenSaverFileUnreadable;
+        std::snprintf(look->reason, sizeof look->reason, "%s", why);
+        break;
+    }
+    std::free(file.data);
 }

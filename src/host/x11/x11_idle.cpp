@@ -1,7 +1,8 @@
 // The X server's screen-saver timer as the idle launcher's backend: the timeout set
 // through XSetScreenSaver, a 1 by 1 input-only window off the screen registered as the
-// external saver (so that the server's "saver on" shows nothing and blanks nothing), and
-// ScreenSaverNotify's "on" as the idle notification.
+// external saver (so that the server's "saver on" shows nothing and blanks nothing),
+// ScreenSaverNotify's "on" as the idle notification, and the root windows' property
+// changes, where the XScreenSaver daemon's start shows.
 #include "host/x11/x11_idle.h"
 
 #include <X11/Xlib.h>
@@ -15,6 +16,19 @@
 
 #include "host/posix/quoted_argument.h"
 #include "host/x11/x11_display.h"
+#include "host/x11/xscreensaver_daemon.h"
+
+namespace {
+
+// What XSetScreenSaver sets.
+struct ServerSaverSettings {
+    int timeout;
+    int interval;
+    int preferBlanking;
+    int allowExposures;
+};
+
+}  // namespace
 
 struct IdleWatch {
     Display* display;
@@ -22,15 +36,31 @@ struct IdleWatch {
     int eventBase;
     GSource* source;  // the connection's file descriptor
     bool armed;
-    bool lost;  // the connection is gone: no Xlib call on it any more
-    // The server's settings before the launcher's, put back at close.
-    int timeout;
-    int interval;
-    int preferBlanking;
-    int allowExposures;
+    bool lost;        // the connection is gone: no Xlib call on it any more
+    bool supplanted;  // the XScreenSaver daemon has started: nothing more to watch
+    Atom daemonStatus;
+    // The server's settings before the launcher's, put back at close; and the ones last
+    // set, which tell whether another client has set its own timer since.
+    ServerSaverSettings before;
+    ServerSaverSettings set;
 };
 
 namespace {
+
+ServerSaverSettings GetServerSaver(Display* display)
+{
+    ServerSaverSettings settings{};
+    XGetScreenSaver(display, &settings.timeout, &settings.interval, &settings.preferBlanking,
+                    &settings.allowExposures);
+    return settings;
+}
+
+void SetServerSaver(IdleWatch* watch, const ServerSaverSettings& settings)
+{
+    XSetScreenSaver(watch->display, settings.timeout, settings.interval, settings.preferBlanking,
+                    settings.allowExposures);
+    watch->set = settings;
+}
 
 // The server's timeout is a 16-bit count of seconds.
 constexpr uint32_t kMaxServerTimeoutS = 32767;
@@ -65,6 +95,17 @@ void TakeEvents(IdleWatch* watch, bool deliver)
     while (!watch->lost && XPending(watch->display) > 0) {
         XEvent event;
         XNextEvent(watch->display, &event);
+        if (!watch->supplanted &&
+            XScreenSaverDaemonStarted(watch->display, &event, watch->daemonStatus)) {
+            // The daemon takes the server's timer (it sets the timeout to 0) and the
+            // session's saver over.
+            watch->supplanted = true;
+            watch->armed = false;
+            char line[2048];
+            DescribeXScreenSaverDaemon(true, line, sizeof line);
+            watch->callbacks.supplanted(watch->callbacks.data, line);
+            continue;
+        }
         if (event.type != watch->eventBase + ScreenSaverNotify) continue;
         const auto* notify = reinterpret_cast<const XScreenSaverNotifyEvent*>(&event);
         if (deliver && watch->armed && notify->state == ScreenSaverOn) {
@@ -128,8 +169,8 @@ int32_t OpenX11Idle(IdleWatch** watchOut, const IdleCallbacks* callbacks, const 
     watch->display = display;
     watch->callbacks = *callbacks;
     watch->eventBase = eventBase;
-    XGetScreenSaver(display, &watch->timeout, &watch->interval, &watch->preferBlanking,
-                    &watch->allowExposures);
+    watch->before = GetServerSaver(display);
+    watch->set = watch->before;
 
     XSetErrorHandler(CountXError);
     gXErrors = 0;
@@ -140,6 +181,7 @@ int32_t OpenX11Idle(IdleWatch** watchOut, const IdleCallbacks* callbacks, const 
                                   static_cast<Visual*>(CopyFromParent), 0, &attributes);
         XScreenSaverSelectInput(display, root, ScreenSaverNotifyMask);
     }
+    watch->daemonStatus = WatchForXScreenSaverDaemon(display);
     XSync(display, False);
     if (gXErrors != 0) {
         std::snprintf(reason, reasonSize,
@@ -163,7 +205,7 @@ int32_t OpenX11Idle(IdleWatch** watchOut, const IdleCallbacks* callbacks, const 
 
 void ArmX11Idle(IdleWatch* watch, uint32_t timeoutMs)
 {
-    if (watch->lost) return;
+    if (watch->lost || watch->supplanted) return;
     uint32_t seconds = (timeoutMs + 999) / 1000;
     if (seconds < 1) seconds = 1;
     if (seconds > kMaxServerTimeoutS) seconds = kMaxServerTimeoutS;
@@ -172,19 +214,20 @@ void ArmX11Idle(IdleWatch* watch, uint32_t timeoutMs)
     // is of before and dropped. The server's saver still on (the last saver ended, or
     // the launcher held one back, without input since) is turned off, which starts the
     // timer from now too: its next "on" would otherwise wait for input.
-    XSetScreenSaver(watch->display, static_cast<int>(seconds), 0, watch->preferBlanking,
-                    watch->allowExposures);
+    SetServerSaver(watch,
+                   ServerSaverSettings{static_cast<int>(seconds), 0, watch->before.preferBlanking,
+                                       watch->before.allowExposures});
     if (ServerSaverOn(watch->display)) XResetScreenSaver(watch->display);
     XSync(watch->display, False);
     TakeEvents(watch, false);
-    watch->armed = !watch->lost;
+    watch->armed = !watch->lost && !watch->supplanted;
 }
 
 // The server's saver turned off and its timer started anew (XResetScreenSaver, as
 // input does), so that a stretch that has given its "on" gives another.
 void RestartX11Idle(IdleWatch* watch, uint32_t timeoutMs)
 {
-    if (watch->lost) return;
+    if (watch->lost || watch->supplanted) return;
     XResetScreenSaver(watch->display);
     ArmX11Idle(watch, timeoutMs);
 }
@@ -195,8 +238,17 @@ void CloseX11Idle(IdleWatch* watch)
 {
     if (!watch->lost) {
         Unregister(watch->display);
-        XSetScreenSaver(watch->display, watch->timeout, watch->interval, watch->preferBlanking,
-                        watch->allowExposures);
+        // The timer is put back only where the launcher's own still runs: one that another
+        // client has set since (the XScreenSaver daemon's timeout of 0, a user's xset) is
+        // newer and stays, as do the blanking and exposures, which the launcher never
+        // changes. The grab keeps another client's from coming in between.
+        XGrabServer(watch->display);
+        ServerSaverSettings now = GetServerSaver(watch->display);
+        if (now.timeout == watch->set.timeout && now.interval == watch->set.interval) {
+            SetServerSaver(watch, ServerSaverSettings{watch->before.timeout, watch->before.interval,
+                                                      now.preferBlanking, now.allowExposures});
+        }
+        XUngrabServer(watch->display);
         XCloseDisplay(watch->display);
     }
     g_source_destroy(watch->source);
