@@ -59,4 +59,7 @@ int32_t PlatformStoreSetDword(PlatformStoreKey* key, const char* name, uint32_t 
                : 1;
 }
 
-void PlatformStoreClose(PlatformStoreKey* key) { RegCloseKey(ToHkey(key)); }
+int32_t PlatformStoreClose(PlatformStoreKey* key)
+{
+    return RegCloseKey(ToHkey(key)) == ERROR_SUCCESS ? 0 : 1;
+}
