@@ -104,6 +104,7 @@ INT_PTR CALLBACK ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wP
         DialogControls controls = ReadControls(dialog);
         switch (RunDialogCommand(LOWORD(wParam), &controls, &gDialogSettings)) {
         case DialogEndsWithOk:
+        case DialogSaveFailed:  // closes as ever; nothing said
             EndDialog(dialog, TRUE);
             return TRUE;
         case DialogEndsWithCancel:
