@@ -174,7 +174,9 @@ def check_settings_entry(root):
         return
     done = subprocess.run(["desktop-file-validate", path], capture_output=True, text=True,
                           timeout=60)
-    xtest.check(done.returncode == 0 and "error:" not in done.stdout,
+    said = [line for line in done.stdout.splitlines()
+            if ": error: " in line or ": warning: " in line]  # hints may stand
+    xtest.check(done.returncode == 0 and not said,
                 f"desktop-file-validate accepts the menu entry: {done.stdout.strip()!r}")
 
 
