@@ -2,9 +2,10 @@
 # distribution's XScreenSaver hack folder with a link to it in bin/, its settings
 # description for the XScreenSaver settings program, the idle launcher in bin/ with its
 # systemd user unit (disabled until a user enables it), the man pages (compressed, with
-# the project version), the desktop entry that desktop screen-saver front ends read, and
-# the README's part for users (cmake/user_readme.cmake) with the copyright file and the
-# change log. On Windows: the .scr and a text on installing it.
+# the project version), the desktop entry that desktop screen-saver front ends read and
+# the settings dialog's entry for the desktop's menu, and the README's part for users
+# (cmake/user_readme.cmake) with the copyright file and the change log. On Windows: the
+# .scr and a text on installing it.
 # On Windows the saver and its instructions, the contents of the .zip.
 if(WIN32)
   install(TARGETS glimmerwing_scr RUNTIME DESTINATION .)
@@ -46,6 +47,7 @@ endif()
 install(FILES ${PROJECT_SOURCE_DIR}/data/glimmerwing.xml DESTINATION share/xscreensaver/config)
 install(FILES ${PROJECT_SOURCE_DIR}/data/glimmerwing.desktop
         DESTINATION share/applications/screensavers)
+install(FILES ${PROJECT_SOURCE_DIR}/data/glimmerwing-settings.desktop DESTINATION share/applications)
 
 # The man pages with the project version in their title lines, gzip'ed without a time
 # stamp: glimmerwing(6) and glimmerwing-idle(1).

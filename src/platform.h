@@ -32,7 +32,9 @@ int32_t PlatformStoreQueryDword(PlatformStoreKey* key, const char* name, uint32_
 // Opens the key for writing, creating it (and its parents) when absent.
 int32_t PlatformStoreOpenForWrite(PlatformStoreKey** key);
 int32_t PlatformStoreSetDword(PlatformStoreKey* key, const char* name, uint32_t value);
-void PlatformStoreClose(PlatformStoreKey* key);
+// Closes the key. For a key opened for writing, returns 1 when the values set could not
+// be kept (a host that stores each one as it is set has nothing more to refuse here).
+int32_t PlatformStoreClose(PlatformStoreKey* key);
 
 // The saver window, for the message handler of saver/saver_window.h. Only a host that
 // routes its window's messages through ScreenSaverProc (Windows) defines these; hosts

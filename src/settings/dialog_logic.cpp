@@ -3,6 +3,11 @@
 
 #include "color/color_scheme.h"
 
+const char kSaveFailedTitle[] = "Settings not saved";
+const char kSaveFailedAdvice[] =
+    "Your choices are still in the dialog: press OK again once that is put right, or "
+    "Cancel.";
+
 DialogControls DialogControlsFor(const Settings* settings)
 {
     DialogControls controls{};
@@ -41,8 +46,7 @@ DialogOutcome RunDialogCommand(int32_t id, DialogControls* controls, Settings* s
     switch (id) {
     case kIdOk:
         ReadDialogControls(controls, settings);
-        SaveSettings(settings);
-        return DialogEndsWithOk;
+        return SaveSettings(settings) == 0 ? DialogEndsWithOk : DialogSaveFailed;
     case kIdCancel:
         return DialogEndsWithCancel;
     case kIdReset:

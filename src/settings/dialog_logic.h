@@ -31,6 +31,11 @@ constexpr int32_t kUnchecked = 0;
 constexpr int32_t kChecked = 1;
 constexpr int32_t kIndeterminate = 2;
 
+// The message a failed OK shows over the dialog: its title ("Settings not saved", also
+// its headline) and, below the host's reason, what the user can do next.
+extern const char kSaveFailedTitle[];
+extern const char kSaveFailedAdvice[];
+
 // The states of the three controls that carry settings.
 struct DialogControls {
     int32_t trackbarPosition;  // 0..100 as shown
@@ -43,6 +48,8 @@ enum DialogOutcome : int32_t {
     DialogStaysOpen = 1,   // handled; the controls may have changed
     DialogEndsWithOk = 2,  // settings read from the controls and saved
     DialogEndsWithCancel = 3,
+    DialogSaveFailed = 4,  // OK could not save: the dialog stays open as it is, and the
+                           // host says why, so the user can fix it and press OK again
 };
 
 // The controls showing the given settings.
@@ -55,6 +62,7 @@ void ReadDialogControls(const DialogControls* controls, Settings* settings);
 
 // Opening the dialog: loads the settings and gives the controls' first states.
 void OpenSettingsDialog(Settings* settings, DialogControls* controls);
-// A command from control `id`: OK reads the controls and saves, Cancel stores nothing,
-// "Reset" puts the controls back to their defaults; any other id is ignored.
+// A command from control `id`: OK reads the controls and saves (DialogSaveFailed when
+// the store refuses), Cancel stores nothing, "Reset" puts the controls back to their
+// defaults; any other id is ignored.
 DialogOutcome RunDialogCommand(int32_t id, DialogControls* controls, Settings* settings);

@@ -63,16 +63,18 @@ void LoadSettings(Settings* settings)
     settings->glow = (glow & 0xffu) != 0;
 }
 
-void SaveSettings(const Settings* settings)
+int32_t SaveSettings(const Settings* settings)
 {
     PlatformStoreKey* key = nullptr;
     if (PlatformStoreOpenForWrite(&key) != 0) {
-        return;  // nothing is written; the host has said why
+        return 1;  // nothing is written
     }
-    PlatformStoreSetDword(key, "Quantity",
-                          static_cast<uint32_t>(PercentFromQuantity(settings->quantity)));
-    PlatformStoreSetDword(key, "Color",
-                          static_cast<uint32_t>(static_cast<int32_t>(settings->colorScheme)));
-    PlatformStoreSetDword(key, "Glow", settings->glow ? 1u : 0u);
-    PlatformStoreClose(key);
+    // All three are written even when one is refused; the close may refuse them all.
+    int32_t failed = PlatformStoreSetDword(
+        key, "Quantity", static_cast<uint32_t>(PercentFromQuantity(settings->quantity)));
+    failed |= PlatformStoreSetDword(
+        key, "Color", static_cast<uint32_t>(static_cast<int32_t>(settings->colorScheme)));
+    failed |= PlatformStoreSetDword(key, "Glow", settings->glow ? 1u : 0u);
+    failed |= PlatformStoreClose(key);
+    return failed != 0 ? 1 : 0;
 }

@@ -33,5 +33,6 @@ float QuantityFromPercent(int64_t percent);
 
 // Reads "Quantity", "Color", "Glow" from the store; defaults where it has none.
 void LoadSettings(Settings* settings);
-// Writes the three values; a store that cannot be opened is skipped.
-void SaveSettings(const Settings* settings);
+// Writes the three values. Returns 0, or 1 when the store could not be opened or did
+// not take them (the host says why).
+int32_t SaveSettings(const Settings* settings);

@@ -1,5 +1,5 @@
-// The dialog's behaviour over its control record: opening, OK with its replacements,
-// Cancel, "Reset" and ignored commands; and the layout table's order and ids.
+// The dialog's behaviour over its control record: opening, OK with its replacements
+// and when it cannot save, Cancel, "Reset" and ignored commands.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -77,6 +77,21 @@ TEST_F(DialogLogic, OkReadsTheControlsWithReplacements)
         EXPECT_EQ(q, k.quantity);
         EXPECT_EQ(color, k.color);
         EXPECT_EQ(glow, k.glow);
+    }
+}
+
+TEST_F(DialogLogic, OkThatCannotSaveKeepsTheDialogOpen)
+{
+    for (bool failOpen : {true, false}) {
+        FakeStoreReset();
+        FakeStoreFailOpenForWrite(failOpen);
+        FakeStoreFailWrittenClose(!failOpen);
+        Settings s = DefaultSettings();
+        DialogControls c{37, 2, kUnchecked};
+        EXPECT_EQ(RunDialogCommand(kIdOk, &c, &s), DialogSaveFailed) << failOpen;
+        EXPECT_EQ(c.trackbarPosition, 37);  // the controls as the user left them
+        EXPECT_EQ(c.listSelection, 2);
+        EXPECT_EQ(c.checkState, kUnchecked);
     }
 }
 

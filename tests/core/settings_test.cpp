@@ -158,17 +158,23 @@ TEST_F(SettingsStore, SavesInOrder)
     s.quantity = 0.27f;
     s.colorScheme = 2;
     s.glow = false;
-    SaveSettings(&s);
+    EXPECT_EQ(SaveSettings(&s), 0);
     EXPECT_EQ(FakeStoreLog(), "write;Quantity=27;Color=2;Glow=0;close;");
 }
 
-TEST_F(SettingsStore, SaveSkippedWhenTheKeyCannotBeCreated)
+TEST_F(SettingsStore, ASaveTheStoreRefusesFails)
 {
     FakeStoreFailOpenForWrite(true);
     Settings s = DefaultSettings();
-    SaveSettings(&s);
-    EXPECT_EQ(FakeStoreLog(), "write;");
+    EXPECT_EQ(SaveSettings(&s), 1);
+    EXPECT_EQ(FakeStoreLog(), "write;");  // skipped when the key cannot be created
     EXPECT_FALSE(FakeStoreHasKey());
+
+    // A store that takes the values but cannot keep them fails at the close.
+    FakeStoreReset();
+    FakeStoreFailWrittenClose(true);
+    EXPECT_EQ(SaveSettings(&s), 1);
+    EXPECT_EQ(FakeStoreLog(), "write;Quantity=50;Color=6;Glow=1;close;");
 }
 
 TEST_F(SettingsStore, EveryQuantityComesBackUnchanged)

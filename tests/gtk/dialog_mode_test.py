@@ -2,7 +2,8 @@
 """The dialog mode end to end: the program under test opens the dialog in a private
 Xvfb; xdotool types into it by keyboard alone (Tab order, space, Enter, Escape), and
 last, under a real window manager, presses the frame's close button with the mouse.
-The settings file afterwards says what was stored.
+The settings file afterwards says what was stored. OK on a read-only settings file
+shows the message "Settings not saved" over the dialog, which stays open.
 
 usage: dialog_mode_test.py --program PROGRAM [--option WORD]... [CASE]
 With "/c" as the last option, the transient case runs the program with "/c:WINDOW";
@@ -64,9 +65,11 @@ def transient_for(env, window):
     return int(words[-1], 16) if words and words[-1].startswith("0x") else None
 
 
-def run_dialog(program, env, keys, settings_file, close=False, inspect=None, raw=False):
-    """Opens the dialog, types `keys` (xdotool key names, one step each), then clicks
-    the close button if asked, and waits for the program to end. Returns the settings
+def run_dialog(program, env, keys, settings_file, close=False, inspect=None, raw=False,
+               then=None, errors=None):
+    """Opens the dialog, types `keys` (xdotool key names, one step each), runs
+    then(window) if given, clicks the close button if asked, and waits for the program
+    to end, appending its stderr to the list `errors` if given. Returns the settings
     file's text afterwards, or its bytes when raw (None: no file)."""
     dialog = subprocess.Popen(program, env=env, stderr=subprocess.PIPE, text=True)
     try:
@@ -81,6 +84,8 @@ def run_dialog(program, env, keys, settings_file, close=False, inspect=None, raw
         for key in keys:
             xdotool(env, "key", "--clearmodifiers", key)
             time.sleep(0.05)
+        if then is not None:
+            then(window)
         if close:
             click_close_button(env, window)
         status = dialog.wait(timeout=20)
@@ -88,6 +93,8 @@ def run_dialog(program, env, keys, settings_file, close=False, inspect=None, raw
         dialog.kill()
         xtest.fail(f"the dialog did not close after {keys}")
     err = dialog.stderr.read()
+    if errors is not None:
+        errors.append(err)
     if status != 0:
         xtest.fail(f"exit status {status} after {keys}: {err}")
     if not os.path.exists(settings_file):
@@ -224,13 +231,46 @@ def close_button(desk):
         manager.wait(10)
 
 
+def read_only_file(desk):
+    # OK (Enter on the trackbar, at 100) on a read-only settings file: the message
+    # "Settings not saved" over the dialog, which stays open; Enter closes the message,
+    # then Escape is Cancel: status 0, the file untouched, the reason on stderr.
+    desk.store(STORED)
+    os.chmod(desk.settings_file, 0o400)
+
+    def answer_the_message(window):
+        message = xtest.find_window(desk.env, "--name", "^Settings not saved$", seconds=10)
+        xtest.check(message is not None, 'OK on a read-only file shows "Settings not saved"')
+        shown = xtest.find_window(desk.env, "--name", "^Glimmerwing Setup$", seconds=0)
+        xtest.check(shown == int(window), "the settings dialog stays open under the message")
+        xdotool(desk.env, "windowfocus", "--sync", str(message))
+        time.sleep(0.2)
+        xdotool(desk.env, "key", "--clearmodifiers", "Return")
+        xtest.check(xtest.wait_for(lambda: xtest.find_window(
+            desk.env, "--name", "^Settings not saved$", seconds=0) is None, 10),
+            "Enter closes the message")
+        xdotool(desk.env, "windowfocus", "--sync", window)
+        time.sleep(0.2)
+        xdotool(desk.env, "key", "--clearmodifiers", "Escape")
+
+    errors = []
+    text = desk.run(["Tab", "Tab", "End", "Return"], then=answer_the_message, errors=errors)
+    xtest.check(text == STORED and os.listdir(os.path.dirname(desk.settings_file))
+                == ["Glimmerwing.reg"], "Cancel after the failed OK leaves the file untouched")
+    lines = errors[0].splitlines()
+    xtest.check(len(lines) == 1 and lines[0].endswith(
+        f"settings not saved to {desk.settings_file}: it is read-only"),
+        f"one line on stderr gives the reason: {errors[0]!r}")
+
+
 def add_options(parser):
     parser.add_argument("--program", required=True)
     parser.add_argument("--option", action="append", default=[])
 
 
 CASES = {body.__name__: on_desk(body) for body in (keyboard_ok, file_forms, escape, reset, cancel_without_file,
-                                                   no_option, transient, close_button)}
+                                                   no_option, transient, close_button,
+                                                   read_only_file)}
 
 
 if __name__ == "__main__":

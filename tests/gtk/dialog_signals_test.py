@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The dialog process ends like every other mode: SIGTERM, SIGINT and SIGHUP close the
-open dialog with status 0 and nothing stored, from the process's start on, and even
-while a display that never answers holds its opening (which alone is given up after a
-few seconds with one line); settings options given with -c draw one warning and change
+open dialog with status 0 and nothing stored, from the process's start on, over the
+message of a failed save too, and even while a display that never answers holds its
+opening (which alone is given up after a few seconds with one line); settings options given with -c draw one warning and change
 nothing; the X server going away gives one line on stderr; no display at all, one line
 that says how to run the saver too.
 
@@ -101,6 +101,26 @@ def check_server_gone(saver):
                 f"the X server going: one line ({err.strip()!r}), status {status}, store untouched")
 
 
+def check_signal_during_failure_message(saver, display):
+    # SIGTERM while the message of a failed OK (a read-only store) is shown ends the
+    # dialog like Cancel all the same: the message holds no loop of its own.
+    dialog = Dialog(saver, display)
+    xtest.check(dialog.window is not None, "the dialog is shown")
+    os.chmod(dialog.store, 0o400)
+    for command in (["windowfocus", "--sync", str(dialog.window)],
+                    ["key", "--clearmodifiers", "Return"]):
+        time.sleep(0.2)
+        subprocess.run(["xdotool", *command], env=dialog.env, check=True, timeout=20)
+    message = xtest.find_window(dialog.env, "--name", "^Settings not saved$", seconds=10)
+    xtest.check(message is not None, "OK on the read-only store shows its message")
+    dialog.process.send_signal(signal.SIGTERM)
+    status, err, untouched = dialog.end()
+    lines = err.splitlines()
+    xtest.check(status == 0 and len(lines) == 1 and "it is read-only" in lines[0] and untouched,
+                f"SIGTERM over the message: status 0 ({status}), the one line of the failed "
+                f"save ({err.strip()!r}), the store untouched ({untouched})")
+
+
 def start_dialog(saver, display):
     config = tempfile.mkdtemp(prefix="glimmerwing-config-")
     env = dict(xtest.saver_environment(DISPLAY=display, XDG_CONFIG_HOME=config), NO_AT_BRIDGE="1")
@@ -194,6 +214,7 @@ def in_xvfb(check, *extra):
 CASES = {
     **{signal.Signals(number).name.lower(): in_xvfb(check_signal, number)
        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)},
+    "during_failure_message": in_xvfb(check_signal_during_failure_message),
     "options_warning": in_xvfb(check_options_warning),
     "display_option": in_xvfb(check_display_option),
     "server_gone": lambda args: check_server_gone(args.binary),

@@ -1,6 +1,7 @@
 // The configuration dialog's real GTK widgets in a private Xvfb: what it opens with,
-// what "Reset", OK, Cancel and the close button store, the list, the layout in dialog
-// units, the tab order, a click on the trackbar's track and the transient parent.
+// what "Reset", OK, Cancel and the close button store, a failed OK's message, the list,
+// the layout in dialog units, the tab order, a click on the trackbar's track and the
+// transient parent.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -207,6 +208,55 @@ TEST_F(Dialog, TheCloseButtonStoresNothing)
     ASSERT_TRUE(PumpUntil([&] { return dialog.outcome != DialogStaysOpen; }));
     EXPECT_EQ(dialog.outcome, DialogEndsWithCancel);
     EXPECT_FALSE(StoreExists());
+}
+
+// OK on a read-only settings file: a modal message over the dialog gives the reason
+// the line on stderr gives, and the dialog stays open with the user's choices.
+void ExpectSaveFailureShown(const ConfigDialog* dialog, const std::string& file)
+{
+    ASSERT_NE(dialog->saveFailure, nullptr);
+    GtkWindow* message = GTK_WINDOW(dialog->saveFailure);
+    ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(message)) != 0; }));
+    EXPECT_STREQ(gtk_window_get_title(message), "Settings not saved");
+    EXPECT_TRUE(gtk_window_get_modal(message));
+    EXPECT_EQ(gtk_window_get_transient_for(message), GTK_WINDOW(dialog->window));
+    gchar* headline = nullptr;
+    gchar* details = nullptr;
+    g_object_get(message, "text", &headline, "secondary-text", &details, nullptr);
+    EXPECT_STREQ(headline, "Settings not saved");
+    EXPECT_NE(std::string(details != nullptr ? details : "").find(file + ": it is read-only."),
+              std::string::npos)
+        << details;
+    g_free(headline);
+    g_free(details);
+    EXPECT_EQ(dialog->outcome, DialogStaysOpen);
+    EXPECT_TRUE(gtk_widget_get_mapped(dialog->window));
+}
+
+TEST_F(Dialog, AFailedOkSaysWhyAndKeepsTheChoicesForAnotherOk)
+{
+    const std::string values =
+        "\"Quantity\"=dword:00000035\n\"Color\"=dword:00000002\n\"Glow\"=dword:00000000\n";
+    Store(values);
+    ASSERT_EQ(chmod(file.c_str(), 0400), 0);
+    Open();
+    Click(dialog.reset);
+    Click(dialog.ok);
+    ExpectSaveFailureShown(&dialog, file);
+    ExpectControls(50, 6, kChecked);
+    EXPECT_EQ(Stored(), kHeader + values);
+
+    // The message answered and the cause put right, OK saves what the dialog shows.
+    gtk_dialog_response(GTK_DIALOG(dialog.saveFailure), GTK_RESPONSE_OK);
+    Pump();
+    EXPECT_EQ(dialog.saveFailure, nullptr);
+    EXPECT_EQ(dialog.outcome, DialogStaysOpen);
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+    Click(dialog.ok);
+    EXPECT_EQ(dialog.outcome, DialogEndsWithOk);
+    EXPECT_EQ(Stored(), std::string(kHeader) +
+                            "\"Quantity\"=dword:00000032\n\"Color\"=dword:00000006\n"
+                            "\"Glow\"=dword:00000001\n");
 }
 
 TEST_F(Dialog, TheListHoldsTheSevenChoicesInOrder)

@@ -2,15 +2,15 @@
 
 The .deb: its file list (the hack in the XScreenSaver folder, /usr/bin/glimmerwing a
 link to it and no second copy, the idle launcher and its systemd user unit, the XML,
-the compressed man pages, the desktop entry, the README, copyright and change log), the
-README the user's part with no scripts/ command, its control fields (name, version
-and architecture as in the file name, Depends from the shared libraries, a description
-naming X11, Wayland and the idle launcher), lintian
-without errors, the user unit (the packaged launcher, part of the graphical session,
-enabled by nothing in the package), and the hack and the launcher unpacked with
-dpkg-deb -x into a temporary folder: the hack drawing into a window of a private Xvfb
-and ending cleanly on SIGTERM, the launcher running the unpacked saver beside it after
-its timeout. The .zip: the stripped .scr and the text on installing it, and nothing
+the compressed man pages, the two desktop entries, the README, copyright and change
+log), the README the user's part with no scripts/ command, its control fields (name,
+version and architecture as in the file name, Depends from the shared libraries, a
+description naming X11, Wayland and the idle launcher), lintian without errors, the
+user unit (the packaged launcher, part of the graphical session, enabled by nothing in
+the package), and the package unpacked with dpkg-deb -x into a temporary folder: the
+settings dialog's menu entry (valid for desktop-file-validate), the hack drawing into
+a window of a private Xvfb and ending cleanly on SIGTERM, the launcher running the
+unpacked saver beside it after its timeout. The .zip: the stripped .scr and the text on installing it, and nothing
 else. The setup program: a 64-bit Windows program of the .zip's version (what it does
 is checked under Wine by the Windows stage).
 
@@ -35,6 +35,7 @@ import xtest  # noqa: E402
 HACK = "usr/libexec/xscreensaver/glimmerwing"
 LAUNCHER = "usr/bin/glimmerwing-idle"
 UNIT = "usr/lib/systemd/user/glimmerwing-idle.service"
+SETTINGS_ENTRY = "usr/share/applications/glimmerwing-settings.desktop"
 # path -> (kind, link target or None): "-" a regular file, "l" a symbolic link.
 EXPECTED = {
     HACK: ("-", None),
@@ -45,6 +46,7 @@ EXPECTED = {
     "usr/share/xscreensaver/config/glimmerwing.xml": ("-", None),
     "usr/share/man/man6/glimmerwing.6.gz": ("-", None),
     "usr/share/applications/screensavers/glimmerwing.desktop": ("-", None),
+    SETTINGS_ENTRY: ("-", None),
     "usr/share/doc/glimmerwing/README.md": ("-", None),
     "usr/share/doc/glimmerwing/copyright": ("-", None),
     "usr/share/doc/glimmerwing/changelog.gz": ("-", None),
@@ -150,6 +152,32 @@ def check_unpacked(deb):
                 "the packaged README tells how to make it the screen saver and holds no "
                 "scripts/ command")
     return root, version.group(1)
+
+
+def check_settings_entry(root):
+    """The settings dialog's entry in the desktop's menu: an application under Settings
+    that runs the plain command (the dialog), shown on every desktop, and valid for
+    desktop-file-validate (required under CI=true)."""
+    path = os.path.join(root, SETTINGS_ENTRY)
+    with open(path) as f:
+        entry = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+    xtest.check(entry.get("Type") == "Application" and entry.get("Exec") == "glimmerwing"
+                and entry.get("Name") == "Glimmerwing Settings"
+                and {"Settings", "DesktopSettings"} <= set(entry.get("Categories", "").split(";"))
+                and "OnlyShowIn" not in entry and "NotShowIn" not in entry,
+                "the menu entry opens the settings dialog on every desktop: " + repr(entry))
+    if shutil.which("desktop-file-validate") is None:
+        if os.environ.get("CI") == "true":
+            xtest.fail("desktop-file-validate is not installed, and CI=true does not allow "
+                       "skipping")
+        print("skipped: desktop-file-validate is not installed (desktop-file-utils)")
+        return
+    done = subprocess.run(["desktop-file-validate", path], capture_output=True, text=True,
+                          timeout=60)
+    said = [line for line in done.stdout.splitlines()
+            if ": error: " in line or ": warning: " in line]  # hints may stand
+    xtest.check(done.returncode == 0 and not said,
+                f"desktop-file-validate accepts the menu entry: {done.stdout.strip()!r}")
 
 
 def check_unpacked_hack_draws(root):
@@ -290,6 +318,14 @@ def case_control(args):
     root, version = check_unpacked(args.deb)
     shutil.rmtree(root, ignore_errors=True)
     check_control(args.deb, version)
+
+
+def case_settings_entry(args):
+    root, _ = check_unpacked(args.deb)
+    try:
+        check_settings_entry(root)
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
 
 
 def case_unpacked_hack_draws(args):

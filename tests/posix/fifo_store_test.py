@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """A FIFO in the place of the settings file, end to end in a private Xvfb: the saver's
 window draws its first frame within the usual start-up time, the dialog opens, and its
-OK leaves the FIFO as it is, saying so in one line on stderr. Nothing ever opens the
-FIFO, so nothing waits for a writer that never comes.
+OK leaves the FIFO as it is, saying so in one line on stderr and in a message over the
+dialog, which Cancel then closes. Nothing ever opens the FIFO, so nothing waits for a
+writer that never comes.
 
 usage: fifo_store_test.py --binary PROGRAM [CASE]"""
 
@@ -35,20 +36,31 @@ def window_draws(program, env, display):
 
 def dialog_opens_and_ok_leaves_the_fifo(program, env, fifo):
     dialog = subprocess.Popen([program, "-c"], env=env, stderr=subprocess.PIPE, text=True)
-    try:
-        window = xtest.find_window(env, "--name", "^Glimmerwing Setup$", seconds=START_SECONDS)
-        xtest.check(window is not None, "-c shows the dialog with a FIFO as the settings file")
+
+    def keys_to(window, key):
         subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], env=env, check=True,
                        timeout=20)
         time.sleep(0.2)
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], env=env, check=True,
+        subprocess.run(["xdotool", "key", "--clearmodifiers", key], env=env, check=True,
                        timeout=20)
+
+    try:
+        window = xtest.find_window(env, "--name", "^Glimmerwing Setup$", seconds=START_SECONDS)
+        xtest.check(window is not None, "-c shows the dialog with a FIFO as the settings file")
+        keys_to(window, "Return")
+        message = xtest.find_window(env, "--name", "^Settings not saved$", seconds=10)
+        xtest.check(message is not None and dialog.poll() is None,
+                    "OK shows that the settings were not saved; the dialog stays open")
+        keys_to(message, "Return")
+        xtest.wait_for(lambda: xtest.find_window(env, "--name", "^Settings not saved$",
+                                                 seconds=0) is None, 10)
+        keys_to(window, "Escape")
         status = dialog.wait(timeout=20)
     except subprocess.TimeoutExpired:
         dialog.kill()
-        xtest.fail("the dialog did not close on OK")
+        xtest.fail("the dialog did not close on Cancel after the failed OK")
     err = dialog.stderr.read()
-    xtest.check(status == 0, f"OK closes the dialog with status 0 ({status})")
+    xtest.check(status == 0, f"Cancel closes the dialog with status 0 ({status})")
     lines = err.splitlines()
     xtest.check(len(lines) == 1 and fifo in lines[0] and "it is a FIFO, not a regular file" in
                 lines[0], f"one line says why the settings were not saved: {err!r}")

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "host/posix/settings_store.h"
 #include "settings/settings.h"
 #include "temp_files.h"
 
@@ -168,7 +169,8 @@ protected:
 
     // Loads, then saves settings (quantity 99) in a child with stderr to a file; the
     // child's exit status (4 when the load did not give the file's values, or the
-    // defaults where there is no regular file), -1 when it blocked.
+    // defaults where there is no regular file; 5 when the save's result or the failure
+    // kept for the dialog is not the row's), -1 when it blocked.
     int RunStoreSave()
     {
         pid_t child = fork();
@@ -180,10 +182,15 @@ protected:
             LoadSettings(&loaded);
             Settings s = DefaultSettings();
             s.quantity = 0.99f;
-            SaveSettings(&s);
-            _exit(loaded.quantity == (HoldsFile(std::get<1>(GetParam()).target) ? 0.17f : 0.5f)
-                      ? 0
-                      : 4);
+            const Row& row = std::get<1>(GetParam());
+            const int32_t saved = SaveSettings(&s);
+            const SettingsSaveFailure* failure = LastSettingsSaveFailure();
+            const bool told = row.reason == nullptr
+                                  ? saved == 0 && failure->reason[0] == '\0'
+                                  : saved == 1 && path == failure->path &&
+                                        std::strstr(failure->reason, row.reason) != nullptr;
+            if (!told) _exit(5);
+            _exit(loaded.quantity == (HoldsFile(row.target) ? 0.17f : 0.5f) ? 0 : 4);
         }
         return WaitWithin(child, 10000);
     }

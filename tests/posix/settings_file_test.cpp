@@ -89,13 +89,13 @@ protected:
         return s;
     }
 
-    static void Save(int32_t quantity, int8_t color, bool glow)
+    static int32_t Save(int32_t quantity, int8_t color, bool glow)
     {
         Settings s = DefaultSettings();
         s.quantity = static_cast<float>(quantity / 100.0);
         s.colorScheme = color;
         s.glow = glow;
-        SaveSettings(&s);
+        return SaveSettings(&s);
     }
 
     std::string root, config, folder, file;
@@ -297,16 +297,16 @@ TEST_F(SettingsFile, ALaterMalformedFileNeverReplacesAnEarlierBackup)
     const std::string first = "first unreadable file\n";
     const std::string second = "second unreadable file\n";
     Store(first);
-    Save(30, 2, true);
+    EXPECT_EQ(Save(30, 2, true), 0);
     Store(second);
-    Save(40, 3, false);
+    EXPECT_EQ(Save(40, 3, false), 0);
     EXPECT_EQ(ReadFile(file + ".bak"), first);
     EXPECT_EQ(ReadFile(file + ".bak.1"), second);
     EXPECT_FLOAT_EQ(Load().quantity, 0.4f);
     // With every backup name taken, the save is refused and the file stays as it is.
     for (int i = 2; i < 10; ++i) WriteFile(file + ".bak." + std::to_string(i), "kept\n");
     Store(second);
-    Save(50, 4, false);
+    EXPECT_EQ(Save(50, 4, false), 1);
     EXPECT_EQ(ReadFile(file), second);
     EXPECT_EQ(ReadFile(file + ".bak"), first);
 }
@@ -506,12 +506,7 @@ TEST_F(SettingsFile, ASaveBeyondTheReadLimitIsRefusedAndChangesNothing)
     Store(text);
     EXPECT_FLOAT_EQ(Load().quantity, 0.17f);
     const std::string errPath = root + "/stderr.txt";
-    EXPECT_EQ(RunInChild(errPath,
-                         [] {
-                             Save(30, 2, true);
-                             return 0;
-                         }),
-              0);
+    EXPECT_EQ(RunInChild(errPath, [] { return Save(30, 2, true); }), 1);
     const std::string err = ReadFile(errPath);
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find(file + ": the file would be larger than 1 MiB"), std::string::npos) << err;

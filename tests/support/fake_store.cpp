@@ -13,6 +13,7 @@ namespace {
 bool gHasKey = false;
 bool gFailRead = false;
 bool gFailWrite = false;
+bool gFailWrittenClose = false;
 std::map<std::string, std::vector<uint8_t>> gValues;
 std::string gLog;
 PlatformStoreKey gReadKey{false};
@@ -24,6 +25,7 @@ void FakeStoreReset()
     gHasKey = false;
     gFailRead = false;
     gFailWrite = false;
+    gFailWrittenClose = false;
     gValues.clear();
     gLog.clear();
 }
@@ -58,6 +60,7 @@ bool FakeStoreGetDword(const std::string& name, uint32_t* value)
 bool FakeStoreHasKey() { return gHasKey; }
 void FakeStoreFailOpenForRead(bool fail) { gFailRead = fail; }
 void FakeStoreFailOpenForWrite(bool fail) { gFailWrite = fail; }
+void FakeStoreFailWrittenClose(bool fail) { gFailWrittenClose = fail; }
 std::string FakeStoreLog() { return gLog; }
 
 int32_t PlatformStoreOpenForRead(PlatformStoreKey** key)
@@ -104,4 +107,8 @@ int32_t PlatformStoreSetDword(PlatformStoreKey* key, const char* name, uint32_t 
     return 0;
 }
 
-void PlatformStoreClose(PlatformStoreKey*) { gLog += "close;"; }
+int32_t PlatformStoreClose(PlatformStoreKey* key)
+{
+    gLog += "close;";
+    return key->writable && gFailWrittenClose ? 1 : 0;
+}

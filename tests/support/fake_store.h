@@ -1,5 +1,6 @@
 // Test double for the per-user store: an in-memory key whose values are raw data bytes
-// of any length, switches that make opening fail, and a log of the calls made.
+// of any length, switches that make opening or a written key's close fail, and a log of
+// the calls made.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +18,7 @@ bool FakeStoreGetDword(const std::string& name, uint32_t* value);
 bool FakeStoreHasKey();
 void FakeStoreFailOpenForRead(bool fail);
 void FakeStoreFailOpenForWrite(bool fail);
+// The close of a key opened for writing fails (its values are stored all the same).
+void FakeStoreFailWrittenClose(bool fail);
 // The calls since the last reset, e.g. "read;Quantity?;Color?;Glow?;close;".
 std::string FakeStoreLog();

@@ -1,6 +1,6 @@
 // The Windows host under Wine with a real display: the pixel format chosen from what the
 // device describes, the rendering context with its swap interval, and the dialog procedure running
-// the real template 2003 over the real registry.
+// the real template 2003 over the real registry (and its message when the registry refuses).
 #include <windows.h>
 #include <commctrl.h>
 #include <GL/gl.h>
@@ -22,6 +22,7 @@ int32_t ChooseDevicePixelFormat(HDC deviceContext, int32_t wantedColorBits, int3
 
 namespace {
 const char kKey[] = "Software\\Quelmark\\Glimmerwing";
+const char kVendorKey[] = "Software\\Quelmark";
 
 TEST(WindowsPixelFormat, ChosenFormatDrawsOpenGlDoubleBufferedToAWindow)
 {
@@ -137,6 +138,7 @@ protected:
         Close();
         if (module != nullptr) FreeLibrary(module);
         RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
+        RegDeleteKeyA(HKEY_CURRENT_USER, kVendorKey);  // a volatile one made below, too
     }
 
     void Open(HWND owner = nullptr)
@@ -258,6 +260,53 @@ TEST_F(ConfigDialog, OkStoresWhatTheControlsShow)
     Send(kIdGlowCheckBox, BM_SETCHECK, BST_UNCHECKED);
     Press(IDOK);
     EXPECT_EQ(Stored(), "77 3 0");
+}
+
+// The message boxes a failed OK shows, answered with OK from a timer that runs inside
+// the box's own loop, their texts noted.
+std::vector<std::string> gMessages;
+
+void CALLBACK AnswerSaveFailure(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND box = FindWindowA("#32770", "Settings not saved");
+    if (box == nullptr || !IsWindowVisible(box)) return;
+    char text[1024] = {};
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);  // the message box's text
+    gMessages.push_back(text);
+    SendMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(ConfigDialog, OkThatCannotSaveSaysWhyAndStaysOpenForAnotherOk)
+{
+    // The registry refuses a lasting key under a volatile one.
+    HKEY vendor = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kVendorKey, 0, nullptr, REG_OPTION_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &vendor, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(vendor);
+    Open();
+    ShowWindow(dialog, SW_SHOWNOACTIVATE);  // EndDialog would hide it
+    Send(kIdQuantityTrackbar, TBM_SETPOS, TRUE, 77);
+    gMessages.clear();
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, AnswerSaveFailure);
+    Press(IDOK);  // back once the message box is answered
+    KillTimer(nullptr, timer);
+    ASSERT_EQ(gMessages.size(), 1u);
+    EXPECT_EQ(gMessages[0].rfind("The settings could not be saved to "
+                                 "HKEY_CURRENT_USER\\Software\\Quelmark\\Glimmerwing: ",
+                                 0),
+              0u)
+        << gMessages[0];
+    EXPECT_NE(gMessages[0].find("press OK again"), std::string::npos) << gMessages[0];
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    ExpectControls(77, 6, BST_CHECKED);
+
+    // The cause put right, OK stores what the dialog shows and ends it.
+    ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, kVendorKey), ERROR_SUCCESS);
+    Press(IDOK);
+    EXPECT_EQ(gMessages.size(), 1u);
+    EXPECT_EQ(Stored(), "77 6 1");
+    EXPECT_FALSE(IsWindowVisible(dialog));
 }
 
 // The centre of a window's rectangle, doubled to stay in whole pixels.

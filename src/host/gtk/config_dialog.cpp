@@ -13,6 +13,7 @@
 #include "host/gtk/config_dialog_gtk.h"
 #include "host/gtk/dialog_watches.h"
 #include "host/posix/log_line.h"
+#include "host/posix/settings_store.h"
 #include "host/posix/signals.h"
 
 #include "glimmerwing_build_info.h"  // generated: the contact line
@@ -55,6 +56,27 @@ void EndWith(ConfigDialog* dialog, DialogOutcome outcome)
     gtk_widget_hide(dialog->window);
 }
 
+// A failed OK said over the dialog, which stays open with the user's choices: a modal
+// message with the reason of the line on stderr. It runs in no loop of its own, so a
+// signal still ends the dialog like Cancel, and goes with the dialog's window.
+void SaySaveFailed(ConfigDialog* dialog)
+{
+    if (dialog->saveFailure != nullptr) gtk_widget_destroy(dialog->saveFailure);
+    const SettingsSaveFailure* failure = LastSettingsSaveFailure();
+    GtkWidget* message =
+        gtk_message_dialog_new(GTK_WINDOW(dialog->window),
+                               GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                               GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", kSaveFailedTitle);
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(message),
+                                             "They could not be saved to %s: %s.\n\n%s",
+                                             failure->path, failure->reason, kSaveFailedAdvice);
+    gtk_window_set_title(GTK_WINDOW(message), kSaveFailedTitle);
+    dialog->saveFailure = message;
+    g_signal_connect(message, "destroy", G_CALLBACK(gtk_widget_destroyed), &dialog->saveFailure);
+    g_signal_connect_swapped(message, "response", G_CALLBACK(gtk_widget_destroy), message);
+    gtk_window_present(GTK_WINDOW(message));
+}
+
 void RunCommand(ConfigDialog* dialog, int32_t id)
 {
     if (dialog->outcome != DialogStaysOpen) {
@@ -64,6 +86,8 @@ void RunCommand(ConfigDialog* dialog, int32_t id)
     DialogOutcome outcome = RunDialogCommand(id, &controls, &dialog->settings);
     if (outcome == DialogStaysOpen) {
         ShowDialogControls(dialog, &controls);
+    } else if (outcome == DialogSaveFailed) {
+        SaySaveFailed(dialog);
     } else if (outcome != DialogIgnored) {
         EndWith(dialog, outcome);
     }

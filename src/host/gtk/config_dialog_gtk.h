@@ -17,6 +17,7 @@ struct ConfigDialog {
     GtkWidget* trackbar;
     GtkWidget* glow;
     GtkWidget* list;
+    GtkWidget* saveFailure;  // the message of a failed OK while it is shown, else null
     Settings settings;
     DialogOutcome outcome;  // DialogStaysOpen until OK or Cancel ends it
     guint signalWatch;      // the GLib source of the signal pipe, 0 once it has fired

@@ -9,7 +9,8 @@
 // the file's lock; a file that cannot be parsed is kept beside the new one as
 // Glimmerwing.reg.bak (or .bak.1 and on, when earlier ones are there: a backup is never
 // replaced); a save that cannot be done (a file larger than is read back included) says
-// so in one line on stderr and changes nothing.
+// so in one line on stderr, keeps why for the dialog (settings_store.h) and changes
+// nothing.
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +23,7 @@
 #include "host/posix/log_line.h"
 #include "host/posix/quoted_argument.h"
 #include "host/posix/safe_files.h"
+#include "host/posix/settings_store.h"
 #include "platform.h"
 #include "settings/reg_file.h"
 #include "settings/reg_text_encoding.h"
@@ -53,14 +55,15 @@ constexpr uint32_t kFolderMode = 0700;
 enum ReadResult { ReadOk, ReadMissing, ReadFailed, ReadTooLarge };
 enum PathResult { PathOk, PathNoHome, PathTooLong };
 
+// The last save's failure; the dialog shows it.
+SettingsSaveFailure gLastFailure;
+
 // The path comes from XDG_CONFIG_HOME or HOME, so it is cleaned of control bytes.
 void ReportSaveFailure(const char* path, const char* reason)
 {
-    char shownPath[PATH_MAX];
-    char shownReason[PATH_MAX + 256];
-    CleanArgumentInto(path, shownPath, sizeof shownPath);
-    CleanArgumentInto(reason, shownReason, sizeof shownReason);
-    LogLine("settings not saved to %s: %s", shownPath, shownReason);
+    CleanArgumentInto(path, gLastFailure.path, sizeof gLastFailure.path);
+    CleanArgumentInto(reason, gLastFailure.reason, sizeof gLastFailure.reason);
+    LogLine("settings not saved to %s: %s", gLastFailure.path, gLastFailure.reason);
 }
 
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
@@ -201,8 +204,11 @@ int32_t PlatformStoreQueryDword(PlatformStoreKey* key, const char* name, uint32_
     return 0;
 }
 
+const SettingsSaveFailure* LastSettingsSaveFailure() { return &gLastFailure; }
+
 int32_t PlatformStoreOpenForWrite(PlatformStoreKey** key)
 {
+    gLastFailure = SettingsSaveFailure{};  // a save begins
     PlatformStoreKey* opened = NewKey(true);
     if (opened == nullptr) {
         ReportSaveFailure(kFileName, std::strerror(ENOMEM));
@@ -298,27 +304,28 @@ int32_t KeepBackup(const PlatformStoreKey* key, const FileReplacement* replaceme
 
 // Writes the edited text over the file, after keeping an unparsable old one as .bak
 // beside the file that is replaced (a link's target, when the store is a link).
-void SaveKeyText(const PlatformStoreKey* key)
+// Returns 0, or 1 once the failure is reported.
+int32_t SaveKeyText(const PlatformStoreKey* key)
 {
     char reason[kReasonSize];
     RegBuffer bytes{};
     if (RegEncodeFile(key->text.data, key->text.size, key->form, &bytes) != 0) {
         ReportSaveFailure(key->path, std::strerror(ENOMEM));
-        return;
+        return 1;
     }
     if (bytes.size > kMaxFileSize) {
         std::snprintf(reason, sizeof reason,
                       "the file would be larger than %zu MiB, more than is read back", kMaxFileMiB);
         ReportSaveFailure(key->path, reason);
         RegBufferFree(&bytes);
-        return;
+        return 1;
     }
     FileReplacement replacement;
     if (BeginFileReplacement(key->path, kFileMode, true, &replacement, reason, sizeof reason) !=
         0) {
         ReportSaveFailure(key->path, reason);
         RegBufferFree(&bytes);
-        return;
+        return 1;
     }
     if (key->keepBackup) {
         char line[PATH_MAX + 2 * kReasonSize];
@@ -326,7 +333,7 @@ void SaveKeyText(const PlatformStoreKey* key)
             AbandonFileReplacement(&replacement);
             ReportSaveFailure(key->path, line);
             RegBufferFree(&bytes);
-            return;
+            return 1;
         }
     }
     WriteFileReplacement(&replacement, bytes.data, bytes.size);
@@ -334,18 +341,23 @@ void SaveKeyText(const PlatformStoreKey* key)
     RemoveStaleTemporaries(&replacement);
     if (FinishFileReplacement(&replacement, reason, sizeof reason) != 0) {
         ReportSaveFailure(key->path, reason);
+        return 1;
     }
+    return 0;
 }
 
-void PlatformStoreClose(PlatformStoreKey* key)
+int32_t PlatformStoreClose(PlatformStoreKey* key)
 {
     if (key == nullptr) {
-        return;
+        return 0;
     }
+    int32_t failed = 0;
     if (key->editFailed) {
         ReportSaveFailure(key->path, std::strerror(ENOMEM));
+        failed = 1;
     } else if (key->writable && key->text.size > 0) {
-        SaveKeyText(key);
+        failed = SaveKeyText(key);
     }
     FreeKey(key);
+    return failed;
 }

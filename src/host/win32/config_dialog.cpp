@@ -1,10 +1,15 @@
 // The program's configuration dialog on template 2003: the dialog procedure moves the
 // three controls to and from the shared dialog logic's record, which owns what opening,
-// OK, Cancel and "Reset" mean. The dialog opens centred on its owner, or on the screen.
+// OK, Cancel and "Reset" mean. The dialog opens centred on its owner, or on the screen;
+// an OK that cannot save says why in a message box and leaves the dialog open.
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "color/color_scheme.h"
+#include "host/win32/registry_store.h"
 #include "host/win32/saver_library.h"
 #include "settings/dialog_logic.h"
 #include "settings/settings.h"
@@ -66,6 +71,25 @@ void CentreDialog(HWND dialog)
     SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The registry's refusal of a save, in the system's words, over the dialog.
+void SaySaveFailed(HWND dialog)
+{
+    const DWORD error = LastRegistrySaveError();
+    char reason[256] = "";
+    if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                       0, reason, sizeof reason, nullptr) == 0) {
+        std::snprintf(reason, sizeof reason, "error %lu", static_cast<unsigned long>(error));
+    }
+    size_t length = std::strlen(reason);  // the system's text ends with ".\r\n"
+    while (length > 0 && std::strchr(". \r\n", reason[length - 1]) != nullptr) {
+        reason[--length] = '\0';
+    }
+    char text[1024];
+    std::snprintf(text, sizeof text, "The settings could not be saved to %s: %s.\n\n%s",
+                  kSettingsKeyPath, reason, kSaveFailedAdvice);
+    MessageBoxA(dialog, text, kSaveFailedTitle, MB_OK | MB_ICONERROR);
+}
+
 void InitDialog(HWND dialog)
 {
     CentreDialog(dialog);
@@ -108,6 +132,9 @@ INT_PTR CALLBACK ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wP
             return TRUE;
         case DialogEndsWithCancel:
             EndDialog(dialog, FALSE);
+            return TRUE;
+        case DialogSaveFailed:
+            SaySaveFailed(dialog);
             return TRUE;
         case DialogStaysOpen:
             ShowControls(dialog, &controls);

@@ -1,5 +1,8 @@
 // The settings store on the real registry: the one key kSettingsSubkey of
-// HKEY_CURRENT_USER, read and written as 32-bit REG_DWORD values.
+// HKEY_CURRENT_USER, read and written as 32-bit REG_DWORD values; a save's first
+// refusal is kept for the dialog (registry_store.h).
+#include "host/win32/registry_store.h"
+
 #include <windows.h>
 
 #include <cstring>
@@ -8,6 +11,16 @@
 #include "settings/settings.h"
 
 namespace {
+
+LONG gSaveError = ERROR_SUCCESS;
+
+// A write's result, the first failure of a save kept. Returns 0, or 1 for a failure.
+int32_t KeepSaveResult(LONG result)
+{
+    if (result == ERROR_SUCCESS) return 0;
+    if (gSaveError == ERROR_SUCCESS) gSaveError = result;
+    return 1;
+}
 
 // The store's key handle is the registry's own HKEY, never dereferenced by the core.
 HKEY ToHkey(PlatformStoreKey* key) { return reinterpret_cast<HKEY>(key); }
@@ -39,11 +52,15 @@ int32_t PlatformStoreQueryDword(PlatformStoreKey* key, const char* name, uint32_
     return 0;
 }
 
+uint32_t LastRegistrySaveError() { return static_cast<uint32_t>(gSaveError); }
+
 int32_t PlatformStoreOpenForWrite(PlatformStoreKey** key)
 {
+    gSaveError = ERROR_SUCCESS;  // a save begins
     HKEY opened = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsSubkey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS, nullptr, &opened, nullptr) != ERROR_SUCCESS) {
+    if (KeepSaveResult(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsSubkey, 0, nullptr,
+                                       REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &opened,
+                                       nullptr)) != 0) {
         return 1;
     }
     *key = FromHkey(opened);
@@ -54,9 +71,11 @@ int32_t PlatformStoreSetDword(PlatformStoreKey* key, const char* name, uint32_t 
 {
     BYTE bytes[4];
     std::memcpy(bytes, &value, sizeof bytes);  // REG_DWORD is little-endian, as is x86
-    return RegSetValueExA(ToHkey(key), name, 0, REG_DWORD, bytes, sizeof bytes) == ERROR_SUCCESS
-               ? 0
-               : 1;
+    return KeepSaveResult(RegSetValueExA(ToHkey(key), name, 0, REG_DWORD, bytes, sizeof bytes));
 }
 
-void PlatformStoreClose(PlatformStoreKey* key) { RegCloseKey(ToHkey(key)); }
+int32_t PlatformStoreClose(PlatformStoreKey* key)
+{
+    // A read key's close is never a save's: nothing is kept for it.
+    return RegCloseKey(ToHkey(key)) == ERROR_SUCCESS ? 0 : 1;
+}
