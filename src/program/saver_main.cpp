@@ -148,6 +148,9 @@ int main(int argc, char** argv)
             }
             return RunDisplayHost(&request, true);
         }
+        // Asked to end while the compositor was being asked (which a signal cuts short):
+        // a clean end before anything showed, not a try of X11.
+        if (SignalArrived()) return 0;
         return RunDisplayHost(&request, false);
     case SaverModePassword:
         LogLine("no password to change: under X11 the session's locker owns it");

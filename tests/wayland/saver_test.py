@@ -768,14 +768,15 @@ def start_alone(binary, argv, **env):
 def test_mute_compositor(args):
     """A Wayland socket that accepts and never answers: -wayland -s gives up after a
     few seconds with one line and status 1, SIGTERM ends it within a second, and -s
-    takes it for no compositor and goes on to X11."""
+    takes it for no compositor and goes on to X11; SIGTERM while -s waits for it to
+    answer ends it with 0 and no word of X11."""
     folder = tempfile.mkdtemp(prefix="gw-mute-")  # short: the line shows it whole
     try:
         with xtest.mute_socket(os.path.join(folder, "w")) as path:
             env = {"WAYLAND_DISPLAY": path, "XDG_RUNTIME_DIR": folder}
             rows = []
             for argv, signalled in ((["-wayland", "-s"], False), (["-wayland", "-s"], True),
-                                    (["-s"], False)):
+                                    (["-s"], False), (["-s"], True)):
                 saver = start_alone(args.binary, argv, **env)
                 time.sleep(0.5)
                 if signalled:
@@ -786,7 +787,7 @@ def test_mute_compositor(args):
                 err = saver.stderr.read()
                 lines = err.splitlines()
                 if signalled:
-                    passed = code == 0 and took <= 1.0
+                    passed = code == 0 and took <= 1.0 and lines == []
                 elif argv[0] == "-wayland":
                     passed = (code == 1 and 4.0 <= took <= 12.0 and len(lines) == 1
                               and f'"{path}"' in lines[0] and "does not answer" in lines[0])
