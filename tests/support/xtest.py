@@ -493,8 +493,11 @@ def resident_kib(pid):
 
 
 # The rebuild cases of both hosts: a rebuild leaking its textures grows the process by a
-# megabyte or more at these sizes.
+# megabyte or more at these sizes, some 190 MiB between the two readings. Without a leak
+# the growth is the allocator's high-water mark, which the saver keeps (heap_retention.h)
+# and which depends on how frames and rebuilds fall together: about 4 MiB on an idle
+# machine, up to 11 MiB seen under a load of 30.
 REBUILDS = 200
 REBUILDS_SETTLED = 10
-RESIDENT_SLACK_KIB = 8 * 1024
+RESIDENT_SLACK_KIB = 16 * 1024
 REBUILD_SIZES = [(1280, 720), (1100, 700), (960, 640), (1200, 600), (800, 720)]
