@@ -21,18 +21,19 @@
 
 namespace {
 
-// wl_display_connect tries $WAYLAND_DISPLAY, else "wayland-0": the line names which.
+// The line of a failed wl_display_connect, which tried WaylandDisplayName()'s socket.
 void SayNoCompositor(int error)
 {
-    const char* name = std::getenv("WAYLAND_DISPLAY");
-    if (name == nullptr || name[0] == '\0') {
+    const char* set = std::getenv("WAYLAND_DISPLAY");
+    const QuotedArgument name = QuoteArgument(WaylandDisplayName());
+    if (set == nullptr || set[0] == '\0') {
         LogLine(
             "cannot connect to a Wayland compositor: WAYLAND_DISPLAY is not set, and "
-            "there is none at \"wayland-0\" (%s)",
-            std::strerror(error));
+            "there is none at \"%s\" (%s)",
+            name.text, std::strerror(error));
         return;
     }
-    LogLine("cannot connect to a Wayland compositor at \"%s\" (%s)", QuoteArgument(name).text,
+    LogLine("cannot connect to a Wayland compositor at \"%s\" (%s)", name.text,
             std::strerror(error));
 }
 
